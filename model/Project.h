@@ -1,0 +1,224 @@
+#pragma once
+// The document: a project with its media, sequences, tracks and clips.
+// Plain values with value equality; nothing points at anything else except by
+// Uuid. Clip, media and caption lists share storage between copies
+// (SharedList), so copying a whole project for an undo step or a drag preview
+// is cheap and equality stops early on shared parts.
+// Thread: values; the editor owns the open project on the main thread and
+// hands copies to background work.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "model/EnumText.h"
+#include "model/Settings.h"
+#include "model/SharedList.h"
+#include "model/Uuid.h"
+
+namespace orv {
+
+// A moment, as seconds since 2001-01-01 00:00:00 UTC (the file format's form).
+struct Date {
+    double secondsSince2001 = 0;
+    static Date now();
+    friend bool operator==(const Date&, const Date&) = default;
+    friend auto operator<=>(const Date&, const Date&) = default;
+};
+
+// A rational frame rate num/den frames per second; frame f starts at f*den/num s.
+// Equal only when both numbers are equal (30/1 differs from 60/2).
+struct FrameRate {
+    std::int64_t num = 30;
+    std::int64_t den = 1;
+    double fps() const { return static_cast<double>(num) / static_cast<double>(den); }
+    // "HH:MM:SS:FF" without drop-frame counting; negative frames read as 0.
+    std::string timecode(std::int64_t frame) const;
+    // "29.97 fps", "25 fps" ...
+    std::string label() const;
+    friend bool operator==(const FrameRate&, const FrameRate&) = default;
+};
+
+enum class MediaKind { video, audio, image };
+template <> struct EnumTexts<MediaKind> {
+    static constexpr std::array<std::pair<MediaKind, std::string_view>, 3> table{{
+        {MediaKind::video, "video"}, {MediaKind::audio, "audio"}, {MediaKind::image, "image"}}};
+};
+
+enum class TrackKind { video, audio };
+template <> struct EnumTexts<TrackKind> {
+    static constexpr std::array<std::pair<TrackKind, std::string_view>, 2> table{{
+        {TrackKind::video, "video"}, {TrackKind::audio, "audio"}}};
+};
+
+// One imported file. duration in seconds, size in pixels.
+struct MediaItem {
+    Uuid id = Uuid::make();
+    std::string name;
+    MediaKind kind = MediaKind::video;
+    std::string path;                        // absolute
+    std::optional<std::string> relativePath; // from the project file's folder, filled in on save
+    double duration = 0;
+    std::int64_t width = 0, height = 0;
+    double nominalFPS = 0;
+    bool hasVideo = false, hasAudio = false;
+    std::optional<std::string> proxyPath;
+    std::optional<std::string> reversedPath;
+    std::string bin = "Media";
+    friend bool operator==(const MediaItem&, const MediaItem&) = default;
+};
+
+// Address of one track inside a sequence (never stored in a project file).
+struct TrackRef {
+    TrackKind kind = TrackKind::video;
+    int index = 0;
+    friend bool operator==(const TrackRef&, const TrackRef&) = default;
+    friend auto operator<=>(const TrackRef&, const TrackRef&) = default;
+};
+
+// What a clip shows: exactly one of media (by id), a title, a solid colour or a
+// nested sequence (by id).
+struct ClipSource {
+    struct Media { Uuid id; friend bool operator==(const Media&, const Media&) = default; };
+    struct Nested { Uuid id; friend bool operator==(const Nested&, const Nested&) = default; };
+    std::variant<Media, TitleSpec, RGBA, Nested> value;
+
+    static ClipSource media(Uuid id) { return {Media{id}}; }
+    static ClipSource title(TitleSpec spec) { return {std::move(spec)}; }
+    static ClipSource color(RGBA rgba) { return {rgba}; }
+    static ClipSource nested(Uuid id) { return {Nested{id}}; }
+
+    const Uuid* mediaID() const { auto* m = std::get_if<Media>(&value); return m ? &m->id : nullptr; }
+    const Uuid* nestedID() const { auto* n = std::get_if<Nested>(&value); return n ? &n->id : nullptr; }
+    const TitleSpec* titleSpec() const { return std::get_if<TitleSpec>(&value); }
+    const RGBA* colorValue() const { return std::get_if<RGBA>(&value); }
+
+    friend bool operator==(const ClipSource&, const ClipSource&) = default;
+};
+
+// One item on a track. start, duration, sourceIn and sourceLimit are frames at
+// the sequence rate; the clip covers start ... start + duration - 1.
+struct Clip {
+    Uuid id = Uuid::make();
+    ClipSource source = ClipSource::color(RGBA{0, 0, 0, 1});
+    std::string name;
+    std::int64_t start = 0;
+    std::int64_t duration = 1;
+    std::int64_t sourceIn = 0;
+    std::optional<std::int64_t> sourceLimit;  // absent: unlimited
+    std::optional<Uuid> linkID;
+    bool enabled = true;
+    SpeedSettings speed;
+    Transform transform;
+    ColorGrade grade;
+    AudioFX audio;
+    std::optional<Transition> transitionIn;  // absent: a plain cut
+    std::int64_t label = 0;
+    std::int64_t end() const { return start + duration; }
+    friend bool operator==(const Clip&, const Clip&) = default;
+};
+
+struct Track {
+    Uuid id = Uuid::make();
+    TrackKind kind = TrackKind::video;
+    std::string name;
+    SharedList<Clip> clips;  // sorted by start, never overlapping
+    bool muted = false;
+    bool solo = false;
+    bool locked = false;
+    double volumeDB = 0;
+    double pan = 0;  // -1 ... +1
+    static Track make(TrackKind kind, std::string name);
+    // Stable sort of the clips by start.
+    void sort();
+    friend bool operator==(const Track&, const Track&) = default;
+};
+
+struct Marker {
+    Uuid id = Uuid::make();
+    std::int64_t frame = 0;
+    std::string name;
+    std::int64_t color = 0;  // index into the six-colour marker palette
+    friend bool operator==(const Marker&, const Marker&) = default;
+};
+
+// On screen for start <= f < end (frames).
+struct Caption {
+    Uuid id = Uuid::make();
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+    std::string text;
+    friend bool operator==(const Caption&, const Caption&) = default;
+};
+
+struct CaptionStyle {
+    std::string fontName = "Helvetica Neue";
+    double size = 46;  // points at 1080 lines
+    bool burnIn = false;
+    bool box = true;
+    double bottomMargin = 0.08;  // fraction of the frame height
+    friend bool operator==(const CaptionStyle&, const CaptionStyle&) = default;
+};
+
+// One timeline. A default-made sequence has tracks V1, V2 and A1, A2.
+struct OrvSequence {
+    Uuid id = Uuid::make();
+    std::string name = "Sequence";
+    std::int64_t width = 1920, height = 1080;  // pixels
+    FrameRate rate;
+    std::int64_t sampleRate = 48000;  // Hz
+    std::vector<Track> video{Track::make(TrackKind::video, "V1"), Track::make(TrackKind::video, "V2")};
+    std::vector<Track> audio{Track::make(TrackKind::audio, "A1"), Track::make(TrackKind::audio, "A2")};
+    std::vector<Marker> markers;
+    SharedList<Caption> captions;
+    CaptionStyle captionStyle;
+    double masterDB = 0;
+
+    // The editor's "New Sequence": three video and three audio tracks.
+    static OrvSequence make(std::string name, std::int64_t width, std::int64_t height, FrameRate rate);
+
+    std::vector<Track>& tracks(TrackKind kind) { return kind == TrackKind::video ? video : audio; }
+    const std::vector<Track>& tracks(TrackKind kind) const { return kind == TrackKind::video ? video : audio; }
+    Track* track(TrackRef ref);
+    const Track* track(TrackRef ref) const;
+    // Every track address in canonical order: video 0 upwards, then audio 0 upwards.
+    std::vector<TrackRef> trackRefs() const;
+    friend bool operator==(const OrvSequence&, const OrvSequence&) = default;
+};
+
+inline constexpr std::string_view projectFormatTag = "tavo-orvanel-1";
+
+struct Project {
+    std::string format{projectFormatTag};
+    Uuid id = Uuid::make();
+    std::string name = "Untitled Project";
+    SharedList<MediaItem> media;
+    std::vector<OrvSequence> sequences;
+    Uuid activeSequenceID;
+    std::vector<std::string> bins{"Media"};
+    Date created = Date::now();
+
+    // The start-up project: one sequence "Sequence 1", 1920x1080 at 30/1, three
+    // video and three audio tracks, active.
+    static Project makeNew();
+
+    // The sequence with activeSequenceID, else the first. Requires a sequence.
+    const OrvSequence& active() const;
+    OrvSequence& active();
+    const OrvSequence* sequence(const Uuid& id) const;
+    OrvSequence* sequence(const Uuid& id);
+    const MediaItem* mediaItem(const Uuid& id) const;
+
+    // Source frames of a media item at `rate`: absent for pictures, otherwise
+    // floor(duration * num / den + 0.000001), at least 1.
+    static std::optional<std::int64_t> sourceLimit(const MediaItem& item, FrameRate rate);
+
+    friend bool operator==(const Project&, const Project&) = default;
+};
+
+}  // namespace orv
+
+template <> struct std::hash<orv::FrameRate> { std::size_t operator()(const orv::FrameRate&) const noexcept; };
+template <> struct std::hash<orv::TrackRef> { std::size_t operator()(const orv::TrackRef&) const noexcept; };
+template <> struct std::hash<orv::ClipSource> { std::size_t operator()(const orv::ClipSource&) const noexcept; };
