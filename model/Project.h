@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -116,6 +117,14 @@ struct Clip {
     std::optional<Transition> transitionIn;  // absent: a plain cut
     std::int64_t label = 0;
     std::int64_t end() const { return start + duration; }
+
+    // Clip primitives, defined in model/edit. Pure; nothing when the source
+    // cannot support the change.
+    std::optional<Clip> movedHead(std::int64_t delta) const;  // delta > 0: head later, clip shorter
+    std::optional<Clip> withLength(std::int64_t length) const;
+    std::pair<Clip, Clip> split(std::int64_t atFrame) const;  // callers keep start < atFrame < end()
+    std::int64_t maxDuration() const;                         // longest timeline length, at least 1
+
     friend bool operator==(const Clip&, const Clip&) = default;
 };
 

@@ -49,6 +49,9 @@ struct SpeedSettings {
     bool reverse = false;
     bool freeze = false;
     std::optional<double> rampTo;  // present: linear ramp from rate to rampTo
+    // Source frames used by a timeline length of `frames`, at least 1.
+    // Defined with the clip primitives (model/edit).
+    std::int64_t consumed(std::int64_t frames) const;
     friend bool operator==(const SpeedSettings&, const SpeedSettings&) = default;
 };
 
@@ -64,6 +67,11 @@ struct KeyTrack {
     // Replaces the value of the first key at `frame`, or adds a key and keeps
     // the keys stably sorted by frame.
     void set(std::int64_t frame, double value);
+    // Value at a clip-relative (possibly fractional) frame: straight lines
+    // between keys, held outside them, `defaultValue` without keys.
+    // value and shift are defined with the clip primitives (model/edit).
+    double value(double at, double defaultValue) const;
+    void shift(std::int64_t by);
     friend bool operator==(const KeyTrack&, const KeyTrack&) = default;
 };
 
