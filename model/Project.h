@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "model/EnumText.h"
+#include "model/edit/EditTypes.h"
 #include "model/Settings.h"
 #include "model/SharedList.h"
 #include "model/Uuid.h"
@@ -141,6 +143,8 @@ struct Track {
     static Track make(TrackKind kind, std::string name);
     // Stable sort of the clips by start.
     void sort();
+    // End of the last clip, 0 when empty (defined in model/edit).
+    std::int64_t end() const;
     friend bool operator==(const Track&, const Track&) = default;
 };
 
@@ -170,6 +174,23 @@ struct CaptionStyle {
     friend bool operator==(const CaptionStyle&, const CaptionStyle&) = default;
 };
 
+// Arguments and results of the edit operations below.
+using ClipIDs = std::unordered_set<Uuid>;
+struct TrackItem {  // a clip meant for a track; placement sets its start
+    TrackRef track;
+    Clip clip;
+};
+struct ClipLocation {  // a clip's track and its index in that track's clips
+    TrackRef track;
+    std::size_t index = 0;
+    friend bool operator==(const ClipLocation&, const ClipLocation&) = default;
+};
+struct GroupMember {  // one clip an edit acts on
+    TrackRef track;
+    Uuid id;
+    friend bool operator==(const GroupMember&, const GroupMember&) = default;
+};
+
 // One timeline. A default-made sequence has tracks V1, V2 and A1, A2.
 struct OrvSequence {
     Uuid id = Uuid::make();
@@ -193,6 +214,64 @@ struct OrvSequence {
     const Track* track(TrackRef ref) const;
     // Every track address in canonical order: video 0 upwards, then audio 0 upwards.
     std::vector<TrackRef> trackRefs() const;
+
+    // Edit operations, defined in model/edit. Pure value operations (no locks,
+    // threads or I/O); they never change a locked track except link/unlink,
+    // clamp instead of failing, and keep every changed track sorted by start.
+    // `linked` extends an edit to the clips sharing the clip's linkID.
+    // Frames are timeline frames at `rate`; results of edge edits are the
+    // frames applied, with the requested sign (0: nothing changed).
+
+    // Queries. Invalid track references give nothing / change nothing;
+    // next/prev point into the track until it changes.
+    bool valid(TrackRef ref) const;
+    std::vector<TrackRef> allRefs() const { return trackRefs(); }
+    std::vector<TrackRef> unlockedRefs() const;
+    std::optional<ClipLocation> locate(const Uuid& clipID) const;
+    std::optional<Clip> clip(const Uuid& clipID) const;
+    std::vector<Uuid> partners(const Uuid& of) const;  // canonical order
+    std::vector<GroupMember> group(const Uuid& clipID, bool linked) const;
+    const Clip* next(const Clip& after, TrackRef on) const;  // touching the clip's end
+    const Clip* prev(const Clip& before, TrackRef on) const;  // touching the clip's start
+    std::optional<std::int64_t> nextStart(const Clip& after, TrackRef on) const;
+    std::int64_t prevEnd(const Clip& before, TrackRef on) const;
+    std::optional<std::size_t> clipIndex(std::int64_t atFrame, TrackRef in) const;
+    void shiftClips(TrackRef on, std::int64_t fromFrame, std::int64_t by, const ClipIDs& except = {});
+    void replace(const Clip& clip, TrackRef on);
+    std::int64_t duration() const;
+    std::vector<std::int64_t> snapPoints(const ClipIDs& excluding, std::optional<std::int64_t> playhead,
+                                         const std::vector<std::int64_t>& extra) const;
+    static std::optional<std::int64_t> snap(std::int64_t frame, const std::vector<std::int64_t>& to, std::int64_t within);
+    std::vector<std::int64_t> editPoints() const;
+    std::vector<std::pair<Uuid, Uuid>> cutPoints(TrackRef on) const;
+
+    // Blade and bounded edge edits.
+    std::int64_t blade(std::int64_t atFrame, const std::vector<TrackRef>& on);  // clips cut
+    std::int64_t blade(const Uuid& clipID, std::int64_t atFrame, bool linked);
+    std::int64_t trim(const Uuid& clipID, TrimEdge edge, std::int64_t by, bool linked);
+    std::int64_t rippleTrim(const Uuid& clipID, TrimEdge edge, std::int64_t by, bool linked);
+    std::int64_t roll(const Uuid& leftClipID, std::int64_t by, bool linked);
+    std::int64_t slip(const Uuid& clipID, std::int64_t by, bool linked);
+    std::int64_t slide(const Uuid& clipID, std::int64_t by, bool linked);
+
+    // Placement and removal (ranges are fromFrame ... toFrame - 1).
+    void clear(std::int64_t fromFrame, std::int64_t toFrame, TrackRef on);
+    void overwrite(const std::vector<TrackItem>& items, std::int64_t atFrame);
+    void insert(const std::vector<TrackItem>& items, std::int64_t atFrame);
+    void append(const std::vector<TrackItem>& items);
+    void lift(const ClipIDs& ids, bool linked);
+    void rippleDelete(const ClipIDs& ids, bool linked);
+    void liftRange(std::int64_t fromFrame, std::int64_t toFrame, const std::vector<TrackRef>& on);
+    void extract(std::int64_t fromFrame, std::int64_t toFrame);
+    std::int64_t closeGap(std::int64_t atFrame, TrackRef on);  // frames closed
+
+    // Move, split edits, links, attributes.
+    std::int64_t move(const ClipIDs& ids, std::int64_t by, int trackOffset, bool linked);  // time shift applied
+    std::int64_t splitEdit(const Uuid& atHeadOf, std::int64_t frames, bool jCut);  // J-cut: negative
+    void link(const ClipIDs& ids);
+    void unlink(const ClipIDs& ids);
+    void pasteAttributes(const Clip& from, const ClipIDs& to, AttributeSet what);
+
     friend bool operator==(const OrvSequence&, const OrvSequence&) = default;
 };
 
@@ -222,6 +301,13 @@ struct Project {
     // Source frames of a media item at `rate`: absent for pictures, otherwise
     // floor(duration * num / den + 0.000001), at least 1.
     static std::optional<std::int64_t> sourceLimit(const MediaItem& item, FrameRate rate);
+
+    // Nesting, defined in model/edit. nest: turns the given clips of the active
+    // sequence into a new sequence shown by one nested clip (or a linked pair);
+    // the new sequence's id, or nothing when nothing was done. nests: whether
+    // `outer` shows `contains` through nested clips; callers pass depth 0.
+    std::optional<Uuid> nest(const ClipIDs& ids, const std::string& name);
+    bool nests(const Uuid& outer, const Uuid& contains, int depth = 0) const;
 
     friend bool operator==(const Project&, const Project&) = default;
 };
