@@ -1,0 +1,121 @@
+#pragma once
+// The video-composition contract: instructions that cut the composition time
+// line into ranges (each naming the composition tracks it needs), a frame
+// duration and render size, and a compositor that draws each output frame
+// from a request. A request carries the composition time, the instruction,
+// the decoded source frames of the needed tracks (BGRA) and a render
+// context that hands out output buffers; the compositor finishes it exactly
+// once: with a frame, with an error, or as cancelled. Playback and export
+// both read through CompositionFrameReader, which makes the requests.
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/media/MediaTime.h"
+#include "platform/media/PixelBuffer.h"
+
+namespace orv::media {
+
+// Open to extension: callers derive their own instruction (with a render
+// plan) and the compositor casts back. Shared read-only between threads.
+struct VideoCompositionInstruction {
+    MediaTimeRange timeRange;
+    std::vector<int> requiredSourceTrackIDs;  // ascending, no repeats (see setRequiredSourceTrackIDs)
+
+    VideoCompositionInstruction() = default;
+    VideoCompositionInstruction(const MediaTimeRange& range, std::vector<int> trackIDs) : timeRange(range) {
+        setRequiredSourceTrackIDs(std::move(trackIDs));
+    }
+    virtual ~VideoCompositionInstruction() = default;
+    // Stores the ids sorted ascending without repeats.
+    void setRequiredSourceTrackIDs(std::vector<int> trackIDs);
+};
+
+// Hands out output buffers of the render size, tagged BT.709 (or the
+// composition's tags). Thread-safe.
+class RenderContext {
+public:
+    RenderContext(int width, int height, ColorTags tags);
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const ColorTags& colorTags() const { return tags_; }
+    // A new output buffer (contents undefined); empty when none can be made.
+    PixelBuffer newPixelBuffer();
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    ColorTags tags_;
+    PixelBufferPool pool_;
+};
+
+struct CompositionResult {
+    enum class Status { frame, error, cancelled };
+    Status status = Status::cancelled;
+    PixelBuffer frame;         // when status is frame
+    std::string errorDomain;   // when status is error
+    int errorCode = 0;
+    std::string errorMessage;
+};
+
+class CompositionRequest {
+public:
+    CompositionRequest(MediaTime compositionTime, std::shared_ptr<const VideoCompositionInstruction> instruction,
+                       std::map<int, PixelBuffer> sourceFrames, std::shared_ptr<RenderContext> renderContext);
+
+    const MediaTime& compositionTime() const { return compositionTime_; }
+    const std::shared_ptr<const VideoCompositionInstruction>& instruction() const { return instruction_; }
+    RenderContext& renderContext() const { return *renderContext_; }
+    // The decoded frame of a composition track at this time (BGRA, read-only),
+    // or none when the track shows nothing here or its file cannot be read.
+    std::optional<PixelBuffer> sourceFrameByTrackID(int trackID) const;
+
+    // Exactly one of these takes effect; later calls are ignored. Any thread.
+    void finishWithComposedVideoFrame(PixelBuffer frame);
+    void finishWithError(std::string domain, int code, std::string message);
+    void finishCancelledRequest();
+
+    // For the requester: blocks until finished.
+    CompositionResult wait();
+    bool isFinished() const;
+
+private:
+    void finish(CompositionResult result);
+
+    MediaTime compositionTime_;
+    std::shared_ptr<const VideoCompositionInstruction> instruction_;
+    std::map<int, PixelBuffer> sourceFrames_;
+    std::shared_ptr<RenderContext> renderContext_;
+    mutable std::mutex lock_;
+    std::condition_variable finished_;
+    std::optional<CompositionResult> result_;
+};
+
+// Draws output frames. startRequest may be called from several threads; an
+// implementation queues the work and finishes each request exactly once.
+class VideoCompositor {
+public:
+    virtual ~VideoCompositor() = default;
+    virtual void startRequest(std::shared_ptr<CompositionRequest> request) = 0;
+    // Requests already started but not yet drawn finish as cancelled.
+    virtual void cancelAllPendingVideoCompositionRequests() = 0;
+    virtual void renderContextChanged(const RenderContext&) {}
+};
+
+struct VideoComposition {
+    std::vector<std::shared_ptr<const VideoCompositionInstruction>> instructions;  // ascending, tiling the time line
+    MediaTime frameDuration = MediaTime(1, 30);
+    int renderWidth = 0;
+    int renderHeight = 0;
+    ColorTags colorTags;  // BT.709 primaries, transfer and matrix
+    std::shared_ptr<VideoCompositor> compositor;
+
+    // The instruction whose range holds t, or null.
+    std::shared_ptr<const VideoCompositionInstruction> instructionAt(const MediaTime& t) const;
+};
+
+}  // namespace orv::media

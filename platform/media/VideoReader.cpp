@@ -1,0 +1,485 @@
+#include "platform/media/VideoReader.h"
+
+extern "C" {
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/media/FFmpegSupport.h"
+
+namespace orv::media {
+
+using namespace detail;
+
+namespace {
+
+constexpr std::int64_t noTimestamp = AV_NOPTS_VALUE;
+// Jumping forward, a key frame this many frames past the current one makes a
+// seek cheaper than decoding through (a flush costs about a pipeline refill).
+constexpr std::int64_t seekAheadFrames = 12;
+// Frames below this many pixels are converted on the calling thread alone.
+constexpr int threadedConversionPixels = 640 * 360;
+constexpr int seekAttempts = 12;
+
+const int* coefficientsFor(const AVFrame& frame) {
+    switch (frame.colorspace) {
+        case AVCOL_SPC_BT470BG:
+        case AVCOL_SPC_SMPTE170M:
+        case AVCOL_SPC_SMPTE240M: return sws_getCoefficients(SWS_CS_ITU601);
+        case AVCOL_SPC_BT2020_NCL:
+        case AVCOL_SPC_BT2020_CL: return sws_getCoefficients(SWS_CS_BT2020);
+        default: return sws_getCoefficients(SWS_CS_ITU709);  // also for untagged video
+    }
+}
+
+bool isFullRange(const AVFrame& frame) {
+    if (frame.color_range == AVCOL_RANGE_JPEG) return true;
+    switch (frame.format) {
+        case AV_PIX_FMT_YUVJ420P:
+        case AV_PIX_FMT_YUVJ422P:
+        case AV_PIX_FMT_YUVJ444P:
+        case AV_PIX_FMT_YUVJ440P:
+        case AV_PIX_FMT_YUVJ411P: return true;
+        default: return false;
+    }
+}
+
+ColorTags tagsFor(const AVFrame& frame) {
+    ColorTags tags;
+    switch (frame.color_primaries) {
+        case AVCOL_PRI_BT470BG:
+        case AVCOL_PRI_SMPTE170M:
+        case AVCOL_PRI_SMPTE240M: tags.primaries = ColorPrimaries::bt601; break;
+        case AVCOL_PRI_BT2020: tags.primaries = ColorPrimaries::bt2020; break;
+        default: tags.primaries = ColorPrimaries::bt709;
+    }
+    switch (frame.color_trc) {
+        case AVCOL_TRC_IEC61966_2_1: tags.transfer = TransferFunction::srgb; break;
+        case AVCOL_TRC_LINEAR: tags.transfer = TransferFunction::linear; break;
+        default: tags.transfer = TransferFunction::bt709;
+    }
+    switch (frame.colorspace) {
+        case AVCOL_SPC_BT470BG:
+        case AVCOL_SPC_SMPTE170M:
+        case AVCOL_SPC_SMPTE240M: tags.matrix = YCbCrMatrix::bt601; break;
+        case AVCOL_SPC_BT2020_NCL:
+        case AVCOL_SPC_BT2020_CL: tags.matrix = YCbCrMatrix::bt2020; break;
+        default: tags.matrix = YCbCrMatrix::bt709;
+    }
+    return tags;
+}
+
+void noFree(void*, std::uint8_t*) {}
+
+}  // namespace
+
+void fitWithin(int width, int height, int maxWidth, int maxHeight, int& outWidth, int& outHeight) {
+    outWidth = std::max(width, 1);
+    outHeight = std::max(height, 1);
+    if (maxWidth <= 0 || maxHeight <= 0) return;
+    const double scale = std::min({1.0, static_cast<double>(maxWidth) / outWidth, static_cast<double>(maxHeight) / outHeight});
+    if (scale >= 1.0) return;
+    outWidth = std::max(1, static_cast<int>(std::lround(outWidth * scale)));
+    outHeight = std::max(1, static_cast<int>(std::lround(outHeight * scale)));
+}
+
+struct VideoReader::State {
+    std::string path;
+    VideoReaderOptions options;
+    InputPtr input;
+    int streamIndex = -1;
+    AVStream* stream = nullptr;
+    AssetTrack track;
+    CodecPtr codec;
+    PacketPtr packet = makePacket();
+    int outputWidth = 0;
+    int outputHeight = 0;
+
+    std::int64_t startTimestamp = 0;  // first presentation time, stream time base
+    std::int64_t frameDurationTimestamp = 1;
+    MediaTime end = MediaTime::invalid();  // end of the track's time range (invalid when unknown)
+
+    // Position: the current frame and the one after it, both decoded.
+    FramePtr current;
+    std::int64_t currentPts = noTimestamp;
+    FramePtr ahead;
+    std::int64_t aheadPts = noTimestamp;
+    std::optional<PixelBuffer> currentBuffer;
+    bool deliverCurrent = false;
+    bool exhausted = false;  // sought past the end
+
+    // Decoder input state.
+    bool sentFlush = false;
+    bool drained = false;
+    std::int64_t lastPts = noTimestamp;
+    std::int64_t firstPacketDts = noTimestamp;
+    std::int64_t skipBefore = noTimestamp;
+    std::int64_t skippedMaxPts = noTimestamp;
+
+    // Conversion.
+    SwsPtr scaler;
+    int scalerWidth = 0, scalerHeight = 0, scalerFormat = -1, scalerSpace = -1;
+    bool scalerFullRange = false;
+    std::unique_ptr<PixelBufferPool> pool;
+
+    Statistics statistics;
+
+    [[noreturn]] void fail(const std::string& what, int code) const {
+        throw MediaError(MediaError::Code::decode, quotedName(path) + " " + what + ": " + errorText(code) + ".");
+    }
+
+    MediaTime timeOf(std::int64_t timestamp) const { return timeFromStream(timestamp, stream->time_base); }
+    std::int64_t timestampOf(const MediaTime& t) const {
+        return streamTimestamp(t, stream->time_base, MediaTime::Rounding::towardNegativeInfinity);
+    }
+
+    // ---- decoding -------------------------------------------------------
+
+    void feed() {
+        if (sentFlush) {  // the decoder wants input after its end: nothing more will come
+            drained = true;
+            return;
+        }
+        const int read = av_read_frame(input.get(), packet.get());
+        if (read < 0) {
+            if (read != AVERROR_EOF) ++statistics.damagedPackets;  // damaged or truncated: end here
+            avcodec_send_packet(codec.get(), nullptr);
+            sentFlush = true;
+            return;
+        }
+        if (packet->stream_index != streamIndex) {
+            av_packet_unref(packet.get());
+            return;
+        }
+        if (firstPacketDts == noTimestamp) firstPacketDts = packet->dts != noTimestamp ? packet->dts : packet->pts;
+        // Frames that end at or before the wanted time are needed only as
+        // references: let the decoder drop the ones nothing refers to.
+        bool skip = skipBefore != noTimestamp && packet->pts != noTimestamp && packet->duration > 0 &&
+                    packet->pts + packet->duration <= skipBefore;
+        codec->skip_frame = skip ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+        if (skip) skippedMaxPts = std::max(skippedMaxPts == noTimestamp ? packet->pts : skippedMaxPts, packet->pts);
+        const int sent = avcodec_send_packet(codec.get(), packet.get());
+        if (sent < 0 && sent != AVERROR(EAGAIN)) ++statistics.damagedPackets;
+        av_packet_unref(packet.get());
+    }
+
+    // The next frame in presentation order, or null at the end.
+    FramePtr decodeNext() {
+        while (!drained) {
+            FramePtr frame = makeFrame();
+            const int received = avcodec_receive_frame(codec.get(), frame.get());
+            if (received == 0) {
+                ++statistics.framesDecoded;
+                std::int64_t pts = frame->best_effort_timestamp;
+                if (pts == noTimestamp) pts = lastPts == noTimestamp ? startTimestamp : lastPts + frameDurationTimestamp;
+                frame->pts = pts;
+                lastPts = pts;
+                return frame;
+            }
+            if (received == AVERROR_EOF) {
+                drained = true;
+                break;
+            }
+            if (received == AVERROR(EAGAIN)) {
+                feed();
+                continue;
+            }
+            ++statistics.damagedPackets;  // a frame that failed to decode: go on with the next
+        }
+        return nullptr;
+    }
+
+    void setCurrent(FramePtr frame) {
+        current = std::move(frame);
+        currentPts = current ? current->pts : noTimestamp;
+        currentBuffer.reset();
+    }
+
+    void loadAhead() {
+        ahead = decodeNext();
+        aheadPts = ahead ? ahead->pts : noTimestamp;
+    }
+
+    void advance() {
+        setCurrent(std::move(ahead));
+        loadAhead();
+    }
+
+    void resetPosition() {
+        current.reset();
+        ahead.reset();
+        currentPts = aheadPts = noTimestamp;
+        currentBuffer.reset();
+        deliverCurrent = false;
+        exhausted = false;
+    }
+
+    void seekTo(std::int64_t timestamp, bool toStart) {
+        ++statistics.seeks;
+        const std::int64_t target = toStart ? std::min(timestamp, startTimestamp) : timestamp;
+        int result = av_seek_frame(input.get(), streamIndex, target, AVSEEK_FLAG_BACKWARD);
+        if (result < 0) result = avformat_seek_file(input.get(), streamIndex, INT64_MIN, target, target, 0);
+        if (result < 0 && toStart) result = avformat_seek_file(input.get(), -1, INT64_MIN, 0, 0, 0);
+        if (result < 0) fail("could not be read at the asked time", result);
+        avcodec_flush_buffers(codec.get());
+        resetPosition();
+        sentFlush = drained = false;
+        lastPts = firstPacketDts = skippedMaxPts = noTimestamp;
+    }
+
+    // Decodes forward until the current frame is the one shown at target.
+    void forwardTo(std::int64_t target, bool allowSkip) {
+        skipBefore = allowSkip ? target : noTimestamp;
+        while (ahead && aheadPts <= target) advance();
+        skipBefore = noTimestamp;
+    }
+
+    // Is a key frame so far past the current frame that seeking beats decoding through?
+    bool keyFrameWorthSeeking(std::int64_t target) const {
+        const int index = av_index_search_timestamp(stream, target, AVSEEK_FLAG_BACKWARD);
+        if (index < 0) {
+            const MediaTime gap = timeOf(target) - timeOf(currentPts);
+            return gap > MediaTime(2, 1);
+        }
+        const AVIndexEntry* entry = avformat_index_get_entry(stream, index);
+        return entry && entry->timestamp > currentPts + seekAheadFrames * frameDurationTimestamp;
+    }
+
+    // Seeks back to a key frame at or before target and decodes forward.
+    // False when the file gives no frame at all.
+    bool seekAndDecode(std::int64_t target) {
+        std::int64_t seekTimestamp = target;
+        bool toStart = target <= startTimestamp;
+        bool allowSkip = true;
+        for (int attempt = 0; attempt < seekAttempts; ++attempt) {
+            seekTo(seekTimestamp, toStart);
+            skipBefore = allowSkip ? target : noTimestamp;
+            setCurrent(decodeNext());
+            skipBefore = noTimestamp;
+            if (!current) {
+                if (toStart) return false;
+                seekTimestamp -= std::max<std::int64_t>(frameDurationTimestamp, 1) << attempt;
+                toStart = seekTimestamp <= startTimestamp;
+                continue;
+            }
+            if (currentPts > target && !toStart) {
+                // The key frame found starts after the wanted frame (B-frames
+                // before it in display order, or frames the decoder dropped):
+                // go back before it.
+                std::int64_t earlier = std::min(seekTimestamp, firstPacketDts != noTimestamp ? firstPacketDts : currentPts) - 1;
+                if (attempt >= 3) earlier -= std::max<std::int64_t>(frameDurationTimestamp, 1) << attempt;
+                seekTimestamp = earlier;
+                toStart = seekTimestamp <= startTimestamp;
+                continue;
+            }
+            loadAhead();
+            forwardTo(target, allowSkip);
+            if (allowSkip && skippedMaxPts != noTimestamp && skippedMaxPts > currentPts) {
+                allowSkip = false;  // a dropped frame was the one wanted (uneven frame times): decode them all
+                continue;
+            }
+            return true;
+        }
+        return false;
+    }
+
+    // Makes `current` the frame shown at target. False when there is none.
+    bool locate(std::int64_t target) {
+        exhausted = false;
+        if (current && !ahead && !drained) loadAhead();
+        if (current && currentPts <= target) {
+            if (!ahead || target < aheadPts) return true;
+            if (!keyFrameWorthSeeking(target)) {
+                forwardTo(target, true);
+                if (skippedMaxPts == noTimestamp || skippedMaxPts <= currentPts) return true;
+            }
+        }
+        return seekAndDecode(target);
+    }
+
+    std::int64_t currentDurationTimestamp() const {
+        if (ahead) return aheadPts - currentPts;
+        if (current && current->pkt_duration > 0) return current->pkt_duration;
+        return frameDurationTimestamp;
+    }
+
+    bool pastEnd(const MediaTime& t) const { return end.isNumeric() && end > MediaTime::zero() && t >= end; }
+
+    // ---- conversion -----------------------------------------------------
+
+    void prepareScaler(const AVFrame& frame) {
+        const bool fullRange = isFullRange(frame);
+        if (scaler && scalerWidth == frame.width && scalerHeight == frame.height && scalerFormat == frame.format &&
+            scalerSpace == frame.colorspace && scalerFullRange == fullRange)
+            return;
+        scaler.reset(sws_alloc_context());
+        if (!scaler) throw std::bad_alloc();
+        SwsContext* s = scaler.get();
+        const bool sameSize = frame.width == outputWidth && frame.height == outputHeight;
+        const AVPixelFormat target = options.format == PixelFormat::rgba8 ? AV_PIX_FMT_RGBA : AV_PIX_FMT_BGRA;
+        av_opt_set_int(s, "srcw", frame.width, 0);
+        av_opt_set_int(s, "srch", frame.height, 0);
+        av_opt_set_int(s, "src_format", frame.format, 0);
+        av_opt_set_int(s, "dstw", outputWidth, 0);
+        av_opt_set_int(s, "dsth", outputHeight, 0);
+        av_opt_set_int(s, "dst_format", target, 0);
+        av_opt_set_int(s, "sws_flags", sameSize ? SWS_BILINEAR : SWS_BICUBIC, 0);
+        const bool threaded = static_cast<std::int64_t>(outputWidth) * outputHeight >= threadedConversionPixels;
+        av_opt_set_int(s, "threads", threaded ? 0 : 1, 0);
+        int result = sws_init_context(s, nullptr, nullptr);
+        if (result < 0) fail("could not be converted", result);
+        // BT.709 unless the stream says otherwise: the scaler's own default is BT.601.
+        const int* coefficients = coefficientsFor(frame);
+        sws_setColorspaceDetails(s, coefficients, fullRange ? 1 : 0, coefficients, 1, 0, 1 << 16, 1 << 16);
+        scalerWidth = frame.width;
+        scalerHeight = frame.height;
+        scalerFormat = frame.format;
+        scalerSpace = frame.colorspace;
+        scalerFullRange = fullRange;
+    }
+
+    PixelBuffer convert(const AVFrame& frame) {
+        prepareScaler(frame);
+        PixelBuffer buffer = pool->make();
+        buffer.tags = tagsFor(frame);
+        FramePtr target = makeFrame();
+        target->format = options.format == PixelFormat::rgba8 ? AV_PIX_FMT_RGBA : AV_PIX_FMT_BGRA;
+        target->width = buffer.width;
+        target->height = buffer.height;
+        target->data[0] = buffer.data();
+        target->linesize[0] = buffer.bytesPerRow;
+        target->buf[0] = av_buffer_create(buffer.data(), static_cast<int>(buffer.byteCount()), noFree, nullptr, 0);
+        if (!target->buf[0]) throw std::bad_alloc();
+        const int result = sws_scale_frame(scaler.get(), target.get(), &frame);
+        if (result < 0) fail("could not be converted", result);
+        ++statistics.framesConverted;
+        return buffer;
+    }
+
+    VideoFrame deliver() {
+        if (!currentBuffer) currentBuffer = convert(*current);
+        VideoFrame frame;
+        frame.buffer = *currentBuffer;
+        frame.presentationTime = timeOf(currentPts);
+        frame.duration = timeOf(currentDurationTimestamp());
+        return frame;
+    }
+};
+
+VideoReader::VideoReader(const std::string& path, const VideoReaderOptions& options) : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    s.path = path;
+    s.options = options;
+    s.input = openInput(path);
+    for (unsigned i = 0; i < s.input->nb_streams; ++i) {
+        std::optional<AssetTrack> track = describeStream(s.input.get(), i);
+        if (!track || track->type != MediaType::video) continue;
+        if (options.trackID != 0 && track->trackID != options.trackID) continue;
+        s.streamIndex = static_cast<int>(i);
+        s.track = *track;
+        break;
+    }
+    if (s.streamIndex < 0)
+        throw MediaError(MediaError::Code::noTrack, quotedName(path) + " has no picture in it.");
+    for (unsigned i = 0; i < s.input->nb_streams; ++i)
+        if (static_cast<int>(i) != s.streamIndex) s.input->streams[i]->discard = AVDISCARD_ALL;
+    s.stream = s.input->streams[s.streamIndex];
+    s.codec = openDecoder(s.input.get(), s.streamIndex, options.threads, path);
+    if (s.track.naturalWidth <= 0 || s.track.naturalHeight <= 0)
+        throw MediaError(MediaError::Code::decode, quotedName(path) + " has a picture of no size.");
+
+    s.outputWidth = options.outputWidth > 0 ? options.outputWidth : s.track.naturalWidth;
+    s.outputHeight = options.outputHeight > 0 ? options.outputHeight : s.track.naturalHeight;
+    s.pool = std::make_unique<PixelBufferPool>(s.outputWidth, s.outputHeight, options.format, 4);
+
+    s.startTimestamp = s.stream->start_time != AV_NOPTS_VALUE ? s.stream->start_time : 0;
+    if (s.track.minFrameDuration.isNumeric()) {
+        s.frameDurationTimestamp = std::max<std::int64_t>(
+            1, streamTimestamp(s.track.minFrameDuration, s.stream->time_base, MediaTime::Rounding::halfAwayFromZero));
+    }
+    if (s.track.timeRange.duration > MediaTime::zero()) s.end = s.track.timeRange.end();
+}
+
+VideoReader::~VideoReader() = default;
+
+const std::string& VideoReader::path() const { return state_->path; }
+const AssetTrack& VideoReader::track() const { return state_->track; }
+int VideoReader::outputWidth() const { return state_->outputWidth; }
+int VideoReader::outputHeight() const { return state_->outputHeight; }
+VideoReader::Statistics VideoReader::statistics() const { return state_->statistics; }
+
+std::optional<VideoFrame> VideoReader::frameAt(const MediaTime& t) {
+    State& s = *state_;
+    s.deliverCurrent = false;
+    if (!t.isNumeric() || s.pastEnd(t)) return std::nullopt;
+    const std::int64_t target = s.timestampOf(t);
+    if (!s.locate(target)) return std::nullopt;
+    if (!s.ahead && target >= s.currentPts + s.currentDurationTimestamp()) return std::nullopt;
+    return s.deliver();
+}
+
+std::optional<VideoFrame> VideoReader::frameNear(const MediaTime& t, const MediaTime& toleranceBefore,
+                                                 const MediaTime& toleranceAfter) {
+    State& s = *state_;
+    s.deliverCurrent = false;
+    if (!t.isNumeric() || s.pastEnd(t)) return std::nullopt;
+    const std::int64_t target = s.timestampOf(t);
+    const std::int64_t low = s.timestampOf(t - toleranceBefore);
+    const std::int64_t high = s.timestampOf(t + toleranceAfter);
+    // Already holding a frame inside the window: no decoding at all.
+    if (s.current && s.currentPts >= low && s.currentPts <= high) return s.deliver();
+    const int index = av_index_search_timestamp(s.stream, target, AVSEEK_FLAG_BACKWARD);
+    if (index >= 0) {
+        s.seekTo(target, target <= s.startTimestamp);
+        s.setCurrent(s.decodeNext());
+        if (s.current) s.loadAhead();
+        if (s.current && s.currentPts >= low && s.currentPts <= high) return s.deliver();
+    }
+    return frameAt(t);
+}
+
+void VideoReader::seek(const MediaTime& t) {
+    State& s = *state_;
+    s.deliverCurrent = false;
+    if (!t.isNumeric()) return;
+    if (s.pastEnd(t)) {
+        s.resetPosition();
+        s.exhausted = true;
+        return;
+    }
+    const std::int64_t target = s.timestampOf(t);
+    if (!s.locate(target)) {
+        s.resetPosition();
+        s.exhausted = true;
+        return;
+    }
+    s.deliverCurrent = true;
+}
+
+std::optional<VideoFrame> VideoReader::nextFrame() {
+    State& s = *state_;
+    if (s.exhausted) return std::nullopt;
+    if (s.deliverCurrent) {
+        s.deliverCurrent = false;
+        if (s.current) return s.deliver();
+    }
+    if (!s.current) {
+        if (s.drained) return std::nullopt;
+        s.setCurrent(s.decodeNext());
+        if (!s.current) return std::nullopt;
+        s.loadAhead();
+        return s.deliver();
+    }
+    if (!s.ahead) {
+        s.resetPosition();
+        s.exhausted = true;
+        return std::nullopt;
+    }
+    s.advance();
+    return s.deliver();
+}
+
+}  // namespace orv::media

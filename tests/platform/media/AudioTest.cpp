@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+
+#include "platform/media/AudioDecode.h"
+#include "platform/media/AudioFileWriter.h"
+#include "platform/media/MediaError.h"
+#include "tests/platform/media/MediaTestSupport.h"
+
+using namespace orv::media;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<float> stereoRamp(std::int64_t frames) {
+    std::vector<float> samples(static_cast<std::size_t>(2 * frames));
+    for (std::int64_t i = 0; i < frames; ++i) {
+        samples[2 * i] = static_cast<float>(i % 1000) / 1000.0f;
+        samples[2 * i + 1] = -static_cast<float>(i % 777) / 777.0f;
+    }
+    return samples;
+}
+
+}  // namespace
+
+TEST(WriteCAFFloat, ReadsBackSampleExactAndLeavesNoTemporaryFile) {
+    TempDir dir;
+    const auto samples = stereoRamp(48000 + 123);
+    const std::string path = dir.file("stem.caf");
+    writeCAFFloat(path, samples);
+    const DecodedAudio decoded = decodeAudio(path);
+    ASSERT_EQ(decoded.frames, 48123);
+    EXPECT_EQ(decoded.samples, samples);
+    EXPECT_EQ(countFiles(dir.path()), 1);  // no temporary file left beside it
+}
+
+TEST(WriteCAFFloat, EmptyMixWritesAFileWithNoFrames) {
+    TempDir dir;
+    const std::string path = dir.file("empty.caf");
+    writeCAFFloat(path, {});
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_EQ(decodeAudio(path).frames, 0);
+}
+
+TEST(WriteCAFFloat, FailureKeepsTheOldFileAndThrowsWrite) {
+    TempDir dir;
+    const std::string path = dir.file("missing-folder/stem.caf");
+    try {
+        writeCAFFloat(path, stereoRamp(10));
+        FAIL() << "expected an error";
+    } catch (const MediaError& error) {
+        EXPECT_EQ(error.code(), MediaError::Code::write);
+        EXPECT_NE(std::string(error.what()).find("stem.caf"), std::string::npos);
+    }
+}
+
+TEST(DecodeAudio, RangeIsSampleExact) {
+    TempDir dir;
+    const auto samples = stereoRamp(96000);
+    const std::string path = dir.file("ramp.caf");
+    writeCAFFloat(path, samples);
+    const DecodedAudio part = decodeAudio(path, 0.5, 0.25);
+    ASSERT_EQ(part.frames, 12000);
+    for (std::int64_t i = 0; i < part.frames; ++i) {
+        ASSERT_EQ(part.samples[2 * i], samples[2 * (24000 + i)]) << i;
+        ASSERT_EQ(part.samples[2 * i + 1], samples[2 * (24000 + i) + 1]) << i;
+    }
+    // A range past the end gives what exists; before the start, silence first.
+    EXPECT_EQ(decodeAudio(path, 1.9, 1.0).frames, 4800);
+    const DecodedAudio early = decodeAudio(path, -0.01, 0.02);
+    ASSERT_EQ(early.frames, 960);
+    EXPECT_EQ(early.samples[0], 0.0f);
+    EXPECT_EQ(early.samples[2 * 480 + 2], samples[2]);
+}
+
+TEST(DecodeAudio, MissingFileAndFileWithoutSoundAreTypedErrors) {
+    TempDir dir;
+    try {
+        decodeAudio(dir.file("nothing.wav"));
+        FAIL();
+    } catch (const MediaError& error) {
+        EXPECT_EQ(error.code(), MediaError::Code::cannotOpen);
+        EXPECT_NE(std::string(error.what()).find("\"nothing.wav\""), std::string::npos);
+    }
+    const std::string junk = dir.file("junk.wav");
+    std::ofstream(junk) << "this is not a sound file at all";
+    EXPECT_THROW(decodeAudio(junk), MediaError);
+}

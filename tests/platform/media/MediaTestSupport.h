@@ -1,0 +1,59 @@
+#pragma once
+// Shared helpers of the media tests: a temporary folder per test, synthetic
+// movies whose frames say their own number, and running the ffmpeg tools with
+// an argument list.
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/media/MediaTime.h"
+#include "platform/media/MediaWriter.h"
+#include "platform/media/PixelBuffer.h"
+
+namespace orv::media {
+// Readable times in test failures.
+inline void PrintTo(const MediaTime& time, std::ostream* out) { *out << time.description(); }
+}  // namespace orv::media
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+int countFiles(const std::filesystem::path& folder);
+
+// Frame i of a numbered movie: the left half grey level encodes i % 8, the
+// right half i / 8 (levels far apart enough to survive lossy coding), so up
+// to 64 frames can be told apart after decoding.
+orv::media::PixelBuffer numberedFrame(int index, int width, int height,
+                                      orv::media::PixelFormat format = orv::media::PixelFormat::bgra8);
+// The number a decoded frame shows, or -1 when it shows none.
+int frameNumber(const orv::media::PixelBuffer& frame);
+
+struct NumberedMovie {
+    orv::media::VideoCodec codec = orv::media::VideoCodec::h264;
+    orv::media::ContainerFormat container = orv::media::ContainerFormat::mp4;
+    int width = 64;
+    int height = 36;
+    int frames = 10;
+    orv::media::MediaTime frameDuration = orv::media::MediaTime(1, 30);
+    int keyFrameInterval = 0;
+    bool withSound = false;  // a 440 Hz tone as long as the picture (AAC in MP4, 24-bit PCM in MOV)
+    orv::media::AffineTransform transform;
+};
+// Writes the movie with our writer; frame i at i × frameDuration.
+void writeNumberedMovie(const std::string& path, const NumberedMovie& movie);
+
+// Runs a program found on PATH with these arguments (no shell); its exit code.
+int runProgram(const std::vector<std::string>& arguments);
+// Its standard output (empty on failure).
+std::string programOutput(const std::vector<std::string>& arguments);

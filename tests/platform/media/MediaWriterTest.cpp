@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <thread>
+
+#include "platform/media/Asset.h"
+#include "platform/media/AudioDecode.h"
+#include "platform/media/MediaError.h"
+#include "platform/media/MediaWriter.h"
+#include "platform/media/VideoReader.h"
+#include "tests/platform/media/MediaTestSupport.h"
+
+using namespace orv::media;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct VideoCase {
+    const char* name;
+    VideoCodec codec;
+    ContainerFormat container;
+    const char* extension;
+    const char* codecName;
+    const char* tag;
+};
+void PrintTo(const VideoCase& c, std::ostream* out) { *out << c.name; }
+
+class VideoCodecs : public ::testing::TestWithParam<VideoCase> {};
+
+}  // namespace
+
+TEST_P(VideoCodecs, ReadBackWithTagSizeRateDurationAndBT709) {
+    const VideoCase& c = GetParam();
+    TempDir dir;
+    const std::string path = dir.file(std::string("movie.") + c.extension);
+    NumberedMovie movie;
+    movie.codec = c.codec;
+    movie.container = c.container;
+    movie.frames = 12;
+    movie.frameDuration = MediaTime(1001, 30000);
+    movie.withSound = true;
+    writeNumberedMovie(path, movie);
+
+    auto asset = MediaAsset::open(path);
+    const AssetTrack* video = asset->firstTrack(MediaType::video);
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->codec, c.codecName);
+    EXPECT_EQ(video->codecTag, c.tag);
+    EXPECT_EQ(video->naturalWidth, 64);
+    EXPECT_EQ(video->naturalHeight, 36);
+    EXPECT_NEAR(video->nominalFrameRate, 29.97, 0.01);
+    EXPECT_TRUE(video->timeRange.duration == MediaTime(12 * 1001, 30000)) << video->timeRange.duration.description();
+    EXPECT_EQ(video->colorTags, ColorTags{});  // BT.709 primaries, transfer and matrix
+    EXPECT_FALSE(video->fullRange);
+
+    const AssetTrack* sound = asset->firstTrack(MediaType::audio);
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->sampleRate, 48000);
+    EXPECT_EQ(sound->channels, 2);
+    EXPECT_EQ(sound->codec, c.container == ContainerFormat::mov ? "pcm_s24le" : "aac");
+    const std::int64_t expectedFrames = std::llround(12 * 1001 / 30000.0 * 48000);
+    EXPECT_EQ(decodeAudio(path).frames, expectedFrames);
+
+    VideoReader reader(path);
+    for (int i = 0; i < 12; ++i) {
+        auto frame = reader.nextFrame();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frameNumber(frame->buffer), i);
+    }
+
+    // An independent reader agrees.
+    const std::string probe = programOutput({"ffprobe", "-v", "quiet", "-select_streams", "v:0", "-show_entries",
+                                             "stream=codec_tag_string,color_primaries,color_transfer,color_space",
+                                             "-of", "default=noprint_wrappers=1", path});
+    EXPECT_NE(probe.find(std::string("codec_tag_string=") + c.tag), std::string::npos) << probe;
+    EXPECT_NE(probe.find("color_primaries=bt709"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("color_transfer=bt709"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("color_space=bt709"), std::string::npos) << probe;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writer, VideoCodecs,
+    ::testing::Values(VideoCase{"h264_mp4", VideoCodec::h264, ContainerFormat::mp4, "mp4", "h264", "avc1"},
+                      VideoCase{"hevc_mp4", VideoCodec::hevc, ContainerFormat::mp4, "mp4", "hevc", "hvc1"},
+                      VideoCase{"h264_mov", VideoCodec::h264, ContainerFormat::mov, "mov", "h264", "avc1"},
+                      VideoCase{"prores422", VideoCodec::prores422, ContainerFormat::mov, "mov", "prores", "apcn"},
+                      VideoCase{"prores422HQ", VideoCodec::prores422HQ, ContainerFormat::mov, "mov", "prores", "apch"},
+                      VideoCase{"proresProxy", VideoCodec::prores422Proxy, ContainerFormat::mov, "mov", "prores", "apco"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+std::vector<float> tone(std::int64_t frames, double hz) {
+    std::vector<float> samples(static_cast<std::size_t>(2 * frames));
+    for (std::int64_t i = 0; i < frames; ++i) {
+        samples[2 * i] = static_cast<float>(0.5 * std::sin(2 * M_PI * hz * i / 48000.0));
+        samples[2 * i + 1] = static_cast<float>(0.25 * std::sin(2 * M_PI * hz * i / 48000.0));
+    }
+    return samples;
+}
+
+std::string writeSound(const TempDir& dir, const std::string& name, ContainerFormat container, AudioCodec codec,
+                       const std::vector<float>& samples) {
+    const std::string path = dir.file(name);
+    MediaWriter writer(path, container);
+    AudioWriterSettings settings;
+    settings.codec = codec;
+    writer.addAudioInput(settings);
+    writer.start();
+    // Uneven blocks, as a mixer hands them over.
+    std::size_t offset = 0;
+    for (std::size_t block = 2 * 1000; offset < samples.size(); block = block * 3 / 4 * 2) {
+        const std::size_t count = std::min(block, samples.size() - offset);
+        writer.appendAudio(std::span<const float>(samples).subspan(offset, count));
+        offset += count;
+    }
+    writer.finish();
+    EXPECT_EQ(writer.status(), MediaWriter::Status::completed);
+    return path;
+}
+
+}  // namespace
+
+TEST(SoundWriter, WavIs24BitStereo48kHzAndSampleExact) {
+    TempDir dir;
+    const auto samples = tone(20000, 1000);
+    const std::string path = writeSound(dir, "mix.wav", ContainerFormat::wav, AudioCodec::pcm24, samples);
+    auto asset = MediaAsset::open(path);
+    const AssetTrack* sound = asset->firstTrack(MediaType::audio);
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->codec, "pcm_s24le");
+    EXPECT_EQ(sound->sampleRate, 48000);
+    EXPECT_EQ(sound->channels, 2);
+    EXPECT_TRUE(asset->duration() == MediaTime(20000, 48000)) << asset->duration().description();
+    const DecodedAudio decoded = decodeAudio(path);
+    ASSERT_EQ(decoded.frames, 20000);
+    for (std::size_t i = 0; i < samples.size(); ++i) ASSERT_NEAR(decoded.samples[i], samples[i], 1.5 / 8388608.0) << i;
+    const std::string layout = programOutput(
+        {"ffprobe", "-v", "quiet", "-show_entries", "stream=channel_layout,bits_per_sample", "-of", "csv=p=0", path});
+    EXPECT_NE(layout.find("stereo"), std::string::npos) << layout;
+    EXPECT_NE(layout.find("24"), std::string::npos) << layout;
+}
+
+TEST(SoundWriter, PcmBeyondFullScaleIsClippedNotWrapped) {
+    TempDir dir;
+    const std::vector<float> loud = {1.5f, -1.5f, 0.5f, -0.5f};
+    const DecodedAudio decoded = decodeAudio(writeSound(dir, "loud.wav", ContainerFormat::wav, AudioCodec::pcm24, loud));
+    ASSERT_EQ(decoded.frames, 2);
+    EXPECT_NEAR(decoded.samples[0], 1.0f, 1e-6);
+    EXPECT_NEAR(decoded.samples[1], -1.0f, 1e-6);
+}
+
+TEST(SoundWriter, M4aIsAacWithExactlyTheSamplesWritten) {
+    TempDir dir;
+    const auto samples = tone(48000, 440);
+    const std::string path = writeSound(dir, "mix.m4a", ContainerFormat::m4a, AudioCodec::aac, samples);
+    auto asset = MediaAsset::open(path);
+    const AssetTrack* sound = asset->firstTrack(MediaType::audio);
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->codec, "aac");
+    EXPECT_EQ(sound->codecTag, "mp4a");
+    EXPECT_TRUE(sound->timeRange.duration == MediaTime(1, 1)) << sound->timeRange.duration.description();
+    const DecodedAudio decoded = decodeAudio(path);
+    ASSERT_EQ(decoded.frames, 48000);  // the encoder's priming is hidden
+    // Lossy, but in phase: no shift of the 440 Hz tone.
+    double error = 0, energy = 0;
+    for (std::size_t i = 4800; i < samples.size() - 4800; ++i) {
+        error += std::pow(decoded.samples[i] - samples[i], 2);
+        energy += std::pow(samples[i], 2);
+    }
+    EXPECT_LT(error / energy, 0.01);
+    // A range starting inside the file is sample-exact too.
+    const DecodedAudio part = decodeAudio(path, 0.5, 0.1);
+    ASSERT_EQ(part.frames, 4800);
+    double partError = 0;
+    for (std::int64_t i = 0; i < part.frames * 2; ++i) partError += std::pow(part.samples[i] - decoded.samples[48000 + i], 2);
+    EXPECT_LT(partError / (4800 * 0.1), 1e-4);
+}
+
+TEST(SoundWriter, CafFloatRoundTripsExactly) {
+    TempDir dir;
+    const auto samples = tone(5000, 300);
+    const DecodedAudio decoded = decodeAudio(writeSound(dir, "mix.caf", ContainerFormat::caf, AudioCodec::pcmFloat32, samples));
+    EXPECT_EQ(decoded.samples, samples);
+}
+
+TEST(SoundWriter, ContainersRefuseCodecsTheyCannotHold) {
+    EXPECT_FALSE(MediaWriter::containerAccepts(ContainerFormat::caf, AudioCodec::aac));
+    EXPECT_FALSE(MediaWriter::containerAccepts(ContainerFormat::mp4, VideoCodec::prores422));
+    EXPECT_FALSE(MediaWriter::containerAccepts(ContainerFormat::wav, AudioCodec::aac));
+    EXPECT_TRUE(MediaWriter::containerAccepts(ContainerFormat::mov, AudioCodec::pcm24));
+    TempDir dir;
+    MediaWriter writer(dir.file("x.caf"), ContainerFormat::caf);
+    try {
+        writer.addAudioInput(AudioWriterSettings{});
+        FAIL();
+    } catch (const MediaError& error) {
+        EXPECT_EQ(error.code(), MediaError::Code::unsupported);
+    }
+}
+
+TEST(MovieWriter, CancelAndFailureLeaveNoFile) {
+    TempDir dir;
+    const std::string path = dir.file("cancelled.mp4");
+    {
+        MediaWriter writer(path, ContainerFormat::mp4);
+        VideoWriterSettings settings;
+        settings.width = 64;
+        settings.height = 36;
+        writer.addVideoInput(settings);
+        writer.start();
+        writer.appendVideo(numberedFrame(0, 64, 36), MediaTime::zero());
+        EXPECT_TRUE(fs::exists(path));
+        writer.cancel();
+        EXPECT_EQ(writer.status(), MediaWriter::Status::cancelled);
+        EXPECT_FALSE(fs::exists(path));
+        EXPECT_THROW(writer.appendVideo(numberedFrame(1, 64, 36), MediaTime(1, 30)), MediaError);
+    }
+    {
+        MediaWriter writer(path, ContainerFormat::mp4);
+        VideoWriterSettings settings;
+        settings.width = 64;
+        settings.height = 36;
+        writer.addVideoInput(settings);
+        writer.start();
+        writer.appendVideo(numberedFrame(0, 64, 36), MediaTime(1, 30));
+        try {
+            writer.appendVideo(numberedFrame(1, 64, 36), MediaTime(1, 30));  // time does not move on
+            FAIL();
+        } catch (const MediaError& error) {
+            EXPECT_EQ(error.code(), MediaError::Code::encode);
+        }
+        EXPECT_EQ(writer.status(), MediaWriter::Status::failed);
+        EXPECT_FALSE(writer.errorMessage().empty());
+    }  // dropped unfinished: deleted
+    EXPECT_FALSE(fs::exists(path));
+    // A folder that does not exist: the start fails with a write error and creates nothing.
+    MediaWriter writer(dir.file("no/such/folder.mp4"), ContainerFormat::mp4);
+    VideoWriterSettings settings;
+    settings.width = 64;
+    settings.height = 36;
+    writer.addVideoInput(settings);
+    try {
+        writer.start();
+        FAIL();
+    } catch (const MediaError& error) {
+        EXPECT_EQ(error.code(), MediaError::Code::write);
+        EXPECT_NE(std::string(error.what()).find("folder.mp4"), std::string::npos);
+    }
+}
+
+TEST(MovieWriter, DisplayMatrixRoundTripsAsThePreferredTransform) {
+    TempDir dir;
+    const std::string path = dir.file("portrait.mov");
+    NumberedMovie movie;
+    movie.container = ContainerFormat::mov;
+    movie.frames = 3;
+    movie.transform = AffineTransform::rotationClockwise(90, 64, 36);
+    writeNumberedMovie(path, movie);
+    auto asset = MediaAsset::open(path);
+    const AssetTrack* video = asset->firstTrack(MediaType::video);
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->preferredTransform, movie.transform);
+    EXPECT_EQ(video->preferredTransform.rotationDegreesClockwise(), 90);
+    double width = 0, height = 0;
+    video->preferredTransform.applyToSize(video->naturalWidth, video->naturalHeight, width, height);
+    EXPECT_EQ(std::abs(width), 36);
+    EXPECT_EQ(std::abs(height), 64);
+    // ffprobe reads the same turn (it states the counter-clockwise angle).
+    const std::string probe = programOutput({"ffprobe", "-v", "quiet", "-select_streams", "v:0", "-show_entries",
+                                             "stream_side_data=rotation", "-of", "csv=p=0", path});
+    EXPECT_NE(probe.find("-90"), std::string::npos) << probe;
+}
+
+TEST(MovieWriter, RotationWrittenByTheFFmpegToolIsRead) {
+    TempDir dir;
+    const std::string source = dir.file("plain.mp4");
+    writeNumberedMovie(source, NumberedMovie{});
+    const std::string rotated = dir.file("rotated.mp4");
+    // The tool's "rotate" tag counts counter-clockwise: 90 stores the matrix of a clockwise 270° turn.
+    ASSERT_EQ(runProgram({"ffmpeg", "-v", "quiet", "-i", source, "-c", "copy", "-metadata:s:v:0", "rotate=90", rotated}), 0);
+    auto asset = MediaAsset::open(rotated);
+    const AssetTrack* video = asset->firstTrack(MediaType::video);
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->preferredTransform.rotationDegreesClockwise(), 270);
+    const AffineTransform expected = AffineTransform::rotationClockwise(270, 64, 36);
+    EXPECT_EQ(video->preferredTransform.a, expected.a);
+    EXPECT_EQ(video->preferredTransform.b, expected.b);
+    EXPECT_EQ(video->preferredTransform.c, expected.c);
+    EXPECT_EQ(video->preferredTransform.d, expected.d);
+}
+
+TEST(MovieWriter, FramesOfAnotherSizeAreFittedKeepingTheirAspect) {
+    TempDir dir;
+    const std::string path = dir.file("fitted.mov");
+    MediaWriter writer(path, ContainerFormat::mov);
+    VideoWriterSettings settings;
+    settings.width = 64;
+    settings.height = 64;
+    settings.allowFrameReordering = false;
+    writer.addVideoInput(settings);
+    writer.start();
+    PixelBuffer white = PixelBuffer::make(128, 64);
+    std::fill(white.data(), white.data() + white.byteCount(), 255);
+    writer.appendVideo(white, MediaTime::zero());
+    writer.finish();
+    VideoReader reader(path);
+    auto frame = reader.frameAt(MediaTime::zero());
+    ASSERT_TRUE(frame);
+    EXPECT_LT(frame->buffer.row(4)[4 * 32 + 1], 20);   // black bar above
+    EXPECT_GT(frame->buffer.row(32)[4 * 32 + 1], 235); // the picture in the middle
+    EXPECT_LT(frame->buffer.row(60)[4 * 32 + 1], 20);  // black bar below
+}
+
+TEST(MovieWriter, CanEncodeAnswersForSizesTheEncodersRefuse) {
+    EXPECT_TRUE(MediaWriter::canEncode(VideoCodec::h264, 64, 64));
+    EXPECT_FALSE(MediaWriter::canEncode(VideoCodec::h264, 63, 64));
+    EXPECT_FALSE(MediaWriter::canEncode(VideoCodec::h264, 0, 64));
+    EXPECT_TRUE(MediaWriter::canEncode(VideoCodec::prores422, 64, 36));
+}
+
+TEST(MovieWriter, PictureAndSoundAppendedFromTwoThreadsAtOnce) {
+    TempDir dir;
+    const std::string path = dir.file("both.mp4");
+    MediaWriter writer(path, ContainerFormat::mp4);
+    VideoWriterSettings video;
+    video.width = 64;
+    video.height = 36;
+    video.frameDuration = MediaTime(1, 25);
+    video.keyFrameInterval = 50;
+    writer.addVideoInput(video);
+    writer.addAudioInput(AudioWriterSettings{});
+    writer.start();
+    std::thread pictures([&] {
+        for (int i = 0; i < 50; ++i) writer.appendVideo(numberedFrame(i % 64, 64, 36), MediaTime(i, 25));
+    });
+    std::thread sound([&] {
+        const auto samples = tone(96000, 220);
+        for (std::size_t offset = 0; offset < samples.size(); offset += 2 * 4800)
+            writer.appendAudio(std::span<const float>(samples).subspan(offset, std::min<std::size_t>(2 * 4800, samples.size() - offset)));
+    });
+    pictures.join();
+    sound.join();
+    writer.finish();
+    auto asset = MediaAsset::open(path);
+    EXPECT_TRUE(asset->firstTrack(MediaType::video)->timeRange.duration == MediaTime(2, 1));
+    EXPECT_TRUE(asset->firstTrack(MediaType::audio)->timeRange.duration == MediaTime(2, 1));
+    EXPECT_EQ(decodeAudio(path).frames, 96000);
+    VideoReader reader(path);
+    EXPECT_EQ(frameNumber(reader.frameAt(MediaTime(49, 25))->buffer), 49);
+}

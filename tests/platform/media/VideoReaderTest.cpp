@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <random>
+
+#include "platform/media/Asset.h"
+#include "platform/media/MediaError.h"
+#include "platform/media/VideoReader.h"
+#include "tests/platform/media/MediaTestSupport.h"
+
+using namespace orv::media;
+
+namespace {
+
+struct RateCase {
+    const char* name;
+    MediaTime frameDuration;
+};
+void PrintTo(const RateCase& c, std::ostream* out) { *out << c.name; }
+
+class FrameExactness : public ::testing::TestWithParam<RateCase> {
+protected:
+    static constexpr int frames = 40;
+    void SetUp() override {
+        movie.frameDuration = GetParam().frameDuration;
+        movie.frames = frames;
+        movie.keyFrameInterval = 12;  // several key frames, B-frames between them
+        path = dir.file("numbered.mp4");
+        writeNumberedMovie(path, movie);
+    }
+    // Times inside frame i's interval: its start, its middle and just before the next frame.
+    std::vector<MediaTime> timesInFrame(int i) const {
+        const MediaTime start = movie.frameDuration.multiplied(i);
+        const MediaTime next = movie.frameDuration.multiplied(i + 1);
+        return {start, MediaTime::fromSeconds((start.seconds() + next.seconds()) / 2, 90000),
+                next - MediaTime(1, 1'000'000)};
+    }
+    TempDir dir;
+    NumberedMovie movie;
+    std::string path;
+};
+
+}  // namespace
+
+TEST_P(FrameExactness, SequentialReadGivesEveryFrameAtItsExactTime) {
+    VideoReader reader(path);
+    for (int i = 0; i < frames; ++i) {
+        auto frame = reader.nextFrame();
+        ASSERT_TRUE(frame) << i;
+        EXPECT_EQ(frameNumber(frame->buffer), i);
+        EXPECT_TRUE(frame->presentationTime == movie.frameDuration.multiplied(i)) << frame->presentationTime.description();
+        EXPECT_TRUE(frame->duration == movie.frameDuration) << frame->duration.description();
+    }
+    EXPECT_FALSE(reader.nextFrame());
+    EXPECT_EQ(reader.statistics().seeks, 0);
+}
+
+TEST_P(FrameExactness, ForwardFrameAtNeverSeeks) {
+    VideoReader reader(path);
+    for (int i = 0; i < frames; ++i) {
+        for (const MediaTime& t : timesInFrame(i)) {
+            auto frame = reader.frameAt(t);
+            ASSERT_TRUE(frame) << i;
+            ASSERT_EQ(frameNumber(frame->buffer), i) << t.description();
+        }
+    }
+    EXPECT_LE(reader.statistics().seeks, 1);
+    EXPECT_EQ(reader.statistics().framesConverted, frames);  // each frame converted once, however often asked
+    EXPECT_FALSE(reader.frameAt(movie.frameDuration.multiplied(frames)));  // the end is outside the track
+}
+
+TEST_P(FrameExactness, RandomSeeksLandOnTheExactFrame) {
+    VideoReader reader(path);
+    std::vector<std::pair<int, MediaTime>> requests;
+    for (int i = 0; i < frames; ++i)
+        for (const MediaTime& t : timesInFrame(i)) requests.emplace_back(i, t);
+    std::mt19937 random(7);
+    std::shuffle(requests.begin(), requests.end(), random);
+    for (const auto& [expected, t] : requests) {
+        auto frame = reader.frameAt(t);
+        ASSERT_TRUE(frame) << t.description();
+        ASSERT_EQ(frameNumber(frame->buffer), expected) << t.description();
+        ASSERT_TRUE(frame->interval().containsTime(t));
+    }
+}
+
+TEST_P(FrameExactness, SeekThenReadOnGivesTheFollowingFrames) {
+    VideoReader reader(path);
+    for (int start : {25, 3, 37, 0, 13}) {
+        reader.seek(timesInFrame(start)[1]);
+        for (int i = start; i < std::min(start + 5, frames); ++i) {
+            auto frame = reader.nextFrame();
+            ASSERT_TRUE(frame);
+            ASSERT_EQ(frameNumber(frame->buffer), i) << "after a seek to " << start;
+        }
+    }
+    // A slice read backwards, as reversing does: each slice [t0, t1) is a seek and a forward read.
+    std::vector<int> reversed;
+    for (int sliceEnd = frames; sliceEnd > 0; sliceEnd -= 7) {
+        const int sliceStart = std::max(sliceEnd - 7, 0);
+        reader.seek(movie.frameDuration.multiplied(sliceStart));
+        std::vector<int> slice;
+        while (auto frame = reader.nextFrame()) {
+            if (frame->presentationTime >= movie.frameDuration.multiplied(sliceEnd)) break;
+            slice.push_back(frameNumber(frame->buffer));
+        }
+        reversed.insert(reversed.end(), slice.rbegin(), slice.rend());
+    }
+    ASSERT_EQ(reversed.size(), static_cast<std::size_t>(frames));
+    for (int i = 0; i < frames; ++i) EXPECT_EQ(reversed[i], frames - 1 - i);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, FrameExactness,
+                         ::testing::Values(RateCase{"ntsc", MediaTime(1001, 30000)}, RateCase{"pal", MediaTime(1, 25)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VideoReader, TimeBeforeTheFirstFrameGivesTheFirstFrame) {
+    TempDir dir;
+    const std::string path = dir.file("short.mp4");
+    writeNumberedMovie(path, NumberedMovie{});
+    VideoReader reader(path);
+    auto frame = reader.frameAt(MediaTime(-1, 30));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frameNumber(frame->buffer), 0);
+}
+
+TEST(VideoReader, ScalesToTheAskedSizeAndKeepsAspectWithFitWithin) {
+    int width = 0, height = 0;
+    fitWithin(1920, 1080, 320, 180, width, height);
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 180);
+    fitWithin(1080, 1920, 320, 180, width, height);
+    EXPECT_EQ(width, 101);
+    EXPECT_EQ(height, 180);
+    fitWithin(64, 36, 320, 180, width, height);  // never enlarged
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 36);
+
+    TempDir dir;
+    const std::string path = dir.file("big.mp4");
+    NumberedMovie movie;
+    movie.width = 640;
+    movie.height = 360;
+    movie.frames = 3;
+    writeNumberedMovie(path, movie);
+    VideoReaderOptions options;
+    options.outputWidth = 160;
+    options.outputHeight = 90;
+    options.format = PixelFormat::rgba8;
+    VideoReader reader(path, options);
+    auto frame = reader.frameAt(MediaTime(2, 30));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->buffer.width, 160);
+    EXPECT_EQ(frame->buffer.height, 90);
+    EXPECT_EQ(frame->buffer.format, PixelFormat::rgba8);
+    EXPECT_EQ(frameNumber(frame->buffer), 2);
+}
+
+TEST(VideoReader, FrameNearTakesTheKeyFrameInsideTheTolerance) {
+    TempDir dir;
+    const std::string path = dir.file("gop.mp4");
+    NumberedMovie movie;
+    movie.frames = 30;
+    movie.keyFrameInterval = 30;
+    writeNumberedMovie(path, movie);
+    VideoReader reader(path);
+    auto near = reader.frameNear(MediaTime(10, 30), MediaTime(15, 30), MediaTime(15, 30));
+    ASSERT_TRUE(near);
+    EXPECT_EQ(frameNumber(near->buffer), 0);  // the key frame at 0 lies within 0.5 s
+    auto exact = reader.frameNear(MediaTime(20, 30), MediaTime(1, 30), MediaTime(1, 30));
+    ASSERT_TRUE(exact);
+    EXPECT_NEAR(frameNumber(exact->buffer), 20, 1);
+}
+
+TEST(VideoReader, ConvertsWithTheBT709Matrix) {
+    // A saturated red read back through BT.709 stays red; decoding it with the
+    // BT.601 matrix would turn it visibly orange-pink (G ≈ 40+).
+    TempDir dir;
+    const std::string path = dir.file("red.mov");
+    MediaWriter writer(path, ContainerFormat::mov);
+    VideoWriterSettings settings;
+    settings.codec = VideoCodec::prores422HQ;
+    settings.width = 64;
+    settings.height = 36;
+    writer.addVideoInput(settings);
+    writer.start();
+    PixelBuffer red = PixelBuffer::make(64, 36);
+    for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < 64; ++x) {
+            std::uint8_t* p = red.row(y) + 4 * x;
+            p[0] = 0, p[1] = 0, p[2] = 200, p[3] = 255;  // B, G, R, A
+        }
+    writer.appendVideo(red, MediaTime::zero());
+    writer.finish();
+    VideoReader reader(path);
+    auto frame = reader.frameAt(MediaTime::zero());
+    ASSERT_TRUE(frame);
+    const std::uint8_t* p = frame->buffer.row(18) + 4 * 32;
+    EXPECT_NEAR(p[2], 200, 3);
+    EXPECT_NEAR(p[1], 0, 3);
+    EXPECT_NEAR(p[0], 0, 3);
+    EXPECT_EQ(p[3], 255);
+    EXPECT_EQ(frame->buffer.tags, ColorTags{});
+}
+
+TEST(VideoReader, FileWithoutPictureOrUnknownTrackIsNoTrack) {
+    TempDir dir;
+    const std::string path = dir.file("numbered.mp4");
+    writeNumberedMovie(path, NumberedMovie{});
+    VideoReaderOptions options;
+    options.trackID = 99;
+    try {
+        VideoReader reader(path, options);
+        FAIL();
+    } catch (const MediaError& error) {
+        EXPECT_EQ(error.code(), MediaError::Code::noTrack);
+    }
+}
+
+TEST(VideoReader, DamagedFilesEndWithAnErrorOrFewerFramesNeverAHang) {
+    TempDir dir;
+    const std::string source = dir.file("source.mp4");
+    NumberedMovie movie;
+    movie.frames = 60;
+    movie.keyFrameInterval = 10;
+    writeNumberedMovie(source, movie);
+    // The header first, so that a cut file still opens.
+    const std::string faststart = dir.file("faststart.mp4");
+    ASSERT_EQ(runProgram({"ffmpeg", "-v", "quiet", "-i", source, "-c", "copy", "-movflags", "+faststart", faststart}), 0);
+    const auto size = std::filesystem::file_size(faststart);
+
+    const std::string cut = dir.file("cut.mp4");
+    std::filesystem::copy_file(faststart, cut);
+    std::filesystem::resize_file(cut, size * 6 / 10);
+    const std::string scrambled = dir.file("scrambled.mp4");
+    std::filesystem::copy_file(faststart, scrambled);
+    {
+        std::fstream file(scrambled, std::ios::in | std::ios::out | std::ios::binary);
+        std::mt19937 random(3);
+        for (std::uintmax_t offset = size / 3; offset < size; offset += 97) {
+            file.seekp(static_cast<std::streamoff>(offset));
+            file.put(static_cast<char>(random()));
+        }
+    }
+    const std::string headerOnly = dir.file("header.mp4");
+    std::filesystem::copy_file(source, headerOnly);
+    std::filesystem::resize_file(headerOnly, 200);  // the index is at the end of this one: cannot open
+
+    for (const std::string& path : {cut, scrambled, headerOnly}) {
+        try {
+            VideoReader reader(path);
+            int count = 0;
+            while (reader.nextFrame()) ++count;
+            EXPECT_LE(count, 60);
+            reader.frameAt(MediaTime(1, 1));
+            reader.frameAt(MediaTime(1, 30));
+        } catch (const MediaError&) {
+            // a typed error is an acceptable end
+        }
+    }
+    EXPECT_THROW(VideoReader{headerOnly}, MediaError);
+}
