@@ -1,0 +1,140 @@
+#include "model/Autosave.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <system_error>
+
+#include "model/AppFolders.h"
+#include "model/AtomicFile.h"
+#include "model/ProjectJson.h"
+#include "model/Trash.h"
+
+namespace orv::Autosave {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view recordExtension = ".autosave";
+constexpr std::string_view sessionMarkerName = "session.lock";
+
+fs::path folder() { return AppFolders::sub("Autosave"); }
+
+std::optional<std::string> readText(const fs::path& file) {
+    std::error_code error;
+    if (!fs::is_regular_file(file, error)) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return text;
+}
+
+std::optional<AutosaveRecord> decodeRecord(const std::string& text) {
+    try {
+        return json::decodeText<AutosaveRecord>(text);  // strict like a project file, but the tag is not tested
+    } catch (const ProjectFileError&) {
+        return std::nullopt;
+    }
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// A 32-bit signed decimal number with an optional leading sign, nothing else.
+std::optional<std::int32_t> parseProcessID(std::string_view text) {
+    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    if (text.empty()) return std::nullopt;
+    bool negative = false;
+    if (text.front() == '+' || text.front() == '-') {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (char c : text) {
+        value = value * 10 + (c - '0');
+        if (value > static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1) return std::nullopt;
+    }
+    if (negative) value = -value;
+    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+// Only "no such process" means the run that wrote the marker is gone; a
+// process we may not signal (EPERM) is alive.
+bool processIsGone(std::int32_t pid) {
+    if (pid <= 0) return false;  // 0 and below address process groups, never one run
+    if (pid == static_cast<std::int32_t>(::getpid())) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace
+
+fs::path recordPath(const Uuid& projectID) { return folder() / (projectID.text() + std::string(recordExtension)); }
+
+void write(const Project& project, const std::optional<std::string>& originalPath) {
+    const AutosaveRecord record{project, originalPath, Date::now()};
+    try {
+        // The record is checked before its first bytes: a value that cannot be
+        // written leaves the previous record as it was.
+        AtomicFile::write(recordPath(project.id),
+                          [&](const auto& append) { json::encodeText(record, false, append); });
+    } catch (const ProjectFileError&) {
+    } catch (const std::system_error&) {
+    }
+}
+
+std::vector<std::pair<fs::path, AutosaveRecord>> pending() {
+    std::vector<std::pair<fs::path, AutosaveRecord>> records;
+    std::error_code error;
+    fs::directory_iterator entries(folder(), error);
+    if (error) return records;
+    for (const auto& entry : entries) {
+        const fs::path& path = entry.path();
+        if (path.extension() != recordExtension) continue;
+        const auto text = readText(path);
+        if (!text) continue;
+        auto record = decodeRecord(*text);
+        if (!record) continue;
+        records.emplace_back(path, std::move(*record));
+    }
+    std::stable_sort(records.begin(), records.end(),
+                     [](const auto& a, const auto& b) { return a.second.saved > b.second.saved; });
+    return records;
+}
+
+bool beginSession() {
+    const fs::path marker = folder() / sessionMarkerName;
+    bool crashed = false;
+    if (const auto text = readText(marker))
+        if (const auto pid = parseProcessID(*text)) crashed = processIsGone(*pid);
+    try {
+        AtomicFile::write(marker, std::to_string(::getpid()));
+    } catch (const std::system_error&) {
+    }
+    return crashed;
+}
+
+void endSession() {
+    std::error_code ignored;
+    fs::remove(folder() / sessionMarkerName, ignored);
+}
+
+void discard(const Project& project) {
+    std::error_code ignored;
+    fs::remove(recordPath(project.id), ignored);
+}
+
+void trash(const fs::path& record) { Trash::moveToTrash(record); }
+
+}  // namespace orv::Autosave

@@ -1,0 +1,149 @@
+#pragma once
+// Private to the JSON coders (ProjectJson.cpp, JsonText.cpp): the one list of
+// stored fields per type, and the error that carries a key path outwards.
+//
+// Each list names the fields in sorted key order (byte order, as the file is
+// written), so the text writer can follow it directly; the readers do not
+// depend on the order. A visitor is called as v("key", member) for every field.
+#include <concepts>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "model/AutosaveRecord.h"
+#include "model/Project.h"
+#include "model/ProjectFileError.h"
+
+namespace orv::json::detail {
+
+// A failure deep inside a value. Each enclosing level prefixes its key or
+// index on the way out, so the happy path pays nothing for key paths.
+struct PathError {
+    ProjectFileError::Code code;
+    std::string path;
+    std::string problem;
+
+    void prefix(std::string segment) {
+        if (!path.empty() && path.front() != '[') segment += '.';
+        path = std::move(segment) + path;
+    }
+    void prefixKey(std::string_view key) { prefix(std::string(key)); }
+    void prefixIndex(std::size_t index) { prefix("[" + std::to_string(index) + "]"); }
+    ProjectFileError error() const { return {code, path.empty() ? problem : path + ": " + problem}; }
+};
+
+[[noreturn]] inline void fail(ProjectFileError::Code code, std::string problem) {
+    throw PathError{code, {}, std::move(problem)};
+}
+
+#define ORV_JSON_FIELDS(Type) \
+    template <class V, class S>  \
+        requires std::same_as<std::remove_const_t<S>, Type> \
+    void fields(V& v, S& x)
+
+ORV_JSON_FIELDS(FrameRate) { v("den", x.den); v("num", x.num); }
+ORV_JSON_FIELDS(TrackRef) { v("index", x.index); v("kind", x.kind); }
+ORV_JSON_FIELDS(RGBA) { v("a", x.a); v("b", x.b); v("g", x.g); v("r", x.r); }
+ORV_JSON_FIELDS(Keyframe) { v("frame", x.frame); v("value", x.value); }
+ORV_JSON_FIELDS(KeyTrack) { v("keys", x.keys); }
+ORV_JSON_FIELDS(CurvePoint) { v("x", x.x); v("y", x.y); }
+ORV_JSON_FIELDS(ToneCurve) { v("points", x.points); }
+ORV_JSON_FIELDS(ColorWheel) { v("luma", x.luma); v("x", x.x); v("y", x.y); }
+ORV_JSON_FIELDS(SpeedSettings) { v("freeze", x.freeze); v("rampTo", x.rampTo); v("rate", x.rate); v("reverse", x.reverse); }
+ORV_JSON_FIELDS(KenBurns) {
+    v("ease", x.ease); v("endScale", x.endScale); v("endX", x.endX); v("endY", x.endY);
+    v("startScale", x.startScale); v("startX", x.startX); v("startY", x.startY);
+}
+ORV_JSON_FIELDS(Transform) {
+    v("cropB", x.cropB); v("cropL", x.cropL); v("cropR", x.cropR); v("cropT", x.cropT);
+    v("fit", x.fit); v("flipH", x.flipH); v("kenBurns", x.kenBurns); v("opacity", x.opacity);
+    v("rotation", x.rotation); v("scale", x.scale); v("x", x.x); v("y", x.y);
+}
+ORV_JSON_FIELDS(AudioFX) {
+    v("compMakeupDB", x.compMakeupDB); v("compOn", x.compOn); v("compRatio", x.compRatio);
+    v("compThresholdDB", x.compThresholdDB); v("eq", x.eq); v("eqOn", x.eqOn); v("fadeIn", x.fadeIn);
+    v("fadeOut", x.fadeOut); v("gainDB", x.gainDB); v("gateOn", x.gateOn); v("gateThresholdDB", x.gateThresholdDB);
+    v("muted", x.muted); v("pan", x.pan); v("panKeys", x.panKeys); v("volumeKeys", x.volumeKeys);
+}
+ORV_JSON_FIELDS(Transition) { v("color", x.color); v("direction", x.direction); v("duration", x.duration); v("kind", x.kind); }
+ORV_JSON_FIELDS(TitleSpec) {
+    v("barColor", x.barColor); v("color", x.color); v("fadeFrames", x.fadeFrames); v("fontName", x.fontName);
+    v("shadow", x.shadow); v("showBar", x.showBar); v("size", x.size); v("style", x.style);
+    v("subtitle", x.subtitle); v("text", x.text);
+}
+ORV_JSON_FIELDS(ColorGrade) {
+    v("blue", x.blue); v("contrast", x.contrast); v("enabled", x.enabled); v("exposure", x.exposure);
+    v("gain", x.gain); v("gamma", x.gamma); v("green", x.green); v("lift", x.lift); v("lutAmount", x.lutAmount);
+    v("lutPath", x.lutPath); v("master", x.master); v("red", x.red); v("saturation", x.saturation);
+    v("temperature", x.temperature); v("tint", x.tint);
+}
+ORV_JSON_FIELDS(Clip) {
+    v("audio", x.audio); v("duration", x.duration); v("enabled", x.enabled); v("grade", x.grade); v("id", x.id);
+    v("label", x.label); v("linkID", x.linkID); v("name", x.name); v("source", x.source); v("sourceIn", x.sourceIn);
+    v("sourceLimit", x.sourceLimit); v("speed", x.speed); v("start", x.start); v("transform", x.transform);
+    v("transitionIn", x.transitionIn);
+}
+ORV_JSON_FIELDS(Track) {
+    v("clips", x.clips); v("id", x.id); v("kind", x.kind); v("locked", x.locked); v("muted", x.muted);
+    v("name", x.name); v("pan", x.pan); v("solo", x.solo); v("volumeDB", x.volumeDB);
+}
+ORV_JSON_FIELDS(MediaItem) {
+    v("bin", x.bin); v("duration", x.duration); v("hasAudio", x.hasAudio); v("hasVideo", x.hasVideo);
+    v("height", x.height); v("id", x.id); v("kind", x.kind); v("name", x.name); v("nominalFPS", x.nominalFPS);
+    v("path", x.path); v("proxyPath", x.proxyPath); v("relativePath", x.relativePath);
+    v("reversedPath", x.reversedPath); v("width", x.width);
+}
+ORV_JSON_FIELDS(Marker) { v("color", x.color); v("frame", x.frame); v("id", x.id); v("name", x.name); }
+ORV_JSON_FIELDS(Caption) { v("end", x.end); v("id", x.id); v("start", x.start); v("text", x.text); }
+ORV_JSON_FIELDS(CaptionStyle) {
+    v("bottomMargin", x.bottomMargin); v("box", x.box); v("burnIn", x.burnIn); v("fontName", x.fontName);
+    v("size", x.size);
+}
+ORV_JSON_FIELDS(OrvSequence) {
+    v("audio", x.audio); v("captionStyle", x.captionStyle); v("captions", x.captions); v("height", x.height);
+    v("id", x.id); v("markers", x.markers); v("masterDB", x.masterDB); v("name", x.name); v("rate", x.rate);
+    v("sampleRate", x.sampleRate); v("video", x.video); v("width", x.width);
+}
+ORV_JSON_FIELDS(Project) {
+    v("activeSequenceID", x.activeSequenceID); v("bins", x.bins); v("created", x.created); v("format", x.format);
+    v("id", x.id); v("media", x.media); v("name", x.name); v("sequences", x.sequences);
+}
+ORV_JSON_FIELDS(AutosaveRecord) { v("originalPath", x.originalPath); v("project", x.project); v("saved", x.saved); }
+
+#undef ORV_JSON_FIELDS
+
+// Types with a field list (objects); the rest are scalars, lists and ClipSource.
+struct FieldProbe {
+    template <class M> void operator()(const char*, M&) {}
+};
+template <class T>
+concept Described = requires(FieldProbe& probe, T& value) { fields(probe, value); };
+
+// Checks after a value is read, beyond its shape: refuses what would break
+// every user of a project.
+inline void atLeastOne(const char* key, std::int64_t value) {
+    if (value < 1)
+        throw PathError{ProjectFileError::Code::decoding, key, "must be at least 1, found " + std::to_string(value)};
+}
+template <class T> void validate(const T&) {}
+inline void validate(const FrameRate& v) {  // every frame-to-time conversion divides by these
+    atLeastOne("num", v.num);
+    atLeastOne("den", v.den);
+}
+inline void validate(const OrvSequence& v) {  // picture sizes divide scales and aspect ratios
+    atLeastOne("width", v.width);
+    atLeastOne("height", v.height);
+}
+inline void validate(const Project& v) {  // every part of the editor works on the active sequence
+    if (v.sequences.empty())
+        throw PathError{ProjectFileError::Code::decoding, "sequences", "a project needs at least one sequence"};
+}
+
+bool isValidUTF8(std::string_view text);
+
+// The ClipSource case keys, in sorted order.
+inline constexpr std::string_view clipSourceCases[] = {"color", "media", "nested", "title"};
+inline constexpr const char* clipSourceKeyCount = "Invalid number of keys found, expected one.";
+
+}  // namespace orv::json::detail

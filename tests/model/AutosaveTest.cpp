@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <limits>
+
+#include "model/Autosave.h"
+#include "model/ProjectJson.h"
+#include "tests/model/ModelTestSupport.h"
+
+using namespace orv;
+namespace fs = std::filesystem;
+
+namespace {
+
+class AutosaveTest : public test::SupportFolderTest {
+protected:
+    fs::path autosaveFolder() const { return temp.path / "Support" / "Autosave"; }
+    fs::path marker() const { return autosaveFolder() / "session.lock"; }
+
+    // A record file as another run would have written it.
+    void writeRecord(const std::string& fileName, const Project& project, double saved) {
+        nlohmann::json record = {{"saved", saved}, {"project", orv::json::encode(project)}};
+        test::writeFile(autosaveFolder() / fileName, orv::json::writeText(record, false));
+    }
+};
+
+Project projectNamed(const std::string& name) {
+    Project project = Project::makeNew();
+    project.name = name;
+    return project;
+}
+
+}  // namespace
+
+TEST_F(AutosaveTest, SupportFolderOverride) {
+    const fs::path base = temp.path / "Support";
+    ASSERT_FALSE(fs::exists(base));
+    EXPECT_EQ(AppFolders::support(), base);
+    EXPECT_FALSE(fs::exists(base));  // returned as it is, not created
+    EXPECT_EQ(AppFolders::sub("Mix Cache"), base / "Mix Cache");
+    EXPECT_TRUE(fs::is_directory(base / "Mix Cache"));
+    fs::remove_all(base);
+    EXPECT_TRUE(fs::is_directory(AppFolders::sub("Mix Cache")));  // made afresh after removal
+}
+
+TEST_F(AutosaveTest, RecordReadsBackAsWritten) {
+    Project project = test::richProject();
+    const Date before = Date::now();
+    Autosave::write(project, "/home/me/Film/Film.orvanel");
+    const auto records = Autosave::pending();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].first, autosaveFolder() / (project.id.text() + ".autosave"));
+    EXPECT_EQ(records[0].second.project, project);  // as held: relative paths not recomputed
+    EXPECT_EQ(records[0].second.originalPath, "/home/me/Film/Film.orvanel");
+    EXPECT_GE(records[0].second.saved, before);
+    EXPECT_LE(records[0].second.saved, Date::now());
+
+    // Compact, one object with the three keys; rewriting replaces it.
+    const std::string text = test::readFile(records[0].first);
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+    EXPECT_EQ(orv::json::decode<AutosaveRecord>(orv::json::parseText(text)), records[0].second);
+    Autosave::write(project, std::nullopt);
+    const auto again = Autosave::pending();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].second.originalPath, std::nullopt);
+    EXPECT_FALSE(nlohmann::json::parse(test::readFile(again[0].first)).contains("originalPath"));
+}
+
+TEST_F(AutosaveTest, PendingIsNewestFirstAndSkipsWhatItCannotRead) {
+    const Project older = projectNamed("Older"), newer = projectNamed("Newer"), tied = projectNamed("Tied");
+    writeRecord(older.id.text() + ".autosave", older, 100);
+    writeRecord(newer.id.text() + ".autosave", newer, 300.5);
+    writeRecord(tied.id.text() + ".autosave", tied, 100);
+    test::writeFile(autosaveFolder() / "broken.autosave", "{\"project\": {");
+    writeRecord("SHOUTED.AUTOSAVE", projectNamed("Capitals"), 900);
+    writeRecord("other.autosave.bak", projectNamed("Backup"), 900);
+    Project foreign = projectNamed("Foreign tag");
+    foreign.format = "someone-else-1";  // records do not test the tag
+    writeRecord(".hidden-foreign.autosave", foreign, 50);
+
+    const auto records = Autosave::pending();
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[0].second.project.name, "Newer");
+    EXPECT_EQ(records[0].second.saved.secondsSince2001, 300.5);
+    EXPECT_EQ(records[3].second.project.name, "Foreign tag");
+    EXPECT_EQ(records[3].second.originalPath, std::nullopt);
+    EXPECT_TRUE(fs::exists(autosaveFolder() / "broken.autosave"));
+    EXPECT_TRUE(fs::exists(autosaveFolder() / "SHOUTED.AUTOSAVE"));
+}
+
+TEST_F(AutosaveTest, PendingCreatesAMissingFolder) {
+    ASSERT_FALSE(fs::exists(temp.path / "Support"));
+    EXPECT_TRUE(Autosave::pending().empty());
+    EXPECT_TRUE(fs::is_directory(autosaveFolder()));
+}
+
+TEST_F(AutosaveTest, UnencodableProjectKeepsTheEarlierRecord) {
+    Project project = projectNamed("Saved");
+    Autosave::write(project, std::nullopt);
+    const std::string before = test::readFile(Autosave::recordPath(project.id));
+    project.sequences[0].masterDB = std::numeric_limits<double>::quiet_NaN();
+    Autosave::write(project, std::nullopt);
+    EXPECT_EQ(test::readFile(Autosave::recordPath(project.id)), before);
+    Project fresh = projectNamed("Never written");
+    fresh.sequences[0].audio[0].pan = std::numeric_limits<double>::infinity();
+    Autosave::write(fresh, std::nullopt);
+    EXPECT_FALSE(fs::exists(Autosave::recordPath(fresh.id)));
+}
+
+TEST_F(AutosaveTest, Discard) {
+    const Project kept = projectNamed("Kept"), dropped = projectNamed("Dropped");
+    Autosave::discard(dropped);  // no record: nothing happens
+    Autosave::write(kept, std::nullopt);
+    Autosave::write(dropped, std::nullopt);
+    Autosave::discard(dropped);
+    const auto records = Autosave::pending();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].second.project.id, kept.id);
+}
+
+TEST_F(AutosaveTest, SessionMarker) {
+    const std::string ownID = std::to_string(::getpid());
+    const std::string liveID = std::to_string(::getppid());
+    ASSERT_NE(::kill(999999, 0), 0);  // no such process (above this system's pid limit or unused)
+    struct Case { std::optional<std::string> contents; bool crashed; };
+    const Case cases[] = {
+        {"999999", true},
+        {"+999999\n", true},
+        {std::nullopt, false},             // no marker: the last run quit
+        {ownID, false},
+        {" \n" + liveID + "\t\r\n", false},
+        {"1", false},                      // alive, whether or not we may signal it
+        {"", false},
+        {" \n ", false},
+        {"12ab", false},
+        {"pid 12", false},
+        {"0", false},
+        {"-1", false},
+        {"-999999", false},
+        {"99999999999", false},            // beyond 32 bits
+        {"2147483648", false},
+    };
+    for (const auto& c : cases) {
+        std::error_code ignored;
+        fs::remove(marker(), ignored);
+        if (c.contents) test::writeFile(marker(), *c.contents);
+        EXPECT_EQ(Autosave::beginSession(), c.crashed) << (c.contents ? *c.contents : "(none)");
+        EXPECT_EQ(test::readFile(marker()), ownID);
+    }
+    Autosave::endSession();
+    EXPECT_FALSE(fs::exists(marker()));
+    EXPECT_FALSE(Autosave::beginSession());
+    Autosave::endSession();
+    Autosave::endSession();  // missing: ignored
+}
+
+TEST_F(AutosaveTest, TrashMovesTheRecordToTheHomeTrash) {
+    // The Trash lives under XDG_DATA_HOME; point it (and HOME) at the temporary folder.
+    struct Environment {
+        std::string name;
+        std::optional<std::string> old;
+        Environment(const char* variable, const std::string& value) : name(variable) {
+            if (const char* current = std::getenv(variable)) old = current;
+            ::setenv(variable, value.c_str(), 1);
+        }
+        ~Environment() {
+            if (old) ::setenv(name.c_str(), old->c_str(), 1);
+            else ::unsetenv(name.c_str());
+        }
+    };
+    const Environment home("HOME", (temp.path / "home").string());
+    const Environment data("XDG_DATA_HOME", (temp.path / "data home").string());
+    AppFolders::baseOverride() = temp.path / "Support 1";
+
+    const Project project = projectNamed("Trashed");
+    Autosave::write(project, std::nullopt);
+    const fs::path record = Autosave::recordPath(project.id);
+    const std::string name = record.filename().string();
+    const std::string contents = test::readFile(record);
+    Autosave::trash(record);
+    EXPECT_FALSE(fs::exists(record));
+    const fs::path trash = temp.path / "data home" / "Trash";
+    EXPECT_EQ(test::readFile(trash / "files" / name), contents);
+    const std::string info = test::readFile(trash / "info" / (name + ".trashinfo"));
+    const std::string escapedFolder = (temp.path / "Support%201" / "Autosave").string();
+    EXPECT_EQ(info.rfind("[Trash Info]\nPath=" + escapedFolder + "/" + name + "\nDeletionDate=", 0), 0u) << info;
+    EXPECT_EQ(fs::status(trash).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    // The same name again gets a name of its own; a missing file is ignored.
+    Autosave::write(project, std::nullopt);
+    Autosave::trash(record);
+    EXPECT_TRUE(fs::exists(trash / "files" / (project.id.text() + ".2.autosave")));
+    EXPECT_TRUE(fs::exists(trash / "info" / (project.id.text() + ".2.autosave.trashinfo")));
+    Autosave::trash(record);
+    EXPECT_EQ(std::distance(fs::directory_iterator(trash / "info"), fs::directory_iterator()), 2);
+    EXPECT_FALSE(fs::exists(temp.path / "home"));
+}
