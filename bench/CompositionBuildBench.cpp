@@ -1,0 +1,89 @@
+// Speed of CompositionBuilder::build on long timelines: two video tracks of
+// N clips each (every second clip with a 15-frame crossfade), once with colour
+// clips (entries and segmentation alone, the reference) and once with media
+// clips over one synthetic movie (plus placement into composition tracks).
+// N = 500 and 2000 show how the build grows with the clip count.
+// Run: build/<name>-release/bench/composition_build_bench --benchmark_repetitions=5
+//      --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/CompositionBuilder.h"
+#include "model/AppFolders.h"
+#include "platform/media/MediaWriter.h"
+
+namespace {
+
+using namespace orv;
+namespace fs = std::filesystem;
+
+struct Fixture {
+    fs::path folder = fs::temp_directory_path() / ("orv-build-bench-" + std::to_string(::getpid()));
+    MediaItem movie;
+
+    Fixture() {
+        fs::create_directories(folder);
+        AppFolders::baseOverride() = folder / "Support";
+        movie.path = (folder / "movie.mp4").string();
+        movie.hasVideo = true;
+        movie.duration = 10;
+        media::MediaWriter writer(movie.path, media::ContainerFormat::mp4);
+        media::VideoWriterSettings settings;
+        settings.width = 64;
+        settings.height = 36;
+        writer.addVideoInput(settings);
+        writer.start();
+        for (int i = 0; i < 300; ++i) writer.appendVideo(media::PixelBuffer::make(64, 36), media::MediaTime(i, 30));
+        writer.finish();
+        (void)CompositionBuilder::baseMovie();  // written once, outside the timings
+    }
+    ~Fixture() {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    Project project(std::int64_t clips, bool media) const {
+        Project p;
+        p.media.push_back(movie);
+        OrvSequence seq;
+        for (int track = 0; track < 2; ++track) {
+            for (std::int64_t i = 0; i < clips; ++i) {
+                Clip clip;
+                clip.source = media ? ClipSource::media(movie.id) : ClipSource::color(RGBA{1, 0, 0, 1});
+                clip.start = i * 60 + track * 30;
+                clip.duration = 60;
+                clip.sourceIn = (i * 7) % 200;
+                if (i % 2 == 1) clip.transitionIn = Transition{TransitionKind::crossfade, 15, {}, Direction::left};
+                seq.video[static_cast<std::size_t>(track)].clips.push_back(clip);
+            }
+        }
+        p.sequences = {seq};
+        p.activeSequenceID = seq.id;
+        return p;
+    }
+};
+
+Fixture& fixture() {
+    static Fixture shared;
+    return shared;
+}
+
+void BM_Build(benchmark::State& state) {
+    const bool media = state.range(1) != 0;
+    const Project project = fixture().project(state.range(0), media);
+    BuildOptions options;
+    options.audio = false;
+    for (auto _ : state) {
+        CompositionBuild build = CompositionBuilder::build(project, project.active(), options);
+        benchmark::DoNotOptimize(build.videoComposition->instructions.size());
+    }
+    state.SetLabel(media ? "media" : "colour (reference)");
+}
+BENCHMARK(BM_Build)->ArgsProduct({{500, 2000}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

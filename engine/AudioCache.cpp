@@ -1,0 +1,301 @@
+#include "engine/AudioCache.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+#include "model/AppFolders.h"
+#include "model/Uuid.h"
+#include "platform/media/AudioDecode.h"
+#include "platform/media/AudioReader.h"
+#include "platform/media/MediaError.h"
+
+namespace orv {
+
+static_assert(std::endian::native == std::endian::little,
+              "cache files hold little-endian floats and are mapped as they are");
+
+std::uint64_t fnv1a64(std::span<const std::byte> bytes, std::uint64_t hash) {
+    for (std::byte b : bytes) {
+        hash ^= static_cast<std::uint64_t>(b);
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+std::uint64_t fnv1a64(std::string_view text, std::uint64_t hash) {
+    return fnv1a64(std::as_bytes(std::span<const char>(text.data(), text.size())), hash);
+}
+
+std::string hex16(std::uint64_t value) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+std::shared_ptr<const PCMSource> PCMSource::fromSamples(std::vector<float> interleaved) {
+    auto owner = std::make_shared<const std::vector<float>>(std::move(interleaved));
+    const auto frames = static_cast<std::int64_t>(owner->size() / 2);
+    const float* samples = owner->data();
+    return std::make_shared<const PCMSource>(std::move(owner), samples, frames);
+}
+
+namespace {
+
+// A whole file mapped read-only; unmapped when the last source lets go.
+class MappedFile {
+public:
+    MappedFile(void* address, std::size_t length) : address_(address), length_(length) {}
+    ~MappedFile() {
+        if (address_ && length_) ::munmap(address_, length_);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    const void* address() const { return address_; }
+    std::size_t length() const { return length_; }
+
+private:
+    void* address_ = nullptr;
+    std::size_t length_ = 0;
+};
+
+PCMSourcePtr mapSource(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    const auto length = static_cast<std::size_t>(info.st_size);
+    if (length < 8) {
+        // No whole frame: an empty source (a zero-length mapping cannot be made).
+        ::close(fd);
+        static const float none[2] = {0, 0};
+        return std::make_shared<const PCMSource>(nullptr, none, 0);
+    }
+    void* address = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (address == MAP_FAILED) return nullptr;
+    auto mapping = std::make_shared<const MappedFile>(address, length);
+    const auto* samples = static_cast<const float*>(mapping->address());
+    return std::make_shared<const PCMSource>(std::move(mapping), samples, static_cast<std::int64_t>(length / 8));
+}
+
+// A file created exclusively beside its target and moved over it once
+// complete; removed when dropped uncommitted.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::filesystem::path& target) {
+        std::string name = ".";
+        name.append(target.filename().string()).append(".").append(Uuid::make().text()).append(".part");
+        path_ = target.parent_path() / name;
+        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    }
+    ~TemporaryFile() {
+        if (fd_ >= 0) ::close(fd_);
+        if (!committed_) ::unlink(path_.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+    bool write(std::span<const std::byte> bytes) {
+        std::size_t written = 0;
+        while (written < bytes.size()) {
+            const ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            written += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    bool commit(const std::filesystem::path& target) {
+        const int fd = std::exchange(fd_, -1);
+        if (::close(fd) != 0) return false;
+        if (::rename(path_.c_str(), target.c_str()) != 0) return false;
+        committed_ = true;
+        return true;
+    }
+
+private:
+    std::filesystem::path path_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+enum class Decoded { written, noSound, notWritten };
+
+// Decodes the media file chunk by chunk straight into its cache file (written
+// atomically), so even an hours-long file never sits in memory whole. A file
+// that cannot be read to its end leaves nothing behind.
+Decoded decodeInto(const std::string& path, const std::filesystem::path& target) {
+    std::optional<media::AudioReader> reader;
+    try {
+        reader.emplace(path);
+    } catch (const media::MediaError&) {
+        return Decoded::noSound;
+    }
+    TemporaryFile file(target);
+    if (!file.isOpen()) return Decoded::notWritten;
+    constexpr std::int64_t chunkFrames = 1 << 16;
+    std::vector<float> chunk(2 * chunkFrames);
+    try {
+        for (;;) {
+            const std::int64_t got = reader->read(chunk.data(), chunkFrames);
+            if (got <= 0) break;
+            if (!file.write(std::as_bytes(std::span<const float>(chunk.data(), static_cast<std::size_t>(2 * got)))))
+                return Decoded::notWritten;
+        }
+    } catch (const media::MediaError&) {
+        return Decoded::noSound;
+    }
+    return file.commit(target) ? Decoded::written : Decoded::notWritten;
+}
+
+std::string shortestWithPoint(double value) {
+    char text[400];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    std::string out(text, result.ptr);
+    if (out.find('.') == std::string::npos && out.find_first_of("0123456789") != std::string::npos) out += ".0";
+    return out;
+}
+
+}  // namespace
+
+AudioCache& AudioCache::shared() {
+    static AudioCache cache;
+    return cache;
+}
+
+std::string AudioCache::keyText(const std::string& path, std::int64_t size, double mtimeSeconds) {
+    std::string text = path;
+    text.append("|").append(std::to_string(size)).append("|").append(shortestWithPoint(mtimeSeconds));
+    return text;
+}
+
+std::string AudioCache::keyText(const std::string& path) {
+    std::int64_t size = 0;
+    double mtime = 0;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        size = static_cast<std::int64_t>(info.st_size);
+        mtime = static_cast<double>(info.st_mtim.tv_sec) + static_cast<double>(info.st_mtim.tv_nsec) / 1e9;
+    }
+    return keyText(path, size, mtime);
+}
+
+std::string AudioCache::key(const std::string& path) { return hex16(fnv1a64(keyText(path))); }
+
+PCMSourcePtr AudioCache::source(const std::string& path) {
+    const std::string cacheKey = key(path);
+    {
+        std::lock_guard guard(lock);
+        if (auto found = sources.find(cacheKey); found != sources.end()) return found->second;
+    }
+    const auto file = AppFolders::sub("Audio Cache") / (cacheKey + ".f32");
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) {
+        // A failed write is ignored: the mapping below then fails and the next
+        // request decodes again.
+        if (decodeInto(path, file) == Decoded::noSound) return nullptr;
+    }
+    auto made = mapSource(file);
+    if (!made) return nullptr;
+    std::lock_guard guard(lock);
+    sources[cacheKey] = made;
+    return made;
+}
+
+std::optional<std::vector<float>> AudioCache::decode(const std::string& path) {
+    try {
+        media::DecodedAudio decoded = media::decodeAudio(path);
+        decoded.samples.resize(static_cast<std::size_t>(2 * std::max<std::int64_t>(decoded.frames, 0)));
+        return std::move(decoded.samples);
+    } catch (const media::MediaError&) {
+        return std::nullopt;
+    }
+}
+
+std::vector<float> AudioCache::framePeaks(std::span<const float> interleaved, std::int64_t per) {
+    per = std::max<std::int64_t>(per, 1);
+    const auto frames = static_cast<std::int64_t>(interleaved.size() / 2);
+    std::vector<float> peaks(static_cast<std::size_t>(frames / per + 1), 0.0f);
+    const float* samples = interleaved.data();
+    for (std::int64_t start = 0, entry = 0; start < frames; start += per, ++entry) {
+        const std::int64_t end = std::min(frames, start + per);
+        float m = 0;
+        for (std::int64_t i = start; i < end; ++i)
+            m = std::max(m, std::max(std::abs(samples[2 * i]), std::abs(samples[2 * i + 1])));
+        peaks[static_cast<std::size_t>(entry)] = m;
+    }
+    return peaks;
+}
+
+std::shared_ptr<const std::vector<float>> AudioCache::peaks(const MediaItem& item) {
+    {
+        std::lock_guard guard(lock);
+        if (auto found = peakTable.find(item.path); found != peakTable.end()) return found->second;
+    }
+    if (!item.hasAudio) return nullptr;
+    const auto sound = source(item.path);
+    if (!sound) return nullptr;
+    auto made = std::make_shared<const std::vector<float>>(framePeaks(sound->interleaved(), 480));
+    std::lock_guard guard(lock);
+    peakTable[item.path] = made;
+    return made;
+}
+
+bool AudioCache::wavFits(std::uint64_t sampleCount, std::int64_t sampleRate) {
+    return sampleCount < (1ULL << 31) - 18 && sampleRate >= 0 && sampleRate <= 0x7fffffff;
+}
+
+std::optional<std::vector<std::uint8_t>> AudioCache::wavData(std::span<const float> mono, std::int64_t sampleRate) {
+    if (!wavFits(mono.size(), sampleRate)) return std::nullopt;
+    const auto n = static_cast<std::uint32_t>(mono.size());
+    const auto rate = static_cast<std::uint32_t>(sampleRate);
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(44 + 2 * static_cast<std::size_t>(n));
+    auto text = [&](const char* four) { bytes.insert(bytes.end(), four, four + 4); };
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&](std::uint16_t v) {
+        bytes.push_back(static_cast<std::uint8_t>(v));
+        bytes.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    text("RIFF");
+    u32(36 + 2 * n);
+    text("WAVE");
+    text("fmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(2 * rate);
+    u16(2);
+    u16(16);
+    text("data");
+    u32(2 * n);
+    for (float s : mono) {
+        std::int16_t value = 32767;
+        if (!(s >= 1.0f) && !std::isnan(s)) value = static_cast<std::int16_t>(std::max(s, -1.0f) * 32767.0f);
+        u16(static_cast<std::uint16_t>(value));
+    }
+    return bytes;
+}
+
+}  // namespace orv

@@ -1,0 +1,107 @@
+#include "engine/Mixer.h"
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+
+#include "engine/MixerRender.h"
+#include "model/Numeric.h"
+
+namespace orv {
+
+PCMSourcePtr MixSources::mediaSource(const MediaItem& item) const {
+    if (media) return media(item);
+    return AudioCache::shared().source(item.path);
+}
+
+namespace Mixer {
+
+using namespace MixerInternal;
+
+std::int64_t sequenceFrames(const OrvSequence& seq) {
+    std::int64_t frames = 0;
+    for (const auto* tracks : {&seq.video, &seq.audio})
+        for (const Track& track : *tracks)
+            for (const Clip& clip : track.clips) frames = std::max(frames, clip.end());
+    return frames;
+}
+
+std::int64_t samplePosition(FrameRate rate, std::int64_t frames) {
+    return roundHalfAway(static_cast<double>(rate.den) * static_cast<double>(frames) / static_cast<double>(rate.num) *
+                         static_cast<double>(sampleRate));
+}
+
+std::int64_t sampleCount(const OrvSequence& seq) {
+    // A rate that is not positive has no sound (and must not ask for an endless buffer).
+    if (seq.rate.num <= 0 || seq.rate.den <= 0) return 0;
+    return samplePosition(seq.rate, std::max<std::int64_t>(sequenceFrames(seq), 1));
+}
+
+std::vector<float> renderMix(const OrvSequence& seq, const Project& project, std::int64_t from, std::int64_t count,
+                             int depth, const MixSources& sources) {
+    NestedBudget budget;
+    MixContext context{&sources, &budget};
+    return MixerInternal::renderMix(seq, project, from, count, depth, context);
+}
+
+void addClip(const Clip& clip, const Clip* prev, const Clip* next, const OrvSequence& seq, const Project& project,
+             std::span<float> into, std::int64_t from, std::int64_t count, int depth, const MixSources& sources) {
+    count = std::min<std::int64_t>(count, static_cast<std::int64_t>(into.size() / 2));
+    if (count <= 0 || !validRate(seq.rate)) return;
+    NestedBudget budget;
+    MixContext context{&sources, &budget};
+    auto plan = planClip(clip, prev, next, seq, from, count);
+    if (!plan) return;
+    plan->source = MixerInternal::source(clip, project, depth, context);
+    if (!plan->source) return;
+    std::vector<TrackJob> jobs(1);
+    jobs[0].clips.emplace_back(std::move(*plan));
+    renderTracks(jobs, into.data(), from, count, Combine::add);
+}
+
+PCMSourcePtr source(const Clip& clip, const Project& project, int depth, const MixSources& sources) {
+    NestedBudget budget;
+    MixContext context{&sources, &budget};
+    return MixerInternal::source(clip, project, depth, context);
+}
+
+std::vector<float> renderTrack(const Track& track, const OrvSequence& seq, const Project& project, std::int64_t from,
+                               std::int64_t count, const MixSources& sources) {
+    if (count <= 0) return {};
+    std::vector<float> out = zeroedSamples(static_cast<std::size_t>(2 * count));
+    if (!validRate(seq.rate)) return out;
+    NestedBudget budget;
+    MixContext context{&sources, &budget};
+    std::vector<TrackJob> jobs(1);
+    jobs[0] = planTrack(track, seq, project, from, count, 0, context);
+    jobs[0].gain = 1;
+    renderTracks(jobs, out.data(), from, count, Combine::store);
+    return out;
+}
+
+void applyEQ(std::span<const double> gainsDB, std::span<float> stereo) {
+    Equaliser equaliser(gainsDB);
+    equaliser.process(stereo, 0, static_cast<std::int64_t>(stereo.size() / 2));
+}
+
+double peakDB(std::span<const float> stereo, std::int64_t from, std::optional<std::int64_t> to) {
+    const auto frames = static_cast<std::int64_t>(stereo.size() / 2);
+    const std::int64_t first = std::clamp<std::int64_t>(from, 0, frames);
+    const std::int64_t end = std::clamp<std::int64_t>(to.value_or(frames), 0, frames);
+    float peak = 0;
+    for (std::int64_t f = first; f < end; ++f) {
+        const float l = std::abs(stereo[static_cast<std::size_t>(2 * f)]);
+        const float r = std::abs(stereo[static_cast<std::size_t>(2 * f + 1)]);
+        if (l > peak) peak = l;  // NaN never compares greater
+        if (r > peak) peak = r;
+    }
+    return 20.0 * std::log10(std::max(static_cast<double>(peak), 1e-9));
+}
+
+}  // namespace Mixer
+
+}  // namespace orv

@@ -1,0 +1,83 @@
+#pragma once
+// The sound mixer: renders a sequence's audio tracks, each clip through its
+// sound chain (speed, ramps, reverse, transition overlaps, equaliser, gate,
+// compressor, volume and pan keys, fades, crossfades), then track pan, level,
+// solo and mute and the master level. 48000 frames per second, interleaved
+// stereo 32-bit float, whatever the sequence's sampleRate says.
+// Thread: stateless apart from the shared decoded-audio cache; any thread,
+// several at a time. The summing order is fixed, so a mix is the same on any
+// number of threads.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "engine/AudioCache.h"
+#include "engine/MixerEffects.h"
+#include "model/Project.h"
+
+namespace orv {
+
+// Where the mixer takes the sound of media items from. Without a function it
+// asks AudioCache::shared() for the item's path (never its proxy or reversed
+// copy). Tests and tools may hand in sources of their own; the function is
+// called from several threads at once.
+struct MixSources {
+    std::function<PCMSourcePtr(const MediaItem&)> media;
+    PCMSourcePtr mediaSource(const MediaItem& item) const;
+};
+
+namespace Mixer {
+
+inline constexpr std::int64_t sampleRate = 48000;
+// Nested sequences heard below the sequence being mixed.
+inline constexpr int maxNestingDepth = 8;
+// Per top-level mix, nested sequences rendered beyond these limits count as
+// silent, so a project that nests a sequence in itself many times over
+// cannot stall a mix or an export.
+inline constexpr std::int64_t nestedRenderLimit = 4096;
+inline constexpr std::int64_t nestedFrameLimit = std::int64_t{1} << 32;  // about 24.8 hours at 48 kHz
+
+// A sequence's length in frames: the latest clip end over all its tracks, 0 when empty.
+std::int64_t sequenceFrames(const OrvSequence& seq);
+
+// A timeline frame's sample position: den * frames / num * 48000, rounded half away from zero.
+std::int64_t samplePosition(FrameRate rate, std::int64_t frames);
+
+// Length of a sequence in samples at 48 kHz; an empty sequence counts as one frame.
+std::int64_t sampleCount(const OrvSequence& seq);
+
+// Mixes `count` frames from sample `from` of the sequence's audio tracks:
+// 2 * count interleaved stereo floats. depth is the nesting level (0 at the top).
+std::vector<float> renderMix(const OrvSequence& seq, const Project& project, std::int64_t from,
+                             std::int64_t count, int depth = 0, const MixSources& sources = {});
+
+// Adds one clip's sound to `into`, which covers timeline samples
+// from ... from + count - 1 (2 * count floats). prev and next are the clip's
+// neighbours in its track's list, or null.
+void addClip(const Clip& clip, const Clip* prev, const Clip* next, const OrvSequence& seq,
+             const Project& project, std::span<float> into, std::int64_t from, std::int64_t count,
+             int depth = 0, const MixSources& sources = {});
+
+// The sound a clip plays: its media item's decoded file, or the whole mix of
+// its nested sequence (made afresh); null for titles, colours, missing items
+// or sequences and nesting at depth 8 or more.
+PCMSourcePtr source(const Clip& clip, const Project& project, int depth = 0, const MixSources& sources = {});
+
+// Equalises interleaved stereo samples in place with ten band gains in dB.
+void applyEQ(std::span<const double> gainsDB, std::span<float> stereo);
+
+// Peak level in dB (floor 1e-9, so silence is -180 dB) of interleaved stereo
+// frames [from, to), to = the end when absent. The range is clamped to the
+// samples; values that are not numbers are passed over.
+double peakDB(std::span<const float> stereo, std::int64_t from = 0, std::optional<std::int64_t> to = std::nullopt);
+
+// One track mixed to stereo with its clips' sound chains and its pan, nothing
+// else of the track applied (the body of a stem). 2 * count floats.
+std::vector<float> renderTrack(const Track& track, const OrvSequence& seq, const Project& project,
+                               std::int64_t from, std::int64_t count, const MixSources& sources = {});
+
+}  // namespace Mixer
+
+}  // namespace orv

@@ -1,0 +1,179 @@
+#include "engine/Stems.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <string>
+#include <system_error>
+
+#include "model/AppFolders.h"
+#include "model/ProjectJson.h"
+#include "platform/media/AudioFileWriter.h"
+#include "platform/media/MediaError.h"
+
+namespace orv::Mixer {
+
+namespace {
+
+struct StemTable {
+    std::mutex lock;
+    std::map<std::uint64_t, Stem> stems;
+};
+
+StemTable& stemTable() {
+    static StemTable table;
+    return table;
+}
+
+// The compact, key-sorted project-file JSON of a value, or nothing when it
+// cannot be encoded (a number that is not finite, text that is not UTF-8).
+template <class T>
+std::optional<std::string> compactJSON(const T& value) {
+    try {
+        return json::writeText(json::encode(value), false);
+    } catch (const ProjectFileError&) {
+        return std::nullopt;
+    }
+}
+
+// FNV-1a fed piece by piece. An input that could not be encoded makes the key
+// unique instead of leaving that part out, so two different unencodable
+// tracks never share a stem.
+class KeyHasher {
+public:
+    void append(std::string_view bytes) { hash_ = fnv1a64(bytes, hash_); }
+    void appendUnencodable() {
+        append("\x01unencodable:");
+        append(Uuid::make().text());
+    }
+    std::uint64_t value() const { return hash_; }
+
+private:
+    std::uint64_t hash_ = 0xcbf29ce484222325ULL;
+};
+
+// What a sequence mixed at nesting depth `depth` plays beyond its own JSON:
+// the paths of its audio tracks' media and, while the mixer still hears
+// them, its nested sequences with what they play. Memoised per sequence and
+// depth, so a sequence nested many times within itself is walked once per level.
+class NestedDigest {
+public:
+    explicit NestedDigest(const Project& project) : project_(project) {}
+
+    std::uint64_t of(const OrvSequence& seq, int depth) {
+        const auto memoKey = std::make_pair(seq.id, depth);
+        if (auto found = memo_.find(memoKey); found != memo_.end()) return found->second;
+        KeyHasher hasher;
+        for (const Track& track : seq.audio) {
+            for (const Clip& clip : track.clips) appendClip(hasher, clip, depth);
+        }
+        memo_[memoKey] = hasher.value();
+        return hasher.value();
+    }
+
+    // The bytes a clip of a sequence mixed at `depth` adds to a key.
+    void appendClip(KeyHasher& hasher, const Clip& clip, int depth) {
+        if (const Uuid* id = clip.source.mediaID()) {
+            if (const MediaItem* item = project_.mediaItem(*id)) hasher.append(item->path);
+        } else if (const Uuid* id = clip.source.nestedID()) {
+            const OrvSequence* nested = project_.sequence(*id);
+            if (!nested) return;
+            const auto& text = jsonOf(*nested);
+            if (text) hasher.append(*text);
+            else hasher.appendUnencodable();
+            // The mixer hears nested sequences only below depth 8.
+            if (depth < maxNestingDepth) {
+                hasher.append("|");
+                hasher.append(hex16(of(*nested, depth + 1)));
+            }
+        }
+    }
+
+private:
+    const std::optional<std::string>& jsonOf(const OrvSequence& seq) {
+        auto found = json_.find(seq.id);
+        if (found == json_.end()) found = json_.emplace(seq.id, compactJSON(seq)).first;
+        return found->second;
+    }
+
+    const Project& project_;
+    std::map<std::pair<Uuid, int>, std::uint64_t> memo_;
+    std::map<Uuid, std::optional<std::string>> json_;
+};
+
+}  // namespace
+
+std::uint64_t stemKey(const Track& track, const OrvSequence& seq, const Project& project) {
+    Track copy = track;
+    copy.volumeDB = 0;
+    copy.muted = false;
+    copy.solo = false;
+    copy.locked = false;
+    copy.name.clear();
+    KeyHasher hasher;
+    if (auto text = compactJSON(copy)) hasher.append(*text);
+    else hasher.appendUnencodable();
+    NestedDigest nested(project);
+    for (const Clip& clip : track.clips) nested.appendClip(hasher, clip, 0);
+    std::string timing = std::to_string(seq.rate.num);
+    timing.append("/").append(std::to_string(seq.rate.den)).append("|").append(std::to_string(sequenceFrames(seq)));
+    hasher.append(timing);
+    return hasher.value();
+}
+
+bool writeCAF(std::span<const float> interleaved, const std::filesystem::path& to) {
+    // The writer replaces the file atomically, so a reader never sees half a
+    // stem and a failed write leaves the previous file.
+    try {
+        media::writeCAFFloat(to.string(), interleaved, static_cast<int>(sampleRate));
+        return true;
+    } catch (const media::MediaError&) {
+        return false;
+    }
+}
+
+std::pair<std::vector<float>, std::vector<float>> peaks(std::span<const float> interleaved, std::int64_t per) {
+    per = std::max<std::int64_t>(per, 1);
+    const auto frames = static_cast<std::int64_t>(interleaved.size() / 2);
+    std::vector<float> left(static_cast<std::size_t>(frames / per + 1), 0.0f);
+    std::vector<float> right(left.size(), 0.0f);
+    const float* s = interleaved.data();
+    for (std::int64_t start = 0, entry = 0; start < frames; start += per, ++entry) {
+        const std::int64_t end = std::min(frames, start + per);
+        float l = 0, r = 0;
+        for (std::int64_t i = start; i < end; ++i) {
+            l = std::max(l, std::abs(s[2 * i]));
+            r = std::max(r, std::abs(s[2 * i + 1]));
+        }
+        left[static_cast<std::size_t>(entry)] = l;
+        right[static_cast<std::size_t>(entry)] = r;
+    }
+    return {std::move(left), std::move(right)};
+}
+
+std::optional<Stem> stem(const Track& track, const OrvSequence& seq, const Project& project,
+                         const MixSources& sources) {
+    const std::uint64_t key = stemKey(track, seq, project);
+    StemTable& table = stemTable();
+    {
+        std::unique_lock guard(table.lock);
+        if (auto found = table.stems.find(key); found != table.stems.end()) {
+            Stem cached = found->second;
+            guard.unlock();
+            std::error_code error;
+            if (std::filesystem::exists(cached.url, error)) return cached;
+        }
+    }
+    const std::int64_t n = sampleCount(seq);
+    const std::vector<float> buffer = renderTrack(track, seq, project, 0, n, sources);
+    Stem made;
+    made.url = AppFolders::sub("Mix Cache") / (hex16(key) + ".caf");
+    if (!writeCAF(buffer, made.url)) return std::nullopt;
+    std::tie(made.peaksL, made.peaksR) = peaks(buffer, peakFrames);
+    std::lock_guard guard(table.lock);
+    table.stems[key] = made;
+    return made;
+}
+
+}  // namespace orv::Mixer

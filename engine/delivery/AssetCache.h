@@ -1,0 +1,58 @@
+#pragma once
+// The process-wide cache of opened media: one asset per movie or sound path
+// and one decoded picture per still path, shared by the composition build,
+// the frame renderer, the thumbnails and the Source viewer, so a file is
+// opened or decoded once per process. Entries stay until `forget` (called
+// when a relink points a media item at another file).
+//
+// Keys are path texts exactly as callers pass them; nothing is normalised.
+// Threads: any. One mutex guards both maps; assets are opened while it is
+// held, pictures are decoded outside it (two threads asking for the same new
+// picture both decode it and the later store wins).
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "model/Project.h"
+#include "platform/image/Image.h"
+#include "platform/media/Asset.h"
+
+namespace orv {
+
+class AssetCache {
+public:
+    static AssetCache& shared();
+
+    // The opened asset of a movie or sound file; every later call with the
+    // same path text gives the same object. Null when the file cannot be
+    // opened; nothing is stored then, so a later call tries again.
+    std::shared_ptr<const media::MediaAsset> asset(const std::string& path);
+
+    // The whole picture of a still file, upright (its orientation applied),
+    // extent (0, 0, width, height), decoded once and then shared. None when
+    // the file cannot be decoded; nothing is stored then.
+    std::optional<image::Image> still(const std::string& path);
+
+    // The file that stands for `item` in a build: its reversed copy when
+    // `reverse` is asked and that file exists, else its proxy when `proxy` is
+    // asked and that file exists, else its own path (existing or not). Asks
+    // the file system on every call; reads no cache state.
+    static std::string picturePath(const MediaItem& item, bool proxy, bool reverse);
+
+    // Drops the path's asset and picture.
+    void forget(const std::string& path);
+
+    AssetCache(const AssetCache&) = delete;
+    AssetCache& operator=(const AssetCache&) = delete;
+
+private:
+    AssetCache() = default;
+
+    std::mutex lock;
+    std::unordered_map<std::string, std::shared_ptr<const media::MediaAsset>> assets;
+    std::unordered_map<std::string, image::Image> stills;
+};
+
+}  // namespace orv

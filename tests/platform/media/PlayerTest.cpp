@@ -1,0 +1,739 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <thread>
+
+#include "platform/media/Asset.h"
+#include "platform/media/AudioOutput.h"
+#include "platform/media/AudioFileWriter.h"
+#include "platform/media/Clock.h"
+#include "platform/media/Composition.h"
+#include "platform/media/Player.h"
+#include "platform/media/PlayerItem.h"
+#include "platform/media/PlayerItemCore.h"
+#include "platform/media/VideoComposition.h"
+#include "tests/platform/media/MediaTestSupport.h"
+
+using namespace orv::media;
+using namespace std::chrono_literals;
+
+namespace {
+
+QCoreApplication& application() {
+    static int argc = 1;
+    static char name[] = "platform_media_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);  // lives for the process
+    return *QCoreApplication::instance();
+}
+
+// Turns the main event loop until `done` holds; false after 20 s (a hang, not a timing check).
+template <class Predicate>
+bool pumpUntil(Predicate done) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+void pumpFor(std::chrono::milliseconds duration) {
+    const auto end = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(1ms);
+    }
+}
+
+// Copies the source frame of the instruction's first track into a new output
+// buffer on a thread of its own, optionally sleeping first (a slow compositor).
+class CopyCompositor final : public VideoCompositor {
+public:
+    explicit CopyCompositor(std::chrono::milliseconds delay = 0ms) : delay_(delay), worker_([this] { run(); }) {}
+    ~CopyCompositor() override {
+        {
+            std::lock_guard guard(lock_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        worker_.join();
+    }
+    void startRequest(std::shared_ptr<CompositionRequest> request) override {
+        {
+            std::lock_guard guard(lock_);
+            queue_.push_back(std::move(request));
+        }
+        wake_.notify_all();
+    }
+    void cancelAllPendingVideoCompositionRequests() override {
+        std::lock_guard guard(lock_);
+        for (auto& request : queue_) request->finishCancelledRequest();
+        queue_.clear();
+    }
+    int composed() const { return composed_; }
+
+private:
+    void run() {
+        std::unique_lock guard(lock_);
+        while (true) {
+            wake_.wait(guard, [&] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            auto request = queue_.front();
+            queue_.pop_front();
+            guard.unlock();
+            if (delay_ > 0ms) std::this_thread::sleep_for(delay_);
+            PixelBuffer out = request->renderContext().newPixelBuffer();
+            std::fill(out.data(), out.data() + out.byteCount(), 0);
+            const auto& ids = request->instruction()->requiredSourceTrackIDs;
+            if (!ids.empty())
+                if (auto source = request->sourceFrameByTrackID(ids.front()))
+                    for (int y = 0; y < out.height; ++y) std::copy_n(source->row(y), 4 * out.width, out.row(y));
+            ++composed_;
+            request->finishWithComposedVideoFrame(out);
+            guard.lock();
+        }
+    }
+
+    std::chrono::milliseconds delay_;
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::deque<std::shared_ptr<CompositionRequest>> queue_;
+    bool stopping_ = false;
+    std::atomic<int> composed_ = 0;
+    std::thread worker_;
+};
+
+// Two numbered movies made once: 40 frames at 1/30 s and 30 frames at 1001/30000 s.
+struct Movies {
+    Movies() {
+        NumberedMovie movie;
+        movie.frames = 40;
+        movie.keyFrameInterval = 10;
+        at30 = dir.file("at30.mp4");
+        writeNumberedMovie(at30, movie);
+        movie.frames = 30;
+        movie.frameDuration = MediaTime(1001, 30000);
+        atNTSC = dir.file("at2997.mp4");
+        writeNumberedMovie(atNTSC, movie);
+    }
+    TempDir dir;
+    std::string at30;
+    std::string atNTSC;
+};
+
+const Movies& movies() {
+    static const Movies shared;
+    return shared;
+}
+
+// A composition showing `frames` frames of the movie from source frame `from`, one frame every `step`.
+struct Timeline {
+    std::shared_ptr<Composition> composition;
+    std::shared_ptr<VideoComposition> video;
+    std::shared_ptr<CopyCompositor> compositor;
+};
+
+Timeline timeline(const std::string& path, MediaTime step, int from, int frames, std::chrono::milliseconds delay = 0ms) {
+    Timeline t;
+    t.composition = std::make_shared<Composition>();
+    const AssetTrack track = *MediaAsset::open(path)->firstTrack(MediaType::video);
+    t.composition->addTrack(MediaType::video)
+        .insertTimeRange({step.multiplied(from), step.multiplied(frames)}, path, track, MediaTime::zero());
+    t.compositor = std::make_shared<CopyCompositor>(delay);
+    t.video = std::make_shared<VideoComposition>();
+    t.video->frameDuration = step;
+    t.video->renderWidth = 64;
+    t.video->renderHeight = 36;
+    t.video->compositor = t.compositor;
+    t.video->instructions.push_back(std::make_shared<VideoCompositionInstruction>(
+        MediaTimeRange{MediaTime::zero(), step.multiplied(frames)}, std::vector<int>{1}));
+    return t;
+}
+
+constexpr std::int64_t second = 1'000'000'000;
+
+// Host nanoseconds at which frame k of a 1/30 s grid has just begun.
+std::int64_t frameStart30(std::int64_t k) { return (k * second + 29) / 30; }
+
+bool seekAndWait(Player& player, const MediaTime& t) {
+    bool done = false, finished = false;
+    player.seek(t, [&](bool f) {
+        done = true;
+        finished = f;
+    });
+    return pumpUntil([&] { return done; }) && finished;
+}
+
+struct Fixture : ::testing::Test {
+    Fixture() { application(); }
+    std::shared_ptr<ManualHostClock> clock = std::make_shared<ManualHostClock>(5 * second);
+    PlayerOptions silentOptions() const {
+        PlayerOptions options;
+        options.hostClock = clock;
+        options.silent = true;
+        return options;
+    }
+};
+
+using PlayerTest = Fixture;
+
+}  // namespace
+
+TEST_F(PlayerTest, ExactSeekLandsOnTheFrame) {
+    struct Case {
+        const char* movie;
+        MediaTime step;
+        MediaTime target;
+        int expectedFrame;
+        MediaTime expectedTime;  // where the player then stands
+    };
+    const MediaTime ntsc(1001, 30000);
+    const std::vector<Case> cases = {
+        {"30", MediaTime(1, 30), MediaTime(17, 30), 17, MediaTime(17, 30)},
+        {"30", MediaTime(1, 30), MediaTime(3, 30), 3, MediaTime(3, 30)},  // backwards
+        {"30", MediaTime(1, 30), MediaTime(39, 30), 39, MediaTime(39, 30)},
+        {"30", MediaTime(1, 30), MediaTime(21, 60), 10, MediaTime(21, 60)},  // inside frame 10
+        {"30", MediaTime(1, 30), MediaTime(0, 1), 0, MediaTime(0, 1)},
+        {"30", MediaTime(1, 30), MediaTime(50, 1), 39, MediaTime(40, 30)},  // past the end: the last frame
+        {"30", MediaTime(1, 30), MediaTime(-3, 1), 0, MediaTime(0, 1)},
+        {"ntsc", ntsc, MediaTime(1001, 30000), 1, MediaTime(1001, 30000)},
+        {"ntsc", ntsc, MediaTime(1001 * 29, 30000), 29, MediaTime(1001 * 29, 30000)},
+        {"ntsc", ntsc, MediaTime(1001 * 12 - 1, 30000), 11, MediaTime(1001 * 12 - 1, 30000)},  // just before frame 12
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target.description());
+        const bool is30 = std::string(c.movie) == "30";
+        Timeline t = timeline(is30 ? movies().at30 : movies().atNTSC, c.step, 0, is30 ? 40 : 30);
+        auto item = PlayerItem::make(t.composition, t.video);
+        auto output = std::make_shared<PlayerItemVideoOutput>();
+        item->addOutput(output);
+        Player player(silentOptions());
+        player.replaceCurrentItem(item);
+        ASSERT_TRUE(seekAndWait(player, c.target));
+        EXPECT_EQ(player.currentTime(), c.expectedTime);
+        EXPECT_EQ(item->status(), PlayerItemStatus::readyToPlay);
+        const MediaTime shown = output->itemTimeForHostTime(output->currentHostTime());
+        EXPECT_EQ(shown, c.expectedTime);
+        ASSERT_TRUE(output->hasNewPixelBufferForItemTime(shown));
+        MediaTime displayTime;
+        std::optional<PixelBuffer> frame = output->copyPixelBufferForItemTime(shown, &displayTime);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frameNumber(*frame), c.expectedFrame);
+        EXPECT_EQ(displayTime, c.step.multiplied(c.expectedFrame));
+        // Each picture is handed out once.
+        EXPECT_FALSE(output->hasNewPixelBufferForItemTime(shown));
+        EXPECT_FALSE(output->copyPixelBufferForItemTime(shown));
+    }
+}
+
+TEST_F(PlayerTest, ALaterSeekReplacesAnEarlierOne) {
+    Timeline t = timeline(movies().at30, MediaTime(1, 30), 0, 40);
+    auto item = PlayerItem::make(t.composition, t.video);
+    auto output = std::make_shared<PlayerItemVideoOutput>();
+    item->addOutput(output);
+    Player player(silentOptions());
+    player.replaceCurrentItem(item);
+    std::vector<std::pair<int, bool>> completions;
+    for (int frame : {30, 5, 22}) player.seek(MediaTime(frame, 30), [&, frame](bool f) { completions.emplace_back(frame, f); });
+    ASSERT_TRUE(pumpUntil([&] { return completions.size() == 3; }));
+    // Seeks finish in order; only the last one lands (earlier ones may have finished before they were replaced).
+    EXPECT_EQ(completions.back(), std::make_pair(22, true));
+    EXPECT_EQ(completions[0].first, 30);
+    EXPECT_EQ(completions[1].first, 5);
+    auto frame = output->copyPixelBufferForItemTime(player.currentTime());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frameNumber(*frame), 22);
+    // Seeking again to the same frame hands its picture out again.
+    ASSERT_TRUE(seekAndWait(player, MediaTime(22, 30)));
+    frame = output->copyPixelBufferForItemTime(player.currentTime());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frameNumber(*frame), 22);
+}
+
+TEST_F(PlayerTest, FramesAreDeliveredInOrderAtTheirTimes) {
+    Timeline t = timeline(movies().at30, MediaTime(1, 30), 0, 40);
+    auto item = PlayerItem::make(t.composition, t.video);
+    auto output = std::make_shared<PlayerItemVideoOutput>();
+    item->addOutput(output);
+    Player player(silentOptions());
+    player.replaceCurrentItem(item);
+    ASSERT_TRUE(seekAndWait(player, MediaTime::zero()));
+    auto first = output->copyPixelBufferForItemTime(MediaTime::zero());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(frameNumber(*first), 0);
+
+    const std::int64_t start = clock->nanoseconds();
+    player.play();
+    EXPECT_EQ(player.rate(), 1.0f);
+    for (int k = 1; k < 40; ++k) {
+        SCOPED_TRACE(k);
+        // Wait (in real time) until frame k is composed, then let its time come.
+        ASSERT_TRUE(pumpUntil([&] { return output->hasNewPixelBufferForItemTime(MediaTime(k, 30)); }));
+        clock->set(start + frameStart30(k));
+        const MediaTime now = output->itemTimeForHostTime(output->currentHostTime());
+        ASSERT_TRUE(now.isNumeric());
+        EXPECT_GE(now, MediaTime(k, 30));
+        EXPECT_LT(now, MediaTime(k + 1, 30));
+        MediaTime displayTime;
+        auto frame = output->copyPixelBufferForItemTime(now, &displayTime);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frameNumber(*frame), k);
+        EXPECT_EQ(displayTime, MediaTime(k, 30));
+    }
+    EXPECT_EQ(item->droppedVideoFrameCount(), 0);
+}
+
+TEST_F(PlayerTest, CutsBetweenSegmentsAndInstructionsPlayInOrder) {
+    // Track 1: source frames 0 ... 19, then 25 ... 39 (a jump in the file). Track 2
+    // from frame 10: source frames 5 ... 14. The instructions show track 1, then
+    // track 2 for frames 10 ... 19, then track 1 again.
+    const std::string& path = movies().at30;
+    const AssetTrack track = *MediaAsset::open(path)->firstTrack(MediaType::video);
+    auto composition = std::make_shared<Composition>();
+    CompositionTrack& one = composition->addTrack(MediaType::video);
+    one.insertTimeRange({MediaTime::zero(), MediaTime(20, 30)}, path, track, MediaTime::zero());
+    one.insertTimeRange({MediaTime(25, 30), MediaTime(15, 30)}, path, track, MediaTime(20, 30));
+    composition->addTrack(MediaType::video).insertTimeRange({MediaTime(5, 30), MediaTime(10, 30)}, path, track, MediaTime(10, 30));
+    auto compositor = std::make_shared<CopyCompositor>();
+    auto video = std::make_shared<VideoComposition>();
+    video->renderWidth = 64;
+    video->renderHeight = 36;
+    video->compositor = compositor;
+    video->instructions = {
+        std::make_shared<VideoCompositionInstruction>(MediaTimeRange{MediaTime::zero(), MediaTime(10, 30)}, std::vector<int>{1}),
+        std::make_shared<VideoCompositionInstruction>(MediaTimeRange{MediaTime(10, 30), MediaTime(10, 30)}, std::vector<int>{2}),
+        std::make_shared<VideoCompositionInstruction>(MediaTimeRange{MediaTime(20, 30), MediaTime(15, 30)}, std::vector<int>{1}),
+    };
+    std::vector<int> expected;
+    for (int f = 0; f < 10; ++f) expected.push_back(f);
+    for (int f = 5; f < 15; ++f) expected.push_back(f);
+    for (int f = 25; f < 40; ++f) expected.push_back(f);
+
+    auto item = PlayerItem::make(composition, video);
+    auto output = std::make_shared<PlayerItemVideoOutput>();
+    item->addOutput(output);
+    Player player(silentOptions());
+    player.replaceCurrentItem(item);
+    ASSERT_TRUE(seekAndWait(player, MediaTime::zero()));
+    const std::int64_t start = clock->nanoseconds();
+    player.play();
+    std::vector<int> shown;
+    for (int k = 0; k < 35; ++k) {
+        ASSERT_TRUE(pumpUntil([&] { return output->hasNewPixelBufferForItemTime(MediaTime(k, 30)); })) << k;
+        clock->set(start + frameStart30(k));
+        auto frame = output->copyPixelBufferForItemTime(output->itemTimeForHostTime(output->currentHostTime()));
+        ASSERT_TRUE(frame) << k;
+        shown.push_back(frameNumber(*frame));
+    }
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(item->droppedVideoFrameCount(), 0);
+    // Seeking back before a cut and playing over it again gives the same pictures.
+    ASSERT_TRUE(seekAndWait(player, MediaTime(18, 30)));
+    const std::int64_t again = clock->nanoseconds();
+    for (int k = 18; k < 23; ++k) {
+        ASSERT_TRUE(pumpUntil([&] { return output->hasNewPixelBufferForItemTime(MediaTime(k, 30)); })) << k;
+        clock->set(again + frameStart30(k - 18));
+        auto frame = output->copyPixelBufferForItemTime(output->itemTimeForHostTime(output->currentHostTime()));
+        ASSERT_TRUE(frame) << k;
+        EXPECT_EQ(frameNumber(*frame), expected[k]) << k;
+    }
+}
+
+TEST_F(PlayerTest, FastForwardComposesEveryStepthFrame) {
+    Timeline t = timeline(movies().at30, MediaTime(1, 30), 0, 40);
+    auto item = PlayerItem::make(t.composition, t.video);
+    auto output = std::make_shared<PlayerItemVideoOutput>();
+    item->addOutput(output);
+    Player player(silentOptions());
+    player.replaceCurrentItem(item);
+    ASSERT_TRUE(seekAndWait(player, MediaTime(2, 30)));
+    ASSERT_TRUE(output->copyPixelBufferForItemTime(MediaTime(2, 30)));
+    // Paused, the next frame is composed too; take it so that only fast-forward frames are new.
+    ASSERT_TRUE(pumpUntil([&] { return output->hasNewPixelBufferForItemTime(MediaTime(3, 30)); }));
+    ASSERT_TRUE(output->copyPixelBufferForItemTime(MediaTime(3, 30)));
+    const std::int64_t start = clock->nanoseconds();
+    player.setRate(4);
+    EXPECT_EQ(player.rate(), 4.0f);
+    std::vector<int> shown;
+    for (int k = 1; k <= 8; ++k) {
+        const int frame = 2 + 4 * k;
+        ASSERT_TRUE(pumpUntil([&] { return output->hasNewPixelBufferForItemTime(MediaTime(frame, 30)); })) << frame;
+        clock->set(start + frameStart30(k));  // 4k frames of item time at rate 4
+        auto picture = output->copyPixelBufferForItemTime(output->itemTimeForHostTime(output->currentHostTime()));
+        ASSERT_TRUE(picture);
+        shown.push_back(frameNumber(*picture));
+    }
+    EXPECT_EQ(shown, (std::vector<int>{6, 10, 14, 18, 22, 26, 30, 34}));
+    EXPECT_EQ(item->droppedVideoFrameCount(), 0);
+}
+
+TEST_F(PlayerTest, SlowCompositorDropsFramesAndCountsThem) {
+    // 40 ms of real time per picture: it cannot keep up when the clock leaps 20 frames.
+    Timeline t = timeline(movies().at30, MediaTime(1, 30), 0, 40, 40ms);
+    auto item = PlayerItem::make(t.composition, t.video);
+    auto output = std::make_shared<PlayerItemVideoOutput>();
+    item->addOutput(output);
+    Player player(silentOptions());
+    player.replaceCurrentItem(item);
+    ASSERT_TRUE(seekAndWait(player, MediaTime::zero()));
+    ASSERT_TRUE(output->copyPixelBufferForItemTime(MediaTime::zero()));
+    const std::int64_t start = clock->nanoseconds();
+    player.play();
+    clock->set(start + frameStart30(20));
+    EXPECT_EQ(player.currentTime() >= MediaTime(20, 30), true);
+    // Frames 0 ... 19 had their turn; at most the few composed before the leap were in time.
+    const std::int64_t dropped = item->droppedVideoFrameCount();
+    EXPECT_GE(dropped, 14);
+    EXPECT_LE(dropped, 19);
+    // What shows meanwhile is the newest picture there is, late.
+    if (auto late = output->copyPixelBufferForItemTime(MediaTime(20, 30))) {
+        EXPECT_LT(frameNumber(*late), 20);
+    }
+    // The pipeline starts again at the frame now due and catches up when given time.
+    ASSERT_TRUE(pumpUntil([&] {
+        MediaTime displayTime;
+        auto frame = output->copyPixelBufferForItemTime(MediaTime(20, 30), &displayTime);
+        return frame && displayTime == MediaTime(20, 30);
+    }));
+    for (int k = 21; k < 26; ++k) {
+        ASSERT_TRUE(pumpUntil([&] { return output->hasNewPixelBufferForItemTime(MediaTime(k, 30)); }));
+        clock->set(start + frameStart30(k));
+        auto frame = output->copyPixelBufferForItemTime(output->itemTimeForHostTime(output->currentHostTime()));
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frameNumber(*frame), k);
+    }
+    EXPECT_EQ(item->droppedVideoFrameCount(), dropped);
+}
+
+TEST_F(PlayerTest, RateZeroShowsAStillFrame) {
+    Timeline t = timeline(movies().at30, MediaTime(1, 30), 0, 40);
+    auto item = PlayerItem::make(t.composition, t.video);
+    auto output = std::make_shared<PlayerItemVideoOutput>();
+    item->addOutput(output);
+    Player player(silentOptions());
+    player.replaceCurrentItem(item);
+    EXPECT_EQ(player.rate(), 0.0f);
+    ASSERT_TRUE(seekAndWait(player, MediaTime(12, 30)));
+    auto frame = output->copyPixelBufferForItemTime(player.currentTime());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frameNumber(*frame), 12);
+    clock->advance(3 * second);
+    pumpFor(30ms);
+    EXPECT_EQ(player.currentTime(), MediaTime(12, 30));
+    EXPECT_EQ(output->itemTimeForHostTime(output->currentHostTime()), MediaTime(12, 30));
+    EXPECT_FALSE(output->hasNewPixelBufferForItemTime(player.currentTime()));
+
+    // Pausing while playing freezes the time where it stands.
+    const std::int64_t start = clock->nanoseconds();
+    player.play();
+    for (int k : {13, 14}) {
+        ASSERT_TRUE(pumpUntil([&] { return output->hasNewPixelBufferForItemTime(MediaTime(k, 30)); }));
+        clock->set(start + frameStart30(k - 12) + 1000);
+        ASSERT_TRUE(output->copyPixelBufferForItemTime(MediaTime(k, 30)));
+    }
+    player.pause();
+    const MediaTime paused = player.currentTime();
+    EXPECT_GE(paused, MediaTime(14, 30));
+    EXPECT_LT(paused, MediaTime(15, 30));
+    clock->advance(second);
+    EXPECT_EQ(player.currentTime(), paused);
+    EXPECT_FALSE(output->copyPixelBufferForItemTime(paused));  // frame 14 was handed out already
+    EXPECT_EQ(item->droppedVideoFrameCount(), 0);
+    // Negative rates cannot play: the player stays paused.
+    player.setRate(-1);
+    EXPECT_EQ(player.rate(), 0.0f);
+    EXPECT_FALSE(item->canPlayReverse());
+}
+
+TEST_F(PlayerTest, PlaysToTheEndAndStopsThere) {
+    Timeline t = timeline(movies().at30, MediaTime(1, 30), 0, 40);
+    auto item = PlayerItem::make(t.composition, t.video);
+    Player player(silentOptions());
+    player.replaceCurrentItem(item);
+    std::vector<MediaTime> times;
+    player.addPeriodicTimeObserver(MediaTime(1, 60), [&](const MediaTime& time) { times.push_back(time); });
+    ASSERT_TRUE(seekAndWait(player, MediaTime(38, 30)));
+    player.play();
+    ASSERT_TRUE(pumpUntil([&] { return item->status() == PlayerItemStatus::readyToPlay; }));
+    clock->advance(2 * second);
+    ASSERT_TRUE(pumpUntil([&] { return !times.empty() && times.back() == MediaTime(40, 30) && player.rate() == 0; }));
+    EXPECT_EQ(player.currentTime(), item->duration());
+    clock->advance(second);
+    EXPECT_EQ(player.currentTime(), item->duration());
+}
+
+TEST_F(PlayerTest, ANewItemReplacesTheOldOneCleanly) {
+    Timeline a = timeline(movies().at30, MediaTime(1, 30), 0, 40, 40ms);
+    Timeline b = timeline(movies().at30, MediaTime(1, 30), 20, 20);  // shows source frames 20 ... 39
+    auto firstItem = PlayerItem::make(a.composition, a.video);
+    auto output = std::make_shared<PlayerItemVideoOutput>();
+    firstItem->addOutput(output);
+    Player player(silentOptions());
+    player.replaceCurrentItem(firstItem);
+    ASSERT_TRUE(seekAndWait(player, MediaTime(4, 30)));
+    const std::int64_t start = clock->nanoseconds();
+    player.play();
+    ASSERT_TRUE(pumpUntil([&] { return output->hasNewPixelBufferForItemTime(MediaTime(7, 30)); }));
+    clock->set(start + frameStart30(3));
+    bool abandoned = false, abandonedFinished = true;
+    player.seek(MediaTime(35, 30), [&](bool f) {
+        abandoned = true;
+        abandonedFinished = f;
+    });
+
+    // The controller's install: note the rate, replace, seek, play on at that rate.
+    const float rate = player.rate();
+    auto secondItem = PlayerItem::make(b.composition, b.video);
+    secondItem->addOutput(output);
+    player.replaceCurrentItem(secondItem);
+    EXPECT_EQ(player.currentItem(), secondItem);
+    ASSERT_TRUE(seekAndWait(player, MediaTime(2, 30)));
+    player.setRate(rate);
+    EXPECT_EQ(player.rate(), 1.0f);
+    ASSERT_TRUE(pumpUntil([&] { return abandoned; }));
+    EXPECT_FALSE(abandonedFinished);
+    auto frame = output->copyPixelBufferForItemTime(player.currentTime());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frameNumber(*frame), 22);
+
+    // The old item stands still where it was and can go away while the new one plays.
+    const MediaTime left = firstItem->currentTime();
+    clock->advance(second / 2);
+    EXPECT_EQ(firstItem->currentTime(), left);
+    EXPECT_EQ(firstItem->status(), PlayerItemStatus::readyToPlay);
+    std::weak_ptr<PlayerItem> gone = firstItem;
+    firstItem.reset();
+    EXPECT_TRUE(gone.expired());
+    EXPECT_GT(player.currentTime(), MediaTime(2, 30));
+
+    // An item can be current in one player only; a player may play nothing.
+    Player other(silentOptions());
+    EXPECT_THROW(other.replaceCurrentItem(secondItem), std::invalid_argument);
+    player.replaceCurrentItem(nullptr);
+    EXPECT_EQ(player.currentTime(), MediaTime::zero());
+    EXPECT_FALSE(output->itemTimeForHostTime(output->currentHostTime()).isValid());
+    other.replaceCurrentItem(secondItem);
+    EXPECT_EQ(other.currentItem(), secondItem);
+}
+
+TEST_F(PlayerTest, PeriodicObserversRunOnTheMainThread) {
+    Timeline t = timeline(movies().at30, MediaTime(1, 30), 0, 40);
+    auto item = PlayerItem::make(t.composition, t.video);
+    Player player(silentOptions());
+    player.replaceCurrentItem(item);
+    struct Call {
+        MediaTime time;
+        bool onMainThread = false;
+    };
+    std::vector<Call> at60, at30;
+    auto record = [](std::vector<Call>& calls) {
+        return [&calls](const MediaTime& time) {
+            calls.push_back({time, QThread::currentThread() == QCoreApplication::instance()->thread()});
+        };
+    };
+    const int token60 = player.addPeriodicTimeObserver(MediaTime(1, 60), record(at60));
+    player.addPeriodicTimeObserver(MediaTime(1, 30), record(at30));
+
+    ASSERT_TRUE(seekAndWait(player, MediaTime(6, 30)));
+    ASSERT_TRUE(pumpUntil([&] { return !at60.empty() && at60.back().time == MediaTime(6, 30); }));
+    player.play();
+    for (int k = 1; k <= 10; ++k) {
+        clock->advance(second / 30);
+        const std::size_t before = at60.size();
+        ASSERT_TRUE(pumpUntil([&] { return at60.size() > before; }));
+    }
+    ASSERT_TRUE(pumpUntil([&] { return !at30.empty() && at30.back().time > MediaTime(6, 30); }));
+    for (const auto* calls : {&at60, &at30}) {
+        for (std::size_t i = 0; i < calls->size(); ++i) {
+            EXPECT_TRUE((*calls)[i].onMainThread);
+            if (i > 0) {
+                EXPECT_GE((*calls)[i].time, (*calls)[i - 1].time);
+            }
+        }
+    }
+    // Removed observers are not called again; paused players do not call them periodically.
+    player.removeTimeObserver(token60);
+    const std::size_t removedAt = at60.size();
+    player.pause();
+    pumpFor(30ms);
+    const std::size_t pausedAt = at30.size();
+    clock->advance(second);
+    pumpFor(60ms);
+    EXPECT_EQ(at60.size(), removedAt);
+    EXPECT_EQ(at30.size(), pausedAt);
+}
+
+TEST_F(PlayerTest, SilentModePlaysByTheHostClock) {
+    Timeline t = timeline(movies().at30, MediaTime(1, 30), 0, 40);
+    Player player(silentOptions());
+    EXPECT_FALSE(player.hasSoundOutput());
+    EXPECT_EQ(player.hostClock(), clock);
+    auto item = PlayerItem::make(t.composition, t.video);
+    player.replaceCurrentItem(item);
+    ASSERT_TRUE(seekAndWait(player, MediaTime::zero()));
+    player.play();
+    clock->advance(second / 2);
+    EXPECT_EQ(player.currentTime(), MediaTime(1, 2));
+}
+
+TEST_F(PlayerTest, WithoutASoundServerThePlayerFallsBackToTheHostClock) {
+    PlayerOptions withSound;
+    withSound.hostClock = clock;
+    Player player(withSound);
+    if (player.hasSoundOutput()) GTEST_SKIP() << "a sound server is running here";
+    EXPECT_FALSE(player.soundOutputError().empty());
+    Timeline t = timeline(movies().at30, MediaTime(1, 30), 0, 40);
+    auto item = PlayerItem::make(t.composition, t.video);
+    player.replaceCurrentItem(item);
+    ASSERT_TRUE(seekAndWait(player, MediaTime(3, 30)));
+    player.play();
+    clock->advance(second);
+    EXPECT_EQ(player.currentTime(), MediaTime(33, 30));
+}
+
+TEST_F(PlayerTest, WithASoundDeviceTheStreamRunsAndClocksPlayback) {
+    std::atomic<std::int64_t> rendered = 0;
+    std::atomic<bool> contiguous = true;
+    AudioOutput output(HostClock::system(), [&](std::int64_t first, float* out, std::int64_t frames) {
+        if (first != rendered) contiguous = false;
+        std::fill(out, out + 2 * frames, 0.0f);
+        rendered += frames;
+    });
+    if (!output.isOpen()) GTEST_SKIP() << "no sound device: " << output.errorMessage();
+    EXPECT_TRUE(output.errorMessage().empty());
+    // The device pulls blocks one after another and its clock starts and never runs backwards.
+    ASSERT_TRUE(pumpUntil([&] { return rendered > 48000 / 10; }));
+    std::int64_t last = 0;
+    ASSERT_TRUE(pumpUntil([&] {
+        const std::int64_t now = output.clockNanosecondsAtHost(HostClock::system()->nanoseconds());
+        EXPECT_GE(now, last);
+        last = now;
+        return now > second / 10;
+    }));
+    EXPECT_TRUE(contiguous);
+    EXPECT_GT(output.framesRendered(), 0);
+
+    Player player;
+    ASSERT_TRUE(player.hasSoundOutput());
+    Timeline t = timeline(movies().at30, MediaTime(1, 30), 0, 40);
+    player.replaceCurrentItem(PlayerItem::make(t.composition, t.video));
+    ASSERT_TRUE(seekAndWait(player, MediaTime::zero()));
+    player.play();
+    ASSERT_TRUE(pumpUntil([&] { return player.currentTime() > MediaTime(3, 30); }));
+}
+
+TEST_F(PlayerTest, SoundFollowsTimeRateAndMix) {
+    // Track 1 ramps (sample i is i / 48000), track 2 holds 0.5; one second each.
+    TempDir dir;
+    std::vector<float> ramp(2 * 48000), level(2 * 48000, 0.5f);
+    for (int i = 0; i < 48000; ++i) ramp[2 * i] = ramp[2 * i + 1] = static_cast<float>(i) / 48000.0f;
+    writeCAFFloat(dir.file("ramp.caf"), ramp);
+    writeCAFFloat(dir.file("level.caf"), level);
+    auto composition = std::make_shared<Composition>();
+    for (const char* name : {"ramp.caf", "level.caf"}) {
+        const AssetTrack sound = *MediaAsset::open(dir.file(name))->firstTrack(MediaType::audio);
+        composition->addTrack(MediaType::audio).insertTimeRange(sound.timeRange, dir.file(name), sound, MediaTime::zero());
+    }
+    auto item = PlayerItem::make(composition);
+    Player player(silentOptions());
+    player.replaceCurrentItem(item);
+    EXPECT_EQ(item->status(), PlayerItemStatus::readyToPlay);
+
+    // Silent mode: device frame k is heard at host time k / 48000 s.
+    auto& core = *item->core();
+    std::vector<float> out(2 * 480);
+    auto render = [&](std::int64_t deviceFrame) { core.renderAudio(deviceFrame, out.data(), 480); };
+    const std::int64_t anchorFrame = clock->nanoseconds() * 48000 / second;
+    render(anchorFrame);
+    EXPECT_EQ(out[0], 0.0f);  // paused: silence
+
+    item->setAudioMix(AudioMix{{{2, 0.0f}}});
+    clock->set(anchorFrame * second / 48000);
+    player.play();
+    render(anchorFrame + 4800);  // 0.1 s into the item
+    EXPECT_NEAR(out[0], 4800 / 48000.0f, 1e-6);
+    EXPECT_NEAR(out[2 * 100 + 1], 4900 / 48000.0f, 1e-6);
+    render(anchorFrame + 5280);  // the next block joins on
+    EXPECT_NEAR(out[0], 5280 / 48000.0f, 1e-6);
+
+    // A new mix is heard from the next block on, without a rebuild.
+    item->setAudioMix(AudioMix{{{1, 0.0f}, {2, 2.0f}}});
+    render(anchorFrame + 5760);
+    EXPECT_FLOAT_EQ(out[0], 1.0f);
+    item->setAudioMix(AudioMix{});  // tracks without an entry play at 1
+    render(anchorFrame + 6240);
+    EXPECT_NEAR(out[0], 0.5f + 6240 / 48000.0f, 1e-6);
+
+    // Twice the speed: the ramp rises twice as fast; four times: silence.
+    player.seek(MediaTime(1, 2));
+    item->setAudioMix(AudioMix{{{2, 0.0f}}});
+    const std::int64_t now = clock->nanoseconds() * 48000 / second;
+    player.setRate(2);
+    render(now);
+    EXPECT_NEAR(out[0], 0.5f, 1e-5);
+    EXPECT_NEAR(out[2 * 10], (24000 + 20) / 48000.0f, 1e-5);
+    player.setRate(4);
+    render(now + 480);
+    EXPECT_EQ(out[0], 0.0f);
+    EXPECT_EQ(out[2 * 479], 0.0f);
+}
+
+TEST_F(PlayerTest, ItemsOfFilesAndItemsThatCannotPlay) {
+    // A file plays as it is, on its own frame grid.
+    auto fileItem = PlayerItem::make(MediaAsset::open(movies().atNTSC));
+    EXPECT_EQ(fileItem->duration(), MediaTime(1001 * 30, 30000));
+    auto output = std::make_shared<PlayerItemVideoOutput>();
+    fileItem->addOutput(output);
+    Player player(silentOptions());
+    player.replaceCurrentItem(fileItem);
+    ASSERT_TRUE(seekAndWait(player, MediaTime(1001 * 7, 30000)));
+    auto frame = output->copyPixelBufferForItemTime(player.currentTime());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frameNumber(*frame), 7);
+    EXPECT_EQ(fileItem->status(), PlayerItemStatus::readyToPlay);
+
+    Timeline t = timeline(movies().at30, MediaTime(1, 30), 0, 40);
+    struct Case {
+        std::shared_ptr<PlayerItem> item;
+        const char* message;
+    };
+    auto noCompositor = std::make_shared<VideoComposition>(*t.video);
+    noCompositor->compositor.reset();
+    auto noSize = std::make_shared<VideoComposition>(*t.video);
+    noSize->renderWidth = 0;
+    auto noStep = std::make_shared<VideoComposition>(*t.video);
+    noStep->frameDuration = MediaTime::invalid();
+    const std::vector<Case> cases = {
+        {PlayerItem::make(t.composition, noCompositor), "The video composition has no compositor."},
+        {PlayerItem::make(t.composition, noSize), "The video composition has no render size."},
+        {PlayerItem::make(t.composition, noStep), "The video composition has no frame duration."},
+        {PlayerItem::make(t.composition), "The composition has video tracks but no video composition."},
+        {PlayerItem::make(std::shared_ptr<const Composition>{}), "The player item has no composition."},
+        {PlayerItem::make(std::shared_ptr<const MediaAsset>{}), "The player item has no file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(c.item->status(), PlayerItemStatus::failed);
+        EXPECT_EQ(c.item->errorMessage(), c.message);
+        player.replaceCurrentItem(c.item);
+        bool done = false, finished = true;
+        player.seek(MediaTime(1, 30), [&](bool f) {
+            done = true;
+            finished = f;
+        });
+        ASSERT_TRUE(pumpUntil([&] { return done; }));
+        EXPECT_FALSE(finished);
+        player.play();
+        EXPECT_EQ(player.rate(), 0.0f);
+        EXPECT_EQ(player.currentTime(), MediaTime::zero());
+        player.pause();
+    }
+}
