@@ -14,6 +14,8 @@
 // The summary at the end gives the medians and the ratio ours / ffmpeg.
 #include <benchmark/benchmark.h>
 
+#include "tests/RunProgram.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -46,23 +48,7 @@ struct Files {
 Files* files = nullptr;
 constexpr int passes = 6;
 
-int run(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int run(const std::vector<std::string>& arguments) { return orv::testing::runProgram(arguments); }
 
 // Camera-like H.264: High profile, B-frames, light grain so the bit rate is
 // spent as a camera's would be, capped near the asked rate.

@@ -18,6 +18,8 @@
 //
 // The summary at the end gives the medians and the ratios.
 #include <benchmark/benchmark.h>
+
+#include "tests/RunProgram.h"
 #include <tbb/parallel_for.h>
 
 #include <QCoreApplication>
@@ -63,23 +65,7 @@ constexpr int seconds = 4;
 constexpr int frames = 30 * seconds;
 const MediaTime frameDuration(1, 30);
 
-int run(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int run(const std::vector<std::string>& arguments) { return orv::testing::runProgram(arguments); }
 
 // Camera-like H.264 (GOP 30) made by the ffmpeg command.
 std::string makeMovie(const fs::path& folder, const std::string& name, const std::string& source) {

@@ -13,6 +13,8 @@
 //   QT_QPA_PLATFORM=offscreen build/player-release/bench/player_timeline_bench
 #include <benchmark/benchmark.h>
 
+#include "tests/RunProgram.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 
@@ -51,23 +53,7 @@ namespace {
 
 constexpr double playSeconds = 20.0;
 
-int run(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int run(const std::vector<std::string>& arguments) { return orv::testing::runProgram(arguments); }
 
 // 10 s of moving test pattern, hue turned so the two clips differ.
 std::string makeMovie(const fs::path& folder, const std::string& name, const std::string& size, const std::string& bitRate,

@@ -8,6 +8,8 @@
 // Peak memory is the resident high-water mark during each benchmark.
 // Run: scripts/bench sound_bench   (Release; a summary of medians follows)
 #include <benchmark/benchmark.h>
+
+#include "tests/RunProgram.h"
 #include <spawn.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -59,23 +61,7 @@ double peakMemoryMB() {
     return 0;
 }
 
-int run(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int run(const std::vector<std::string>& arguments) { return orv::testing::runProgram(arguments); }
 
 // ------------------------------------------------------------------ mix
 

@@ -11,18 +11,6 @@ namespace orv {
 
 namespace {
 
-std::int64_t addSaturating(std::int64_t x, std::int64_t y) {
-    std::int64_t sum = 0;
-    if (!__builtin_add_overflow(x, y, &sum)) return sum;
-    return y > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-}
-
-std::int64_t subtractSaturating(std::int64_t x, std::int64_t y) {
-    std::int64_t difference = 0;
-    if (!__builtin_sub_overflow(x, y, &difference)) return difference;
-    return y < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-}
-
 // Transition halves: the smaller half lies before the cut, the larger after it.
 std::int64_t halfBefore(std::int64_t frames) { return frames / 2; }
 std::int64_t halfAfter(std::int64_t frames) { return frames - frames / 2; }

@@ -4,24 +4,12 @@
 #include <limits>
 
 #include "engine/delivery/AssetCache.h"
+#include "model/Numeric.h"
 #include "platform/media/MediaError.h"
 
 namespace orv {
 
 namespace {
-
-// Frame arithmetic held at the 64-bit limits: clip values come from project files.
-std::int64_t addSaturating(std::int64_t x, std::int64_t y) {
-    std::int64_t sum = 0;
-    if (!__builtin_add_overflow(x, y, &sum)) return sum;
-    return y > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-}
-
-std::int64_t subtractSaturating(std::int64_t x, std::int64_t y) {
-    std::int64_t difference = 0;
-    if (!__builtin_sub_overflow(x, y, &difference)) return difference;
-    return y < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-}
 
 // Source position of clip-relative frame x, in source frames counted from
 // sourceIn: the ramp's integral inside the clip, the starting rate outside it.

@@ -23,4 +23,16 @@ inline std::int64_t floorToInt64(double value) { return saturatingInt64(std::flo
 inline std::int64_t ceilToInt64(double value) { return saturatingInt64(std::ceil(value)); }
 inline std::int64_t truncToInt64(double value) { return saturatingInt64(std::trunc(value)); }
 
+// a + b and a - b held at the 64-bit limits (frame values come from files and drags).
+inline std::int64_t addSaturating(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+}
+inline std::int64_t subtractSaturating(std::int64_t a, std::int64_t b) {
+    std::int64_t difference = 0;
+    if (!__builtin_sub_overflow(a, b, &difference)) return difference;
+    return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+}
+
 }  // namespace orv

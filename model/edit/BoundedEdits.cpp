@@ -206,7 +206,7 @@ std::int64_t OrvSequence::slip(const Uuid& clipID, std::int64_t by, bool linked)
             if (!showsSource(c)) return true;  // titles and colours have no source to slip
             const auto newIn = frames::checkedAdd(c.sourceIn, a);
             const std::int64_t used = c.speed.freeze ? 1 : c.speed.consumed(c.duration);
-            return newIn && *newIn >= 0 && (!c.sourceLimit || frames::addSat(*newIn, used) <= *c.sourceLimit);
+            return newIn && *newIn >= 0 && (!c.sourceLimit || addSaturating(*newIn, used) <= *c.sourceLimit);
         });
     };
     const std::int64_t applied = largestFitting(frames::amount(by), fits);

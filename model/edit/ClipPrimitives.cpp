@@ -62,7 +62,7 @@ double KeyTrack::value(double at, double defaultValue) const {
 }
 
 void KeyTrack::shift(std::int64_t by) {
-    for (auto& key : keys) key.frame = frames::addSat(key.frame, by);
+    for (auto& key : keys) key.frame = addSaturating(key.frame, by);
 }
 
 std::optional<Clip> Clip::movedHead(std::int64_t delta) const {
@@ -81,10 +81,10 @@ std::optional<Clip> Clip::movedHead(std::int64_t delta) const {
         if (speed.rampTo && duration >= 1) moved.speed.rate = speedAt(speed, delta, duration);
         if (moved.sourceIn < 0) return std::nullopt;
         // The head of a forward clip is allowed one frame past the limit.
-        if (sourceLimit && frames::addSat(moved.sourceIn, moved.speed.consumed(moved.duration)) >
-                               frames::addSat(*sourceLimit, 1))
+        if (sourceLimit && addSaturating(moved.sourceIn, moved.speed.consumed(moved.duration)) >
+                               addSaturating(*sourceLimit, 1))
             return std::nullopt;
-    } else if (sourceLimit && frames::addSat(sourceIn, speed.consumed(moved.duration)) > *sourceLimit) {
+    } else if (sourceLimit && addSaturating(sourceIn, speed.consumed(moved.duration)) > *sourceLimit) {
         return std::nullopt;
     }
     shiftKeyframes(moved.audio, -delta);
@@ -103,7 +103,7 @@ std::optional<Clip> Clip::withLength(std::int64_t length) const {
         const auto shifted = newSourceIn ? frames::checkedSub(*newSourceIn, speed.consumed(length)) : std::nullopt;
         if (!shifted || *shifted < 0) return std::nullopt;
         changed.sourceIn = *shifted;
-    } else if (sourceLimit && frames::addSat(sourceIn, speed.consumed(length)) > *sourceLimit) {
+    } else if (sourceLimit && addSaturating(sourceIn, speed.consumed(length)) > *sourceLimit) {
         return std::nullopt;
     }
     if (speed.rampTo) changed.speed.rampTo = speedAt(speed, length, duration);
@@ -126,9 +126,9 @@ std::pair<Clip, Clip> Clip::split(std::int64_t atFrame) const {
     if (speed.freeze) return {std::move(left), std::move(right)};
 
     if (!speed.reverse)
-        right.sourceIn = frames::addSat(sourceIn, roundHalfAway(sourceAdvance(speed, leftLength, duration)));
+        right.sourceIn = addSaturating(sourceIn, roundHalfAway(sourceAdvance(speed, leftLength, duration)));
     else
-        left.sourceIn = frames::subSat(frames::addSat(sourceIn, speed.consumed(duration)), speed.consumed(leftLength));
+        left.sourceIn = subtractSaturating(addSaturating(sourceIn, speed.consumed(duration)), speed.consumed(leftLength));
     if (speed.rampTo) {
         const double meeting = speedAt(speed, leftLength, duration);
         left.speed.rampTo = meeting;
@@ -139,7 +139,7 @@ std::pair<Clip, Clip> Clip::split(std::int64_t atFrame) const {
 
 std::int64_t Clip::maxDuration() const {
     if (!sourceLimit || speed.freeze) return unlimitedDuration;
-    const double available = static_cast<double>(std::max<std::int64_t>(frames::subSat(*sourceLimit, sourceIn), 0));
+    const double available = static_cast<double>(std::max<std::int64_t>(subtractSaturating(*sourceLimit, sourceIn), 0));
     const double mean = speed.rampTo ? (*speed.rampTo + speed.rate) * 0.5 : speed.rate;
     // A speed of zero or less, or not a number, has no length limit to give.
     if (!(mean > 0) || !std::isfinite(mean)) return unlimitedDuration;

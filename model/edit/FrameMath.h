@@ -6,6 +6,8 @@
 #include <limits>
 #include <optional>
 
+#include "model/Numeric.h"
+
 namespace orv::frames {
 
 inline constexpr std::int64_t maxValue = std::numeric_limits<std::int64_t>::max();
@@ -22,19 +24,6 @@ inline std::optional<std::int64_t> checkedSub(std::int64_t a, std::int64_t b) {
     std::int64_t difference = 0;
     if (__builtin_sub_overflow(a, b, &difference)) return std::nullopt;
     return difference;
-}
-
-// a + b, held at the 64-bit limits.
-inline std::int64_t addSat(std::int64_t a, std::int64_t b) {
-    std::int64_t sum = 0;
-    if (!__builtin_add_overflow(a, b, &sum)) return sum;
-    return b > 0 ? maxValue : minValue;
-}
-
-inline std::int64_t subSat(std::int64_t a, std::int64_t b) {
-    std::int64_t difference = 0;
-    if (!__builtin_sub_overflow(a, b, &difference)) return difference;
-    return b < 0 ? maxValue : minValue;
 }
 
 // An edit amount whose magnitude and negation are representable.

@@ -121,7 +121,7 @@ void OrvSequence::shiftClips(TrackRef on, std::int64_t fromFrame, std::int64_t b
     // Unmoved clips stay shared with earlier copies of the project.
     const edit::IDFilter excepted(except);
     t->clips.modifyIf([&](const Clip& c) { return c.start >= fromFrame && (excepted.empty() || !excepted.contains(c.id)); },
-                      [&](Clip& c) { c.start = frames::addSat(c.start, by); });
+                      [&](Clip& c) { c.start = addSaturating(c.start, by); });
     t->sort();
 }
 

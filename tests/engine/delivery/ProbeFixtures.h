@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/RunProgram.h"
 #include "platform/media/MediaWriter.h"
 #include "platform/media/PixelBuffer.h"
 
@@ -169,22 +170,6 @@ inline bool writeHeic(const std::string& path, int width, int height) {
     return written;
 }
 
-// Runs a program found on PATH with these arguments (no shell), output discarded; its exit code.
-inline int runProgram(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using orv::testing::runProgram;
 
 }  // namespace orv::fixtures

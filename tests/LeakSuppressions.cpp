@@ -1,0 +1,7 @@
+// Linked into every test executable. Process-wide allocations of third-party
+// libraries that are never freed (the video encoders' parameter blocks,
+// fontconfig's font tables behind Qt's text, D-Bus); the leak checks stay on
+// for everything of our own.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libx264\nleak:libx265\nleak:libfontconfig\nleak:libQt6\nleak:libdbus\n";
+}
