@@ -1,0 +1,176 @@
+#include "engine/delivery/ThumbCache.h"
+
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <string_view>
+
+#include "platform/media/FrameGrabber.h"
+#include "platform/media/StillImage.h"
+
+namespace orv {
+
+namespace {
+
+constexpr std::string_view queueLabel = "tavo.orvanel.thumbs";
+constexpr int utilityNice = 10;  // below playback and export, which run at the default
+
+bool fileExists(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::exists(path, ignored);
+}
+
+}  // namespace
+
+ThumbCache& ThumbCache::shared() {
+    static ThumbCache cache;
+    return cache;
+}
+
+ThumbCache::ThumbCache() : worker([this] { run(); }) {}
+
+ThumbCache::~ThumbCache() {
+    {
+        std::lock_guard guard(queueLock);
+        stopping = true;
+        jobs.clear();  // the process is ending; nobody waits for the rest
+    }
+    queueChanged.notify_all();
+    if (worker.joinable()) worker.join();
+}
+
+void ThumbCache::run() {
+    // Thread names are limited to 15 characters.
+    const std::string name(queueLabel.substr(0, 15));
+    pthread_setname_np(pthread_self(), name.c_str());
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), utilityNice);  // best effort
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::unique_lock guard(queueLock);
+            queueChanged.wait(guard, [this] { return stopping || !jobs.empty(); });
+            if (stopping) return;
+            job = std::move(jobs.front());
+            jobs.pop_front();
+        }
+        try {
+            job();
+        } catch (...) {
+            // A throwing callback must not take the queue down.
+        }
+    }
+}
+
+void ThumbCache::request(const MediaItem& item, std::function<void()> done) {
+    std::string key = item.id.text();
+    {
+        std::lock_guard guard(lock);
+        if (thumbs.contains(key) || pending.contains(key)) return;
+        pending.insert(key);
+    }
+    {
+        std::lock_guard guard(queueLock);
+        jobs.push_back([this, item, key = std::move(key), done = std::move(done)] { make(item, key, done); });
+    }
+    queueChanged.notify_one();
+}
+
+void ThumbCache::forget(const Uuid& id) {
+    std::lock_guard guard(lock);
+    thumbs.erase(id.text());
+    strips.erase(id);
+}
+
+std::optional<QImage> ThumbCache::thumb(const Uuid& id) const {
+    std::lock_guard guard(lock);
+    const auto found = thumbs.find(id.text());
+    if (found == thumbs.end()) return std::nullopt;
+    return found->second;
+}
+
+std::vector<QImage> ThumbCache::strip(const Uuid& id) const {
+    std::lock_guard guard(lock);
+    const auto found = strips.find(id);
+    if (found == strips.end()) return {};
+    return found->second;
+}
+
+media::MediaTime ThumbCache::posterTime(double durationSeconds) {
+    return media::MediaTime::fromSeconds(std::min(durationSeconds * 0.1, 1.0), timescale);
+}
+
+std::vector<media::MediaTime> ThumbCache::filmstripTimes(double durationSeconds) {
+    std::vector<media::MediaTime> times;
+    times.reserve(filmstripLength);
+    for (int i = 0; i < filmstripLength; ++i)
+        times.push_back(media::MediaTime::fromSeconds(durationSeconds * (i + 0.5) / filmstripLength, timescale));
+    return times;
+}
+
+std::vector<QImage> ThumbCache::filmstrip(
+    const std::vector<media::MediaTime>& times,
+    const std::function<std::optional<QImage>(const media::MediaTime&)>& frameAt) {
+    std::vector<QImage> pictures;
+    pictures.reserve(times.size());
+    for (const media::MediaTime& t : times) {
+        if (std::optional<QImage> picture = frameAt(t))
+            pictures.push_back(std::move(*picture));
+        else if (!pictures.empty())
+            pictures.push_back(pictures.back());
+    }
+    return pictures;
+}
+
+void ThumbCache::make(const MediaItem& item, const std::string& key, const std::function<void()>& done) {
+    std::optional<QImage> poster;
+    std::vector<QImage> pictures;
+    // Unreadable or missing files simply leave the pictures absent.
+    try {
+        switch (item.kind) {
+            case MediaKind::video: {
+                // Reversed copies are never used here; a proxy is when its file is there.
+                const std::string& source =
+                    item.proxyPath && fileExists(*item.proxyPath) ? *item.proxyPath : item.path;
+                const media::MediaTime tolerance(timescale / 2, timescale);
+                media::FrameGrabber grabber(source, movieFrameWidth, movieFrameHeight, tolerance, tolerance);
+                auto frameAt = [&grabber](const media::MediaTime& t) -> std::optional<QImage> {
+                    try {
+                        QImage picture = grabber.imageAt(t);
+                        if (picture.isNull()) return std::nullopt;
+                        return picture;
+                    } catch (const std::exception&) {
+                        return std::nullopt;
+                    }
+                };
+                poster = frameAt(posterTime(item.duration));
+                pictures = filmstrip(filmstripTimes(item.duration), frameAt);
+                break;
+            }
+            case MediaKind::audio:
+                break;
+            case MediaKind::image: {
+                QImage picture = media::readStillThumbnail(item.path, pictureThumbnailSize);
+                if (!picture.isNull()) {
+                    poster = picture;
+                    pictures.push_back(std::move(picture));
+                }
+                break;
+            }
+        }
+    } catch (const std::exception&) {
+        // Nothing is reported; see above.
+    }
+    {
+        std::lock_guard guard(lock);
+        if (poster) thumbs[key] = std::move(*poster);
+        if (!pictures.empty()) strips[item.id] = std::move(pictures);
+        pending.erase(key);
+    }
+    if (done) done();
+}
+
+}  // namespace orv
