@@ -22,14 +22,6 @@ namespace Mixer {
 
 using namespace MixerInternal;
 
-std::int64_t sequenceFrames(const OrvSequence& seq) {
-    std::int64_t frames = 0;
-    for (const auto* tracks : {&seq.video, &seq.audio})
-        for (const Track& track : *tracks)
-            for (const Clip& clip : track.clips) frames = std::max(frames, clip.end());
-    return frames;
-}
-
 std::int64_t samplePosition(FrameRate rate, std::int64_t frames) {
     return roundHalfAway(static_cast<double>(rate.den) * static_cast<double>(frames) / static_cast<double>(rate.num) *
                          static_cast<double>(sampleRate));
@@ -38,7 +30,7 @@ std::int64_t samplePosition(FrameRate rate, std::int64_t frames) {
 std::int64_t sampleCount(const OrvSequence& seq) {
     // A rate that is not positive has no sound (and must not ask for an endless buffer).
     if (seq.rate.num <= 0 || seq.rate.den <= 0) return 0;
-    return samplePosition(seq.rate, std::max<std::int64_t>(sequenceFrames(seq), 1));
+    return samplePosition(seq.rate, std::max<std::int64_t>(seq.duration(), 1));
 }
 
 std::vector<float> renderMix(const OrvSequence& seq, const Project& project, std::int64_t from, std::int64_t count,

@@ -39,9 +39,6 @@ inline constexpr int maxNestingDepth = 8;
 inline constexpr std::int64_t nestedRenderLimit = 4096;
 inline constexpr std::int64_t nestedFrameLimit = std::int64_t{1} << 32;  // about 24.8 hours at 48 kHz
 
-// A sequence's length in frames: the latest clip end over all its tracks, 0 when empty.
-std::int64_t sequenceFrames(const OrvSequence& seq);
-
 // A timeline frame's sample position: den * frames / num * 48000, rounded half away from zero.
 std::int64_t samplePosition(FrameRate rate, std::int64_t frames);
 

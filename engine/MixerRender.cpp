@@ -414,7 +414,7 @@ PCMSourcePtr source(const Clip& clip, const Project& project, int depth, MixCont
         if (depth >= Mixer::maxNestingDepth) return nullptr;
         const OrvSequence* nested = project.sequence(*id);
         if (!nested || !validRate(nested->rate)) return nullptr;
-        const double seconds = static_cast<double>(nested->rate.den) * static_cast<double>(Mixer::sequenceFrames(*nested)) /
+        const double seconds = static_cast<double>(nested->rate.den) * static_cast<double>(nested->duration()) /
                                static_cast<double>(nested->rate.num);
         const std::int64_t count = truncToInt64(seconds * samplesPerSecond) + 1;
         NestedBudget& budget = *context.budget;

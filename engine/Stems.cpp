@@ -117,7 +117,7 @@ std::uint64_t stemKey(const Track& track, const OrvSequence& seq, const Project&
     NestedDigest nested(project);
     for (const Clip& clip : track.clips) nested.appendClip(hasher, clip, 0);
     std::string timing = std::to_string(seq.rate.num);
-    timing.append("/").append(std::to_string(seq.rate.den)).append("|").append(std::to_string(sequenceFrames(seq)));
+    timing.append("/").append(std::to_string(seq.rate.den)).append("|").append(std::to_string(seq.duration()));
     hasher.append(timing);
     return hasher.value();
 }
