@@ -9,6 +9,7 @@
 #include "platform/media/CompositionFrameReader.h"
 #include "platform/media/MediaError.h"
 #include "tests/platform/media/MediaTestSupport.h"
+#include "tests/platform/media/QueuedTestCompositor.h"
 
 using namespace orv::media;
 
@@ -154,66 +155,10 @@ TEST(CompositionTrack, InvalidEditsAreRefused) {
 namespace {
 
 // Shows the frame of the instruction's first track, or black; queued on its own thread like a real one.
-class CopyCompositor : public VideoCompositor {
+class CopyCompositor : public QueuedTestCompositor {
 public:
-    CopyCompositor() : worker_([this] { run(); }) {}
-    ~CopyCompositor() override {
-        {
-            std::lock_guard guard(lock_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        worker_.join();
-    }
-    void startRequest(std::shared_ptr<CompositionRequest> request) override {
-        {
-            std::lock_guard guard(lock_);
-            queue_.push_back(std::move(request));
-        }
-        wake_.notify_all();
-    }
-    void cancelAllPendingVideoCompositionRequests() override {
-        std::lock_guard guard(lock_);
-        for (auto& request : queue_) request->finishCancelledRequest();
-        queue_.clear();
-    }
-    void hold(bool held) {
-        {
-            std::lock_guard guard(lock_);
-            held_ = held;
-        }
-        wake_.notify_all();
-    }
-
-private:
-    void run() {
-        std::unique_lock guard(lock_);
-        while (true) {
-            wake_.wait(guard, [&] { return stopping_ || (!held_ && !queue_.empty()); });
-            if (stopping_) return;
-            auto request = queue_.front();
-            queue_.pop_front();
-            guard.unlock();
-            draw(*request);
-            guard.lock();
-        }
-    }
-    static void draw(CompositionRequest& request) {
-        PixelBuffer out = request.renderContext().newPixelBuffer();
-        std::fill(out.data(), out.data() + out.byteCount(), 0);
-        const auto& ids = request.instruction()->requiredSourceTrackIDs;
-        if (!ids.empty())
-            if (auto source = request.sourceFrameByTrackID(ids.front()))
-                for (int y = 0; y < out.height; ++y) std::copy_n(source->row(y), 4 * out.width, out.row(y));
-        request.finishWithComposedVideoFrame(out);
-    }
-
-    std::mutex lock_;
-    std::condition_variable wake_;
-    std::deque<std::shared_ptr<CompositionRequest>> queue_;
-    bool held_ = false;
-    bool stopping_ = false;
-    std::thread worker_;
+    CopyCompositor()
+        : QueuedTestCompositor([](CompositionRequest& request) { request.finishWithComposedVideoFrame(copyOfFirstTrack(request)); }) {}
 };
 
 struct TwoFiles {

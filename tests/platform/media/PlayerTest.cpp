@@ -19,6 +19,7 @@
 #include "platform/media/PlayerItemCore.h"
 #include "platform/media/VideoComposition.h"
 #include "tests/platform/media/MediaTestSupport.h"
+#include "tests/platform/media/QueuedTestCompositor.h"
 
 using namespace orv::media;
 using namespace std::chrono_literals;
@@ -55,60 +56,23 @@ void pumpFor(std::chrono::milliseconds duration) {
 
 // Copies the source frame of the instruction's first track into a new output
 // buffer on a thread of its own, optionally sleeping first (a slow compositor).
-class CopyCompositor final : public VideoCompositor {
+class CopyCompositor final : public QueuedTestCompositor {
 public:
-    explicit CopyCompositor(std::chrono::milliseconds delay = 0ms) : delay_(delay), worker_([this] { run(); }) {}
-    ~CopyCompositor() override {
-        {
-            std::lock_guard guard(lock_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        worker_.join();
-    }
-    void startRequest(std::shared_ptr<CompositionRequest> request) override {
-        {
-            std::lock_guard guard(lock_);
-            queue_.push_back(std::move(request));
-        }
-        wake_.notify_all();
-    }
-    void cancelAllPendingVideoCompositionRequests() override {
-        std::lock_guard guard(lock_);
-        for (auto& request : queue_) request->finishCancelledRequest();
-        queue_.clear();
-    }
-    int composed() const { return composed_; }
+    explicit CopyCompositor(std::chrono::milliseconds delay = 0ms)
+        : CopyCompositor(delay, std::make_shared<std::atomic<int>>(0)) {}
+    int composed() const { return *composed_; }
 
 private:
-    void run() {
-        std::unique_lock guard(lock_);
-        while (true) {
-            wake_.wait(guard, [&] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty()) return;
-            auto request = queue_.front();
-            queue_.pop_front();
-            guard.unlock();
-            if (delay_ > 0ms) std::this_thread::sleep_for(delay_);
-            PixelBuffer out = request->renderContext().newPixelBuffer();
-            std::fill(out.data(), out.data() + out.byteCount(), 0);
-            const auto& ids = request->instruction()->requiredSourceTrackIDs;
-            if (!ids.empty())
-                if (auto source = request->sourceFrameByTrackID(ids.front()))
-                    for (int y = 0; y < out.height; ++y) std::copy_n(source->row(y), 4 * out.width, out.row(y));
-            ++composed_;
-            request->finishWithComposedVideoFrame(out);
-            guard.lock();
-        }
-    }
+    CopyCompositor(std::chrono::milliseconds delay, std::shared_ptr<std::atomic<int>> composed)
+        : QueuedTestCompositor([delay, composed](CompositionRequest& request) {
+              if (delay > 0ms) std::this_thread::sleep_for(delay);
+              PixelBuffer out = copyOfFirstTrack(request);
+              ++*composed;
+              request.finishWithComposedVideoFrame(out);
+          }),
+          composed_(std::move(composed)) {}
 
-    std::chrono::milliseconds delay_;
-    std::mutex lock_;
-    std::condition_variable wake_;
-    std::deque<std::shared_ptr<CompositionRequest>> queue_;
-    bool stopping_ = false;
-    std::atomic<int> composed_ = 0;
-    std::thread worker_;
+    std::shared_ptr<std::atomic<int>> composed_;
 };
 
 // Two numbered movies made once: 40 frames at 1/30 s and 30 frames at 1001/30000 s.
