@@ -25,16 +25,16 @@ Clip realisticClip(const Uuid& media, std::int64_t start, std::int64_t index, co
     c.sourceLimit = 5000;
     c.linkID = link;
     c.transform.scale = 1.1;
-    c.grade.exposure = 0.2;
-    c.grade.master.points = {{0, 0.02}, {0.25, 0.22}, {0.5, 0.52}, {0.75, 0.8}, {1, 0.98}};
-    c.grade.red.points = {{0, 0}, {0.5, 0.55}, {1, 1}};
-    c.audio.volumeKeys.set(0, -6);
-    c.audio.volumeKeys.set(40, 0);
-    c.audio.volumeKeys.set(90, -3);
-    c.audio.panKeys.set(10, -0.2);
-    c.audio.eqOn = true;
-    c.audio.eq = {2, 1.5, 0, -1, -2, 0, 1, 2, 3, 1};
-    c.audio.fadeIn = 6;
+    c.grade.edit().exposure = 0.2;
+    c.grade.edit().master.points = {{0, 0.02}, {0.25, 0.22}, {0.5, 0.52}, {0.75, 0.8}, {1, 0.98}};
+    c.grade.edit().red.points = {{0, 0}, {0.5, 0.55}, {1, 1}};
+    c.audio.edit().volumeKeys.set(0, -6);
+    c.audio.edit().volumeKeys.set(40, 0);
+    c.audio.edit().volumeKeys.set(90, -3);
+    c.audio.edit().panKeys.set(10, -0.2);
+    c.audio.edit().eqOn = true;
+    c.audio.edit().eq = {2, 1.5, 0, -1, -2, 0, 1, 2, 3, 1};
+    c.audio.edit().fadeIn = 6;
     return c;
 }
 

@@ -198,7 +198,7 @@ void ClipRender::render(std::int64_t end, float* out) {
 
 std::optional<ClipRender> planClip(const Clip& clip, const Clip* prev, const Clip* next, const OrvSequence& seq,
                                    std::int64_t from, std::int64_t count) {
-    if (!clip.enabled || clip.audio.muted) return std::nullopt;
+    if (!clip.enabled || clip.audio->muted) return std::nullopt;
     const bool hasIn = prev && prev->start + prev->duration == clip.start && clip.transitionIn.has_value();
     const std::int64_t dIn = hasIn ? clip.transitionIn->duration : 0;
     const bool hasOut = next && next->start == clip.start + clip.duration && next->transitionIn.has_value();

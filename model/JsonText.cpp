@@ -66,6 +66,7 @@ public:
     void value(E v) { string(text(v)); }
     template <class T> void value(const std::vector<T>& list) { array(list); }
     template <class T> void value(const SharedList<T>& list) { array(list); }
+    template <class T> void value(const Cow<T>& shared) { value(*shared); }
 
     template <detail::Described T>
     void value(const T& v) {
@@ -227,6 +228,7 @@ public:
     void value(const T&) {}
     template <class T> void value(const std::vector<T>& list) { elements(list); }
     template <class T> void value(const SharedList<T>& list) { elements(list); }
+    template <class T> void value(const Cow<T>& shared) { value(*shared); }
     template <detail::Described T>
     void value(const T& v) {
         fields(*this, v);
@@ -353,6 +355,12 @@ public:
     }
     template <class T> void value(std::vector<T>& out) { out = elements<T>(); }
     template <class T> void value(SharedList<T>& out) { out = SharedList<T>(elements<T>()); }
+    template <class T>
+    void value(Cow<T>& out) {
+        T v{};
+        value(v);
+        out = std::move(v);
+    }
 
     template <detail::Described T>
     void value(T& out) {

@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "model/Cow.h"
 #include "model/EnumText.h"
 #include "model/edit/EditTypes.h"
 #include "model/Settings.h"
@@ -114,8 +115,10 @@ struct Clip {
     bool enabled = true;
     SpeedSettings speed;
     Transform transform;
-    ColorGrade grade;
-    AudioFX audio;
+    // Heavy settings shared copy-on-write: shifting a clip copies two pointers.
+    // Read clip.grade->exposure; write clip.grade.edit().exposure = ...
+    Cow<ColorGrade> grade;
+    Cow<AudioFX> audio;
     std::optional<Transition> transitionIn;  // absent: a plain cut
     std::int64_t label = 0;
     std::int64_t end() const { return start + duration; }

@@ -86,6 +86,7 @@ json encList(const List& list) {
 }
 template <class T> json enc(const std::vector<T>& list) { return encList(list); }
 template <class T> json enc(const SharedList<T>& list) { return encList(list); }
+template <class T> json enc(const Cow<T>& shared) { return enc(*shared); }
 
 class ObjectWriter {
 public:
@@ -246,6 +247,12 @@ std::vector<T> readElements(const json& j) {
 }
 template <class T> void read(const json& j, std::vector<T>& out) { out = readElements<T>(j); }
 template <class T> void read(const json& j, SharedList<T>& out) { out = SharedList<T>(readElements<T>(j)); }
+template <class T>
+void read(const json& j, Cow<T>& out) {
+    T value{};
+    read(j, value);
+    out = std::move(value);
+}
 
 class ObjectReader {
 public:

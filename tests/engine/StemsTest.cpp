@@ -111,8 +111,8 @@ TEST_F(Stems, KeyFollowsWhatTheSoundDependsOn) {
         {"master", [](Project&, OrvSequence& s, Track&) { s.masterDB = -3; }, false},
         {"another track", [](Project&, OrvSequence& s, Track&) { s.audio[1].volumeDB = 4; }, false},
         {"pan", [](Project&, OrvSequence&, Track& t) { t.pan = 0.25; }, true},
-        {"clip gain", [](Project&, OrvSequence&, Track& t) { t.clips.mut(0).audio.gainDB = 1; }, true},
-        {"clip fade", [](Project&, OrvSequence&, Track& t) { t.clips.mut(0).audio.fadeOut = 3; }, true},
+        {"clip gain", [](Project&, OrvSequence&, Track& t) { t.clips.mut(0).audio.edit().gainDB = 1; }, true},
+        {"clip fade", [](Project&, OrvSequence&, Track& t) { t.clips.mut(0).audio.edit().fadeOut = 3; }, true},
         {"clip speed", [](Project&, OrvSequence&, Track& t) { t.clips.mut(0).speed.rate = 1.5; }, true},
         {"clip name", [](Project&, OrvSequence&, Track& t) { t.clips.mut(0).name = "other"; }, true},
         {"rate", [](Project&, OrvSequence& s, Track&) { s.rate = FrameRate{25, 1}; }, true},
@@ -120,7 +120,7 @@ TEST_F(Stems, KeyFollowsWhatTheSoundDependsOn) {
         {"media path", [](Project& p, OrvSequence&, Track&) { p.media.mut(0).path = "/elsewhere/tone.wav"; }, true},
         {"unused media path", [](Project& p, OrvSequence&, Track&) { p.media.mut(1).path = "/elsewhere/quiet.wav"; }, false},
         {"nested content",
-         [](Project& p, OrvSequence&, Track&) { p.sequences[1].audio[0].clips.mut(0).audio.gainDB = -1; }, true},
+         [](Project& p, OrvSequence&, Track&) { p.sequences[1].audio[0].clips.mut(0).audio.edit().gainDB = -1; }, true},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,10 +171,10 @@ TEST_F(Stems, ASequenceNestedInItselfStillGetsAKey) {
 TEST_F(Stems, UnencodableTracksNeverShareAKey) {
     OrvSequence seq = fixture.base();
     Track a = seq.audio[0];
-    a.clips.mut(0).audio.gainDB = std::numeric_limits<double>::quiet_NaN();
+    a.clips.mut(0).audio.edit().gainDB = std::numeric_limits<double>::quiet_NaN();
     Track b = a;
     b.id = Uuid::make();
-    b.clips.mut(0).audio.gainDB = std::numeric_limits<double>::infinity();
+    b.clips.mut(0).audio.edit().gainDB = std::numeric_limits<double>::infinity();
     EXPECT_NE(Mixer::stemKey(a, seq, fixture.project), Mixer::stemKey(b, seq, fixture.project));
     EXPECT_NE(Mixer::stemKey(a, seq, fixture.project), Mixer::stemKey(a, seq, fixture.project));
 }

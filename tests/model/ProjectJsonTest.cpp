@@ -61,8 +61,8 @@ TEST(ProjectJson, TextCodingMatchesTheTreeForm) {
     // Edge values of the writer: empty containers, escapes, extreme numbers.
     Clip clip;
     clip.name = std::string("tab\t quote\" slash/ back\\ nul", 27) + std::string(1, '\0') + "\x1f\x7f é ★";
-    clip.audio.eq.clear();
-    clip.grade.master.points.clear();
+    clip.audio.edit().eq.clear();
+    clip.grade.edit().master.points.clear();
     clip.transform.x = -0.0;
     clip.transform.y = 1e300;
     clip.transform.scale = 5e-324;
@@ -118,7 +118,7 @@ TEST(ProjectJson, NonFiniteNumbersCannotBeEncoded) {
     struct Case { std::function<void(Project&)> spoil; std::string message; };
     const Case cases[] = {
         {[&](Project& p) { p.sequences[0].masterDB = nan; }, "sequences[0].masterDB: not a finite number"},
-        {[&](Project& p) { p.sequences[0].video[0].clips.mut(0).grade.red.points[1].y = inf; },
+        {[&](Project& p) { p.sequences[0].video[0].clips.mut(0).grade.edit().red.points[1].y = inf; },
          "sequences[0].video[0].clips[0].grade.red.points[1].y: not a finite number"},
         {[&](Project& p) {
              TitleSpec spec;
