@@ -94,12 +94,17 @@ void ChromeKnob::paintKnob(QPainter& p, const QRectF& squareIn, const ChromeKnob
                    }),
                    origin);
 
-    // 2. Value arc with its glow.
-    const QPainterPath arc = arcPath(square, geometry.arcTrim(value));
-    if (!arc.isEmpty()) {
-        cp::paintShadow(p, square.adjusted(-2, -2, 2, 2), 4, theme.accent().color(0.9), {},
-                        [&](QPainter& l) { l.strokePath(arc, roundPen(Qt::black, 4)); });
-        p.strokePath(arc, roundPen(accent, 4));
+    // 2. Value arc with its glow; the glow is kept per arc, so a knob at rest
+    // repaints without blurring.
+    const ChromeKnobGeometry::Trim trim = geometry.arcTrim(value);
+    if (!trim.empty()) {
+        const QPainterPath localArc = arcPath(local, trim);
+        const cp::Sprite glow = cp::cached(cp::key("knob-arc", theme.cacheKey(), s, scale, trim.from, trim.to), [&] {
+            return cp::shadow(localArc.boundingRect().adjusted(-2, -2, 2, 2), 4, theme.accent().color(0.9), scale,
+                              [&](QPainter& l) { l.strokePath(localArc, roundPen(Qt::black, 4)); });
+        });
+        cp::drawSprite(p, glow, origin);
+        p.strokePath(arcPath(square, trim), roundPen(accent, 4));
     }
 
     // 3-5. Cap with its shadow, inner cap and gloss: one picture per theme and size.
@@ -123,19 +128,15 @@ void ChromeKnob::paintKnob(QPainter& p, const QRectF& squareIn, const ChromeKnob
                    }),
                    origin);
 
-    // 6. Pointer and its glow, turned about the centre.
-    const QRectF pointer = ChromeKnobGeometry::pointerRect(s);
-    const QPainterPath pointerShape = cp::capsule(pointer);
-    const cp::Sprite pointerGlow = cp::cached(cp::key("knob-pointer", theme.cacheKey(), s, scale), [&] {
-        return cp::shadow(pointer, 2, accent, scale, [&](QPainter& l) { l.fillPath(pointerShape, Qt::black); });
-    });
-    p.save();
-    p.translate(square.center());
-    p.rotate(geometry.pointerDegrees(value));
-    p.translate(-s / 2, -s / 2);
-    cp::drawSprite(p, pointerGlow);
-    p.fillPath(pointerShape, accent);
-    p.restore();
+    // 6. Pointer and its glow, turned about the centre. The turned outline is
+    // drawn as a path, not as a turned picture: crisp, and no resampling.
+    QTransform turn;
+    turn.translate(square.center().x(), square.center().y());
+    turn.rotate(geometry.pointerDegrees(value));
+    turn.translate(-s / 2, -s / 2);
+    const QPainterPath pointer = turn.map(cp::capsule(ChromeKnobGeometry::pointerRect(s)));
+    cp::paintShadow(p, pointer.boundingRect(), 2, accent, {}, [&](QPainter& l) { l.fillPath(pointer, Qt::black); });
+    p.fillPath(pointer, accent);
 
     if (focused) {
         p.save();

@@ -42,6 +42,19 @@ QSize ChromeLevelMeter::minimumSizeHint() const {
     return QSize(static_cast<int>(ChromeMeterGeometry::width) + 2 * glowMargin, 24);
 }
 
+namespace {
+
+// A segment's rectangle with its top and bottom on device pixels, so the
+// dark bed and the lit pictures over it line up exactly.
+QRectF snapped(const QRectF& r, double scale) {
+    const double top = std::round(r.top() * scale) / scale;
+    const double bottom = std::round(r.bottom() * scale) / scale;
+    const double left = std::round(r.left() * scale) / scale;
+    return {left, top, r.width(), std::max(bottom - top, 0.0)};
+}
+
+}  // namespace
+
 void ChromeLevelMeter::paint(QPainter& p, const QRectF& rect, float left, float right, int segments,
                              const ChromeTheme& theme) {
     if (rect.isEmpty()) return;
@@ -52,6 +65,7 @@ void ChromeLevelMeter::paint(QPainter& p, const QRectF& rect, float left, float 
     const int n = ChromeMeterGeometry::segmentCount(segments);
     const double scale = cp::deviceScale(p);
     const QRectF local(QPointF(), rect.size());
+    const double radius = ChromeMeterGeometry::cornerRadius;
 
     // Every segment dark: one picture per size and count.
     cp::drawSprite(p, cp::cached(cp::key("meter-dark", local, n, scale), [&] {
@@ -59,45 +73,35 @@ void ChromeLevelMeter::paint(QPainter& p, const QRectF& rect, float left, float 
                            const QColor dark = QColor::fromRgbF(0, 0, 0, 0.5F);
                            for (int channel = 0; channel < 2; ++channel)
                                for (int i = 0; i < n; ++i)
-                                   l.fillPath(cp::continuousRoundedRect(g.segmentRect(channel, i), ChromeMeterGeometry::cornerRadius),
-                                              dark);
+                                   l.fillPath(cp::continuousRoundedRect(snapped(g.segmentRect(channel, i), scale), radius), dark);
                        });
                    }),
                    origin);
     if (n == 0) return;
 
-    // A lit segment: its glow (one picture per colour and segment size), then the segment.
-    const QRectF slot = g.segmentRect(0, 0);
-    const QRectF segment(QPointF(), slot.size());
+    // Lit segments: the segment and its glow, one picture per colour and segment height.
     const bool light = theme.isLight();
     const QColor colors[3] = {theme.accent().color(), standardYellow(light), standardRed(light)};
-    cp::Sprite halos[3];
-    for (int kind = 0; kind < 3; ++kind) {
-        QColor glow = colors[kind];
-        glow.setAlphaF(0.8F);
-        halos[kind] = cp::cached(cp::key("meter-glow", segment, glow.name(QColor::HexArgb), scale), [&] {
-            return cp::shadow(segment, 2, glow, scale, [&](QPainter& l) {
-                l.fillPath(cp::continuousRoundedRect(segment, ChromeMeterGeometry::cornerRadius), Qt::black);
-            });
-        });
-    }
     const float levels[2] = {left, right};
-    p.save();
-    p.translate(origin);
     for (int channel = 0; channel < 2; ++channel) {
         const int lit = ChromeMeterGeometry::litCount(n, levels[channel]);
         for (int i = 0; i < lit; ++i) {
-            const QRectF at = g.segmentRect(channel, i);
-            const auto kind = static_cast<int>(ChromeMeterGeometry::color(i, n));
-            cp::drawSprite(p, halos[kind], QPointF(at.left(), std::round(at.top() * scale) / scale));
-        }
-        for (int i = 0; i < lit; ++i) {
-            const QRectF at = g.segmentRect(channel, i);
-            p.fillPath(cp::continuousRoundedRect(at, ChromeMeterGeometry::cornerRadius),
-                       colors[static_cast<int>(ChromeMeterGeometry::color(i, n))]);
+            const QRectF at = snapped(g.segmentRect(channel, i), scale);
+            const QColor color = colors[static_cast<int>(ChromeMeterGeometry::color(i, n))];
+            const QRectF segment(QPointF(), at.size());
+            const cp::Sprite sprite = cp::cached(cp::key("meter-lit", segment, color.rgba(), scale), [&] {
+                const QPainterPath shape = cp::continuousRoundedRect(segment, radius);
+                QColor glow = color;
+                glow.setAlphaF(0.8F);
+                const cp::Sprite halo = cp::shadow(segment, 2, glow, scale, [&](QPainter& l) { l.fillPath(shape, Qt::black); });
+                return cp::layer(halo.rect, scale, [&](QPainter& l) {
+                    cp::drawSprite(l, halo);
+                    l.fillPath(shape, color);
+                });
+            });
+            cp::drawSprite(p, sprite, origin + at.topLeft());
         }
     }
-    p.restore();
 }
 
 void ChromeLevelMeter::paintEvent(QPaintEvent*) {

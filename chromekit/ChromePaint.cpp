@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace orv::chromepaint {
@@ -49,29 +50,6 @@ void addCorner(QPainterPath& path, QPointF k, QPointF u, QPointF v, double radiu
     path.cubicTo(at(0, p - a - b), at(0, p - a), at(0, p));
 }
 
-struct ScratchRows {
-    std::vector<int> a, b;
-};
-
-// One box pass of radius r along a row or column of n values with stride.
-void boxPass(const int* src, int* dst, int n, int r) {
-    if (r <= 0) {
-        std::copy(src, src + n, dst);
-        return;
-    }
-    const int width = 2 * r + 1;
-    long sum = 0;
-    // Outside values are zero (sprites carry transparent padding).
-    for (int i = -r; i <= r; ++i) sum += (i >= 0 && i < n) ? src[i] : 0;
-    for (int i = 0; i < n; ++i) {
-        dst[i] = static_cast<int>((sum + width / 2) / width);
-        const int out = i - r;
-        const int in = i + r + 1;
-        if (out >= 0) sum -= src[out];
-        if (in < n) sum += src[in];
-    }
-}
-
 std::array<int, 3> boxRadii(double sigma) {
     // Box widths whose three passes match a Gaussian of sigma (W. Jarosz).
     const double ideal = std::sqrt(12.0 * sigma * sigma / 3.0 + 1.0);
@@ -84,6 +62,87 @@ std::array<int, 3> boxRadii(double sigma) {
     for (int i = 0; i < 3; ++i) radii[i] = ((i < m ? lower : upper) - 1) / 2;
     return radii;
 }
+
+// One box pass of radius r along each row of a w x h plane (values 0...255;
+// outside the plane counts as zero: sprites carry transparent padding).
+void boxRows(const std::uint8_t* src, std::uint8_t* dst, int w, int h, int r) {
+    const std::uint32_t inv = (1u << 16) / static_cast<std::uint32_t>(2 * r + 1);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* in = src + static_cast<std::size_t>(y) * w;
+        std::uint8_t* out = dst + static_cast<std::size_t>(y) * w;
+        std::uint32_t sum = 0;
+        for (int i = 0; i <= r && i < w; ++i) sum += in[i];
+        for (int x = 0; x < w; ++x) {
+            out[x] = static_cast<std::uint8_t>((sum * inv + (1u << 15)) >> 16);  // an average: at most 255
+            if (x + r + 1 < w) sum += in[x + r + 1];
+            if (x - r >= 0) sum -= in[x - r];
+        }
+    }
+}
+
+// The same down the columns, all columns at once (running sums per column).
+void boxColumns(const std::uint8_t* src, std::uint8_t* dst, int w, int h, int r, std::vector<std::uint32_t>& sums) {
+    const std::uint32_t inv = (1u << 16) / static_cast<std::uint32_t>(2 * r + 1);
+    sums.assign(static_cast<std::size_t>(w), 0);
+    for (int i = 0; i <= r && i < h; ++i) {
+        const std::uint8_t* row = src + static_cast<std::size_t>(i) * w;
+        for (int x = 0; x < w; ++x) sums[x] += row[x];
+    }
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* out = dst + static_cast<std::size_t>(y) * w;
+        for (int x = 0; x < w; ++x)
+            out[x] = static_cast<std::uint8_t>((sums[x] * inv + (1u << 15)) >> 16);
+        if (y + r + 1 < h) {
+            const std::uint8_t* add = src + static_cast<std::size_t>(y + r + 1) * w;
+            for (int x = 0; x < w; ++x) sums[x] += add[x];
+        }
+        if (y - r >= 0) {
+            const std::uint8_t* sub = src + static_cast<std::size_t>(y - r) * w;
+            for (int x = 0; x < w; ++x) sums[x] -= sub[x];
+        }
+    }
+}
+
+// Blurs an alpha plane in place: three box passes each way.
+void blurPlane(std::vector<std::uint8_t>& plane, int w, int h, double sigma) {
+    if (!std::isfinite(sigma) || sigma < 0.3 || w <= 0 || h <= 0) return;
+    const std::array<int, 3> radii = boxRadii(std::min(sigma, 256.0));
+    std::vector<std::uint8_t> scratch(plane.size());
+    std::vector<std::uint32_t> sums;
+    for (int r : radii) {
+        if (r <= 0) continue;
+        boxRows(plane.data(), scratch.data(), w, h, r);
+        boxColumns(scratch.data(), plane.data(), w, h, r, sums);
+    }
+}
+
+std::vector<std::uint8_t> alphaPlane(const QImage& image) {
+    const int w = image.width(), h = image.height();
+    std::vector<std::uint8_t> plane(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        std::uint8_t* out = plane.data() + static_cast<std::size_t>(y) * w;
+        for (int x = 0; x < w; ++x) out[x] = static_cast<std::uint8_t>(qAlpha(row[x]));
+    }
+    return plane;
+}
+
+// Writes the plane into the image as `color` at each pixel's alpha (premultiplied).
+void tint(QImage& image, const std::vector<std::uint8_t>& plane, const QColor& color) {
+    const QRgb c = color.rgba();
+    std::array<QRgb, 256> table{};
+    for (int a = 0; a < 256; ++a) {
+        const int alpha = a * qAlpha(c) / 255;
+        table[static_cast<std::size_t>(a)] = qRgba(qRed(c) * alpha / 255, qGreen(c) * alpha / 255, qBlue(c) * alpha / 255, alpha);
+    }
+    const int w = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const std::uint8_t* in = plane.data() + static_cast<std::size_t>(y) * w;
+        for (int x = 0; x < w; ++x) row[x] = table[in[x]];
+    }
+}
+
 
 QCache<QString, Sprite>& cache() {
     static QCache<QString, Sprite> sprites(48 * 1024);  // cost in KiB
@@ -166,33 +225,9 @@ void blurAlpha(QImage& image, double sigma) {
     if (image.isNull()) return;
     if (image.format() != QImage::Format_ARGB32_Premultiplied)
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int w = image.width();
-    const int h = image.height();
-    std::vector<int> alpha(static_cast<std::size_t>(w) * h);
-    for (int y = 0; y < h; ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < w; ++x) alpha[static_cast<std::size_t>(y) * w + x] = qAlpha(row[x]);
-    }
-    if (std::isfinite(sigma) && sigma >= 0.3) {
-        const std::array<int, 3> radii = boxRadii(std::min(sigma, 256.0));
-        std::vector<int> line(std::max(w, h)), out(std::max(w, h));
-        for (int pass = 0; pass < 3; ++pass) {
-            for (int y = 0; y < h; ++y) {
-                int* row = alpha.data() + static_cast<std::size_t>(y) * w;
-                boxPass(row, out.data(), w, radii[pass]);
-                std::copy(out.begin(), out.begin() + w, row);
-            }
-            for (int x = 0; x < w; ++x) {
-                for (int y = 0; y < h; ++y) line[y] = alpha[static_cast<std::size_t>(y) * w + x];
-                boxPass(line.data(), out.data(), h, radii[pass]);
-                for (int y = 0; y < h; ++y) alpha[static_cast<std::size_t>(y) * w + x] = out[y];
-            }
-        }
-    }
-    for (int y = 0; y < h; ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < w; ++x) row[x] = qRgba(0, 0, 0, std::clamp(alpha[static_cast<std::size_t>(y) * w + x], 0, 255));
-    }
+    std::vector<std::uint8_t> plane = alphaPlane(image);
+    blurPlane(plane, image.width(), image.height(), sigma);
+    tint(image, plane, QColor(0, 0, 0));
 }
 
 void lowerBrightness(QImage& image, double amount) {
@@ -217,16 +252,9 @@ Sprite shadow(const QRectF& bounds, double radius, const QColor& color, double s
     const double reach = 1.5 * r + 1.0 / scale;  // three sigmas, plus a pixel
     Sprite sprite = layer(bounds.adjusted(-reach, -reach, reach, reach), scale, draw);
     if (sprite.isNull()) return sprite;
-    blurAlpha(sprite.image, r / 2.0 * scale);
-    const QRgb tint = color.rgba();
-    const int ca = qAlpha(tint);
-    for (int y = 0; y < sprite.image.height(); ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(sprite.image.scanLine(y));
-        for (int x = 0; x < sprite.image.width(); ++x) {
-            const int a = qAlpha(row[x]) * ca / 255;
-            row[x] = qRgba(qRed(tint) * a / 255, qGreen(tint) * a / 255, qBlue(tint) * a / 255, a);
-        }
-    }
+    std::vector<std::uint8_t> plane = alphaPlane(sprite.image);
+    blurPlane(plane, sprite.image.width(), sprite.image.height(), r / 2.0 * scale);
+    tint(sprite.image, plane, color);
     return sprite;
 }
 

@@ -10,6 +10,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 class QPainter;
@@ -59,8 +61,13 @@ void lowerBrightness(QImage& image, double amount);
 // A cache key from parts joined with '|' (numbers in full precision).
 inline QString keyPart(const QString& s) { return s; }
 inline QString keyPart(const char* s) { return QString::fromUtf8(s); }
-inline QString keyPart(double v) { return QString::number(v, 'g', 17); }
+// Numbers are keyed in 1/64 points: finer than any pixel at the scales drawn.
+inline QString keyPart(double v) {
+    return std::isfinite(v) ? QString::number(static_cast<qint64>(std::llround(std::clamp(v, -1e12, 1e12) * 64)))
+                            : QStringLiteral("nan");
+}
 inline QString keyPart(int v) { return QString::number(v); }
+inline QString keyPart(unsigned v) { return QString::number(v); }
 inline QString keyPart(bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); }
 inline QString keyPart(const QRectF& r) { return keyPart(r.width()) + QLatin1Char('x') + keyPart(r.height()); }
 template <typename... Parts>

@@ -32,7 +32,12 @@ std::optional<ChromeTheme::Family> ChromeTheme::familyNamed(const QString& name)
 }
 
 ChromeTheme::ChromeTheme(QString id, QString name, Family family, RGB base, RGB accent, bool mirror)
-    : id_(std::move(id)), name_(std::move(name)), family_(family), base_(base), accent_(accent), mirror_(mirror) {}
+    : id_(std::move(id)), name_(std::move(name)), family_(family), base_(base), accent_(accent), mirror_(mirror) {
+    const auto n = [](double v) { return QString::number(v, 'g', 17); };
+    key_ = id_ + QLatin1Char('|') + n(base_.r) + QLatin1Char(',') + n(base_.g) + QLatin1Char(',') + n(base_.b) +
+           QLatin1Char('|') + n(accent_.r) + QLatin1Char(',') + n(accent_.g) + QLatin1Char(',') + n(accent_.b) +
+           QLatin1Char('|') + (mirror_ ? QLatin1Char('m') : QLatin1Char('-'));
+}
 
 bool ChromeTheme::isLight() const { return base_.luminance() > 0.22; }
 RGB ChromeTheme::windowTop() const { return isLight() ? base_.lighter(0.35) : base_.darker(0.55); }
@@ -98,12 +103,6 @@ QConicalGradient ChromeTheme::spunMetal() const {
     return clockwiseAngularGradient({l, m, d, m, l, m, d, m, l}, 0);
 }
 
-QString ChromeTheme::cacheKey() const {
-    const auto n = [](double v) { return QString::number(v, 'g', 17); };
-    return id_ + QLatin1Char('|') + n(base_.r) + QLatin1Char(',') + n(base_.g) + QLatin1Char(',') + n(base_.b) +
-           QLatin1Char('|') + n(accent_.r) + QLatin1Char(',') + n(accent_.g) + QLatin1Char(',') + n(accent_.b) +
-           QLatin1Char('|') + (mirror_ ? QLatin1Char('m') : QLatin1Char('-'));
-}
 
 size_t qHash(const ChromeTheme& t, size_t seed) {
     return qHashMulti(seed, t.id(), t.name(), static_cast<int>(t.family()), t.base(), t.accent(), t.mirror());

@@ -65,9 +65,12 @@ public:
     QConicalGradient spunMetal() const;
 
     // A text that differs whenever any field differs; for caches of painted layers.
-    QString cacheKey() const;
+    const QString& cacheKey() const { return key_; }
 
-    friend bool operator==(const ChromeTheme&, const ChromeTheme&) = default;
+    friend bool operator==(const ChromeTheme& a, const ChromeTheme& b) {
+        return a.id_ == b.id_ && a.name_ == b.name_ && a.family_ == b.family_ && a.base_ == b.base_ &&
+               a.accent_ == b.accent_ && a.mirror_ == b.mirror_;
+    }
 
 private:
     QString id_;
@@ -76,6 +79,7 @@ private:
     RGB base_;
     RGB accent_;
     bool mirror_;
+    QString key_;  // derived from the fields once
 };
 
 size_t qHash(const ChromeTheme& theme, size_t seed = 0);
