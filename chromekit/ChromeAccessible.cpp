@@ -17,10 +17,32 @@ namespace orv {
 
 namespace {
 
-// Knob and fader: one adjustable element.
-class ValueControlAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+// One adjustable element: a value, its bounds and step, and the increment and
+// decrement actions.
+class AdjustableAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
-    ValueControlAccessible(ChromeValueControl* control, QAccessible::Role role) : QAccessibleWidget(control, role) {}
+    using QAccessibleWidget::QAccessibleWidget;
+    virtual void increment() = 0;
+    virtual void decrement() = 0;
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QStringList actionNames() const override {
+        return QStringList{increaseAction(), decreaseAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override {
+        if (name == increaseAction()) increment();
+        else if (name == decreaseAction()) decrement();
+        else QAccessibleWidget::doAction(name);
+    }
+};
+
+// Knob and fader.
+class ValueControlAccessible : public AdjustableAccessible {
+public:
+    ValueControlAccessible(ChromeValueControl* control, QAccessible::Role role) : AdjustableAccessible(control, role) {}
     ChromeValueControl* control() const { return static_cast<ChromeValueControl*>(widget()); }
 
     QString text(QAccessible::Text t) const override {
@@ -29,29 +51,18 @@ public:
         if (t == QAccessible::Help) return control()->toolTip();
         return QAccessibleWidget::text(t);
     }
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
     QVariant currentValue() const override { return control()->value(); }
     void setCurrentValue(const QVariant& value) override { control()->set(value.toDouble()); }
     QVariant maximumValue() const override { return control()->range().upper; }
     QVariant minimumValue() const override { return control()->range().lower; }
     QVariant minimumStepSize() const override { return control()->accessibilityStep(); }
-
-    QStringList actionNames() const override {
-        return QStringList{increaseAction(), decreaseAction()} + QAccessibleWidget::actionNames();
-    }
-    void doAction(const QString& name) override {
-        if (name == increaseAction()) control()->accessibilityIncrement();
-        else if (name == decreaseAction()) control()->accessibilityDecrement();
-        else QAccessibleWidget::doAction(name);
-    }
+    void increment() override { control()->accessibilityIncrement(); }
+    void decrement() override { control()->accessibilityDecrement(); }
 };
 
-class ScrubberAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+class ScrubberAccessible : public AdjustableAccessible {
 public:
-    explicit ScrubberAccessible(ChromeScrubber* scrubber) : QAccessibleWidget(scrubber, QAccessible::Slider) {}
+    explicit ScrubberAccessible(ChromeScrubber* scrubber) : AdjustableAccessible(scrubber, QAccessible::Slider) {}
     ChromeScrubber* scrubber() const { return static_cast<ChromeScrubber*>(widget()); }
 
     QString text(QAccessible::Text t) const override {
@@ -59,29 +70,29 @@ public:
         if (t == QAccessible::Value) return scrubber()->accessibleValue();
         return QAccessibleWidget::text(t);
     }
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
     QVariant currentValue() const override { return scrubber()->position(); }
     void setCurrentValue(const QVariant&) override {}  // only the increment and decrement adjust
     QVariant maximumValue() const override { return 1.0; }
     QVariant minimumValue() const override { return 0.0; }
     QVariant minimumStepSize() const override { return ChromeScrubberGeometry::accessibilityStep; }
+    void increment() override { scrubber()->accessibilityIncrement(); }
+    void decrement() override { scrubber()->accessibilityDecrement(); }
+};
 
-    QStringList actionNames() const override {
-        return QStringList{increaseAction(), decreaseAction()} + QAccessibleWidget::actionNames();
-    }
+// A button: pressing clicks it.
+class PressableAccessible : public QAccessibleWidget {
+public:
+    explicit PressableAccessible(QAbstractButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
     void doAction(const QString& name) override {
-        if (name == increaseAction()) scrubber()->accessibilityIncrement();
-        else if (name == decreaseAction()) scrubber()->accessibilityDecrement();
+        if (name == pressAction()) static_cast<QAbstractButton*>(widget())->click();
         else QAccessibleWidget::doAction(name);
     }
 };
 
-class IconButtonAccessible : public QAccessibleWidget {
+class IconButtonAccessible : public PressableAccessible {
 public:
-    explicit IconButtonAccessible(ChromeIconButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+    explicit IconButtonAccessible(ChromeIconButton* button) : PressableAccessible(button) {}
     ChromeIconButton* button() const { return static_cast<ChromeIconButton*>(widget()); }
 
     QString text(QAccessible::Text t) const override {
@@ -98,16 +109,11 @@ public:
         }
         return s;
     }
-    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
-    void doAction(const QString& name) override {
-        if (name == pressAction()) button()->click();
-        else QAccessibleWidget::doAction(name);
-    }
 };
 
-class SegmentAccessible : public QAccessibleWidget {
+class SegmentAccessible : public PressableAccessible {
 public:
-    explicit SegmentAccessible(ChromeSegment* segment) : QAccessibleWidget(segment, QAccessible::Button) {}
+    explicit SegmentAccessible(ChromeSegment* segment) : PressableAccessible(segment) {}
     ChromeSegment* segment() const { return static_cast<ChromeSegment*>(widget()); }
 
     QString text(QAccessible::Text t) const override {
@@ -120,11 +126,6 @@ public:
         s.selected = segment()->isSelected();
         s.checked = segment()->isSelected();
         return s;
-    }
-    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
-    void doAction(const QString& name) override {
-        if (name == pressAction()) segment()->click();
-        else QAccessibleWidget::doAction(name);
     }
 };
 

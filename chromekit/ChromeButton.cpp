@@ -92,7 +92,7 @@ ChromeButton::ChromeButton(const QString& text, ChromeButtonStyle style, QWidget
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void ChromeButton::setStyle(ChromeButtonStyle style) {
+void ChromeButton::setChromeStyle(ChromeButtonStyle style) {
     if (style == style_) return;
     style_ = style;
     setFont(chromeFont(style_.fontSize(), QFont::Bold));

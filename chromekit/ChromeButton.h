@@ -30,8 +30,8 @@ class ChromeButton : public QAbstractButton {
 public:
     ChromeButton(const QString& text, ChromeButtonStyle style, QWidget* parent = nullptr);
 
-    ChromeButtonStyle style() const { return style_; }
-    void setStyle(ChromeButtonStyle style);
+    ChromeButtonStyle chromeStyle() const { return style_; }
+    void setChromeStyle(ChromeButtonStyle style);
     // An optional symbol (ChromeSymbols name) before the text; empty for none.
     QString symbol() const { return symbol_; }
     void setSymbol(const QString& symbol);

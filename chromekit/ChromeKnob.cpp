@@ -71,7 +71,11 @@ QSize ChromeKnob::sizeHint() const {
 
 void ChromeKnob::valueDidChange() {
     setToolTip(ChromeKnobGeometry::toolTip(label()));
-    updateGeometry();
+    const QSize hint = sizeHint();
+    if (hint != hint_) {  // a longer readout or caption needs more room
+        hint_ = hint;
+        updateGeometry();
+    }
     update();
 }
 

@@ -57,6 +57,7 @@ private:
     bool bipolar_;
     std::optional<QPointF> pressAt_;      // where the pointer went down on the knob
     std::optional<double> dragStart_;     // the value when the current drag began
+    QSize hint_;                          // the size hint last announced
 };
 
 }  // namespace orv

@@ -1,13 +1,10 @@
 #include "chromekit/ChromePanel.h"
 
 #include "chromekit/ChromeEnvironment.h"
-#include "chromekit/ChromeOverlay.h"
 #include "chromekit/ChromePaint.h"
 
-#include <QChildEvent>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -20,33 +17,22 @@ namespace {
 
 double finiteNonNegative(double v) { return std::isfinite(v) ? std::max(v, 0.0) : 0.0; }
 
-void placeContent(QWidget* owner, QPointer<QWidget>& slot, QWidget* content) {
-    if (slot == content) return;
-    delete slot.data();
-    slot = content;
-    if (content) owner->layout()->addWidget(content);
-}
+int points(double v) { return static_cast<int>(std::lround(std::min(v, 10000.0))); }
 
 }  // namespace
 
 // ---- ChromePanel ----
 
 ChromePanel::ChromePanel(double radius, double padding, QWidget* content, QWidget* parent)
-    : QWidget(parent), radius_(finiteNonNegative(radius)), padding_(finiteNonNegative(padding)) {
-    auto* layout = new QVBoxLayout(this);
-    const int pad = static_cast<int>(std::lround(std::min(padding_, 10000.0)));
-    layout->setContentsMargins(shadowMargins() + QMargins(pad, pad, pad, pad));
-    layout->setSpacing(0);
-    bezel_ = new ChromeOverlay(this, [this](QPainter& p, const QRect&) {
-        paintBezel(p, plateRect(), radius_, chromeTheme(this));
-    });
+    : ChromeContainer(shadowMargins() + QMargins(points(finiteNonNegative(padding)), points(finiteNonNegative(padding)),
+                                                 points(finiteNonNegative(padding)), points(finiteNonNegative(padding))),
+                      parent),
+      radius_(finiteNonNegative(radius)),
+      padding_(finiteNonNegative(padding)) {
     setContent(content);
 }
 
-void ChromePanel::setContent(QWidget* content) {
-    placeContent(this, content_, content);
-    static_cast<ChromeOverlay*>(bezel_)->track();
-}
+void ChromePanel::paintOverlay(QPainter& p) { paintBezel(p, plateRect(), radius_, chromeTheme(this)); }
 
 QRect ChromePanel::plateRect() const { return rect().marginsRemoved(shadowMargins()); }
 
@@ -87,31 +73,15 @@ void ChromePanel::paintEvent(QPaintEvent*) {
     paintPlate(p, plateRect(), radius_, chromeTheme(this));
 }
 
-void ChromePanel::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    static_cast<ChromeOverlay*>(bezel_)->track();
-}
-
-void ChromePanel::childEvent(QChildEvent* event) {
-    QWidget::childEvent(event);
-    if (event->added() && bezel_ && event->child() != bezel_) static_cast<ChromeOverlay*>(bezel_)->raise();
-}
 
 // ---- ChromeWell ----
 
 ChromeWell::ChromeWell(double radius, QWidget* content, QWidget* parent)
-    : QWidget(parent), radius_(finiteNonNegative(radius)) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    rim_ = new ChromeOverlay(this, [this](QPainter& p, const QRect& r) { paintRim(p, r, radius_, chromeTheme(this)); });
+    : ChromeContainer(QMargins(), parent), radius_(finiteNonNegative(radius)) {
     setContent(content);
 }
 
-void ChromeWell::setContent(QWidget* content) {
-    placeContent(this, content_, content);
-    static_cast<ChromeOverlay*>(rim_)->track();
-}
+void ChromeWell::paintOverlay(QPainter& p) { paintRim(p, rect(), radius_, chromeTheme(this)); }
 
 void ChromeWell::paintFloor(QPainter& p, const QRectF& rect, double radius, const ChromeTheme& theme) {
     p.fillPath(cp::continuousRoundedRect(rect, radius), theme.lcdBack().color());
@@ -137,16 +107,10 @@ void ChromeWell::paintEvent(QPaintEvent*) {
 }
 
 void ChromeWell::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+    ChromeContainer::resizeEvent(event);
     // The mask cuts the content (and every child) off at the rounded outline.
     const QPainterPath outline = cp::continuousRoundedRect(rect(), radius_);
     setMask(QRegion(outline.toFillPolygon().toPolygon()));
-    static_cast<ChromeOverlay*>(rim_)->track();
-}
-
-void ChromeWell::childEvent(QChildEvent* event) {
-    QWidget::childEvent(event);
-    if (event->added() && rim_ && event->child() != rim_) static_cast<ChromeOverlay*>(rim_)->raise();
 }
 
 // ---- ChromeLCD ----

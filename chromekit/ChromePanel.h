@@ -4,15 +4,12 @@
 // Each takes its colours from chromeTheme() of its place in the widget tree.
 // The static paint functions draw the same looks for controls that paint
 // them themselves. Sizes in points. Main thread only.
+#include "chromekit/ChromeContainer.h"
 #include "chromekit/ChromeTheme.h"
-
-#include <QMargins>
-#include <QPointer>
-#include <QWidget>
 
 namespace orv {
 
-class ChromePanel : public QWidget {
+class ChromePanel : public ChromeContainer {
     Q_OBJECT
 public:
     // `content` (may be null) is reparented into the panel, inset by `padding`.
@@ -20,9 +17,6 @@ public:
 
     double radius() const { return radius_; }
     double padding() const { return padding_; }
-    QWidget* content() const { return content_; }
-    // Replaces the content (the previous one is deleted).
-    void setContent(QWidget* content);
     // The plate's rectangle: the widget less room for the drop shadow.
     QRect plateRect() const;
     // Room the widget keeps around the plate for its shadow (blur 10, 5 down).
@@ -36,25 +30,20 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void childEvent(QChildEvent* event) override;
+    void paintOverlay(QPainter& p) override;
 
 private:
     double radius_;
     double padding_;
-    QPointer<QWidget> content_;
-    QWidget* bezel_ = nullptr;
 };
 
-class ChromeWell : public QWidget {
+class ChromeWell : public ChromeContainer {
     Q_OBJECT
 public:
     // The well takes the content's size; the content is cut off at its rounded outline.
     ChromeWell(double radius, QWidget* content, QWidget* parent = nullptr);
 
     double radius() const { return radius_; }
-    QWidget* content() const { return content_; }
-    void setContent(QWidget* content);
 
     // Floor: lcdBack, filled in the rounded rectangle.
     static void paintFloor(QPainter& p, const QRectF& rect, double radius, const ChromeTheme& theme);
@@ -63,13 +52,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void paintOverlay(QPainter& p) override;
     void resizeEvent(QResizeEvent* event) override;
-    void childEvent(QChildEvent* event) override;
 
 private:
     double radius_;
-    QPointer<QWidget> content_;
-    QWidget* rim_ = nullptr;
 };
 
 class ChromeLCD : public QWidget {

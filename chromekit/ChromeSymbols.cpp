@@ -176,22 +176,36 @@ double glyphSize(double fontSizePt) {
     return std::isfinite(fontSizePt) && fontSizePt > 0 ? std::min(fontSizePt, 2000.0) * 1.2 : 0.0;
 }
 
+namespace {
+
+// The symbol's finished outline at em size `em`, centred on the origin, kept
+// for reuse (main thread; a few hundred outlines at most, then started over).
+QPainterPath shape(const QString& symbolName, const Glyph& g, double em) {
+    static QHash<QString, QPainterPath> outlines;
+    const QString key = symbolName + QLatin1Char('|') + QString::number(em);
+    if (const auto it = outlines.constFind(key); it != outlines.constEnd()) return *it;
+    QPainterPath path = outline(g, em);
+    if (!g.letter.isNull()) {
+        // Knock the letter out of the glyph: the background shows through it.
+        QPainterPath letter;
+        letter.addText(0, 0, chromeFont(em * 0.55, QFont::Black), QString(g.letter));
+        letter.translate(-letter.boundingRect().center());
+        path = path.subtracted(letter);
+    }
+    if (outlines.size() > 512) outlines.clear();
+    outlines.insert(key, path);
+    return path;
+}
+
+}  // namespace
+
 void draw(QPainter& p, const QRectF& rect, const QString& symbolName, const QColor& color, double fontSizePt, bool bold) {
     const std::optional<Glyph> g = glyph(symbolName);
     const double em = glyphSize(fontSizePt);
     if (!g || em <= 0 || fontFamily().isEmpty()) return;
-    QPainterPath path = outline(*g, em).translated(rect.center());
+    const QPainterPath path = shape(symbolName, *g, em).translated(rect.center());
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    if (!g->letter.isNull()) {
-        // Knock the letter out of the glyph: the background shows through it.
-        QFont font = chromeFont(em * 0.55, QFont::Black);
-        QPainterPath letter;
-        letter.addText(0, 0, font, QString(g->letter));
-        const QRectF box = letter.boundingRect();
-        letter.translate(rect.center() - box.center());
-        path = path.subtracted(letter);
-    }
     p.setBrush(color);
     if (bold) p.setPen(QPen(color, em * 0.035, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     else p.setPen(Qt::NoPen);
