@@ -41,7 +41,11 @@ void EditorModel::edit(const std::string& name, bool coalesce, bool rebuild, con
     // The project as it was moves into the history: no second copy.
     Q_EMIT willChange();
     Project before = std::exchange(project_, std::move(after));
-    if (newStep) history_.push(std::move(before), name);
+    if (newStep) {
+        pushStep(std::move(before), name);
+    } else {
+        release(std::move(before));
+    }
     lastEditName_ = name;
     lastEditTime_ = scheduler_->now();
     Q_EMIT projectChanged();
@@ -64,6 +68,11 @@ void EditorModel::updateClip(const Uuid& clipID, const std::string& name, bool c
     });
 }
 
+void EditorModel::pushStep(Project before, const std::string& name) {
+    std::vector<UndoStep> removed = history_.push(std::move(before), name);
+    if (!removed.empty()) release(std::move(removed));
+}
+
 void EditorModel::refreshPlayback(bool rebuild) {
     if (rebuild || !build_) {
         scheduleRebuild(editRebuildDelay);
@@ -73,7 +82,7 @@ void EditorModel::refreshPlayback(bool rebuild) {
 }
 
 void EditorModel::commitStep(const std::string& name, Project before, Project after) {
-    history_.push(std::move(before), name);
+    pushStep(std::move(before), name);
     lastEditName_ = name;
     lastEditTime_ = scheduler_->now();
     setProject(std::move(after));
@@ -126,7 +135,7 @@ void EditorModel::endDrag(const std::string& name) {
     dragBase_.reset();
     setDragPreview(false);
     if (project_ == base) return;
-    history_.push(std::move(base), name);
+    pushStep(std::move(base), name);
     setDirty(true);
     setStatus(name);
     lastEditName_.clear();

@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "editor/EditorHost.h"
@@ -36,6 +37,7 @@
 #include "editor/EditorTypes.h"
 #include "editor/History.h"
 #include "editor/Meters.h"
+#include "editor/SerialQueue.h"
 #include "engine/CompositionBuilder.h"
 #include "engine/ScopeData.h"
 #include "model/Project.h"
@@ -43,8 +45,6 @@
 #include "platform/media/PlayerItem.h"
 
 namespace orv {
-
-class WorkQueue;
 
 // How the controller builds a playback composition (CompositionBuilder::build
 // unless a test replaces it). Runs on the build thread with value copies.
@@ -296,8 +296,16 @@ private:
     }
     // Runs `work` later on the main thread unless the controller is gone by then.
     std::function<void()> guarded(std::function<void(EditorModel&)> work);
+    // Frees old snapshots on the release thread: dropping a step of a large
+    // project releases thousands of clips, which the main thread need not wait for.
+    template <class T>
+    void release(T&& value) {
+        releaseQueue_->async([held = std::make_shared<std::decay_t<T>>(std::forward<T>(value))] {});
+    }
 
     // EditorEdits.cpp
+    // History::push whose dropped steps are freed off the main thread.
+    void pushStep(Project before, const std::string& name);
     void refreshPlayback(bool rebuild);
     void restore(std::optional<UndoStep> step, const char* prefix);
 
@@ -376,6 +384,7 @@ private:
     std::shared_ptr<EditorHost> host_;
     std::shared_ptr<EditorScheduler> scheduler_;
     PlaybackBuilder builder_;
+    std::unique_ptr<WorkQueue> releaseQueue_;  // "tavo.orvanel.release": frees dropped snapshots
 };
 
 }  // namespace orv

@@ -26,6 +26,20 @@ template <> struct EnumTexts<Tool> {
         {Tool::slip, "Slip"}, {Tool::slide, "Slide"}, {Tool::trim, "Trim"}}};
 };
 
+// The tool's single-key shortcut on the timeline.
+constexpr char shortcutKey(Tool tool) {
+    switch (tool) {
+    case Tool::select: return 'A';
+    case Tool::blade: return 'B';
+    case Tool::ripple: return 'R';
+    case Tool::roll: return 'N';
+    case Tool::slip: return 'Y';
+    case Tool::slide: return 'U';
+    case Tool::trim: return 'T';
+    }
+    return 'A';
+}
+
 enum class ViewerFocus { source, program };
 template <> struct EnumTexts<ViewerFocus> {
     static constexpr std::array<std::pair<ViewerFocus, std::string_view>, 2> table{{

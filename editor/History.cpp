@@ -1,5 +1,6 @@
 #include "editor/History.h"
 
+#include <iterator>
 #include <utility>
 
 namespace orv {
@@ -22,10 +23,16 @@ std::string title(const char* verb, const std::deque<UndoStep>& steps) {
 
 }  // namespace
 
-void History::push(Project project, std::string name) {
+std::vector<UndoStep> History::push(Project project, std::string name) {
+    std::vector<UndoStep> removed;
     undo.push_back(UndoStep{std::move(project), std::move(name)});
-    while (undo.size() > maxSteps) undo.pop_front();
+    while (undo.size() > maxSteps) {
+        removed.push_back(std::move(undo.front()));
+        undo.pop_front();
+    }
+    std::move(redo.begin(), redo.end(), std::back_inserter(removed));
     redo.clear();
+    return removed;
 }
 
 std::optional<UndoStep> History::takeUndo(Project current) { return move(undo, redo, std::move(current)); }

@@ -118,7 +118,11 @@ TEST_F(EditorEdits, UndoAndRedoRestoreSnapshotsWithTheirNames) {
 }
 
 TEST_F(EditorEdits, UndoDropsSelectedClipsTheRestoredSequenceLacks) {
-    makeBuilt();
+    Project project = projectWithClip(100);
+    Clip other;
+    other.start = 200;
+    project.active().video[0].clips.push_back(other);  // in the restored sequence, not selected
+    makeBuilt(project);
     const Uuid kept = firstClip().id;
     Clip added;
     added.start = 500;

@@ -83,13 +83,12 @@ public:
         }
     }
 
-    // Waits until another thread posts work, then runs it. False after 30 s
-    // (a hang guard, not a timing check).
-    bool waitForPost() {
+    // Waits until another thread posts work, then runs it. False after the
+    // time-out (a hang guard, not a timing check).
+    bool waitForPost(std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
         {
             std::unique_lock guard(postLock_);
-            if (!postArrived_.wait_for(guard, std::chrono::seconds(30), [this] { return !posted_.empty(); }))
-                return false;
+            if (!postArrived_.wait_for(guard, timeout, [this] { return !posted_.empty(); })) return false;
         }
         runPosted();
         return true;

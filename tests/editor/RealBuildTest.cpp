@@ -17,16 +17,21 @@ namespace {
 
 using EditorRealBuild = EditorTest;
 
-// Builds on the build thread and installs on the test's thread.
-void awaitInstall(ManualScheduler& scheduler, double delay) {
+// Lets the delay pass, then runs posted work until a new build is installed
+// (the build runs on the build thread; 60 s hang guard).
+void awaitInstall(EditorModel& model, ManualScheduler& scheduler, double delay) {
+    const CompositionBuild* before = model.build();
     scheduler.advance(delay);
-    ASSERT_TRUE(scheduler.waitForPost());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (model.build() == before && std::chrono::steady_clock::now() < deadline)
+        scheduler.waitForPost(std::chrono::milliseconds(20));
+    ASSERT_NE(model.build(), before);
 }
 
 TEST_F(EditorRealBuild, InstallsAtThePlayheadAndKeepsARunningRate) {
     EditorModel& m = make(projectWithClip(60), true);
     m.setPlayhead(20);
-    awaitInstall(*scheduler, 0);
+    awaitInstall(m, *scheduler, 0);
     ASSERT_NE(m.build(), nullptr);
     EXPECT_EQ(m.build()->duration, 60);
     const auto first = m.player().currentItem();
@@ -36,7 +41,7 @@ TEST_F(EditorRealBuild, InstallsAtThePlayheadAndKeepsARunningRate) {
 
     m.player().setRate(2);
     m.editSeq("Trim", false, true, [](OrvSequence& s) { s.trim(s.video[0].clips[0].id, TrimEdge::tail, -30, false); });
-    awaitInstall(*scheduler, EditorModel::editRebuildDelay);
+    awaitInstall(m, *scheduler, EditorModel::editRebuildDelay);
     EXPECT_EQ(m.build()->duration, 30);
     EXPECT_NE(m.player().currentItem(), first);
     EXPECT_EQ(m.player().rate(), 2.0f);
@@ -45,7 +50,7 @@ TEST_F(EditorRealBuild, InstallsAtThePlayheadAndKeepsARunningRate) {
 
 TEST_F(EditorRealBuild, ScopesMeasureTheProgramFrameThreeHundredTwentyWide) {
     EditorModel& m = make(projectWithClip(30), true);  // 1920 x 1080, pure red
-    awaitInstall(*scheduler, 0);
+    awaitInstall(m, *scheduler, 0);
     m.setWorkspace(Workspace::color);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!m.scopes() && std::chrono::steady_clock::now() < deadline) {
