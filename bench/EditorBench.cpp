@@ -5,7 +5,7 @@
 // References in the same program: the bare copy + compare, and the same
 // edit on a bare copy without the controller (as bench/EditBench.cpp does).
 // Also: undo + redo with a full history, and the heap a full history of each
-// kind of edit keeps alive (counter heap_growth_MB).
+// kind of edit keeps alive (counter heap_growth_MB, scaled to 1000 steps).
 // Run: build/release/bench/editor_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -135,20 +135,27 @@ const std::vector<EditKind>& kinds() {
     return list;
 }
 
-// One editSeq per iteration on a controller that has made `warm` edits of
-// this kind before (so the history is full and drops a step every time).
-void ControllerEdit(benchmark::State& state, std::size_t kind) {
-    const EditKind& edit = kinds()[kind];
-    auto model = makeModel();
-    std::int64_t i = 0;
-    for (; i < 1000; ++i) model->editSeq(edit.name, false, true, [&](OrvSequence& s) { edit.apply(s, i); });
-    const std::size_t before = model->history().undo.size();
-    for (auto _ : state) {
-        model->editSeq(edit.name, false, true, [&](OrvSequence& s) { edit.apply(s, i); });
-        ++i;
+// Runs edits through a controller, numbering each kind's edits on its own so
+// that every edit of a kind changes the project.
+struct Editor {
+    std::unique_ptr<EditorModel> model = makeModel();
+    std::vector<std::int64_t> counts = std::vector<std::int64_t>(kinds().size(), 0);
+
+    void edit(std::size_t kind) {
+        const EditKind& e = kinds()[kind];
+        const std::int64_t n = counts[kind]++;
+        model->editSeq(e.name, false, true, [&](OrvSequence& s) { e.apply(s, n); });
     }
+};
+
+// One editSeq per iteration on a controller that has made 1000 edits of this
+// kind before (so the history is full and drops a step every time).
+void ControllerEdit(benchmark::State& state, std::size_t kind) {
+    Editor editor;
+    for (int i = 0; i < 1000; ++i) editor.edit(kind);
+    const std::size_t before = editor.model->history().undo.size();
+    for (auto _ : state) editor.edit(kind);
     if (before != History::maxSteps) state.SkipWithError("the edits did not all change the project");
-    state.counters["history"] = static_cast<double>(model->history().undo.size());
 }
 
 // Reference: the same edit on a bare copy of the original project, then the comparison.
@@ -178,16 +185,13 @@ void CopyCompare(benchmark::State& state) {
 
 // Undo then redo with a full history of mixed edits; reported per pair.
 void UndoRedo(benchmark::State& state) {
-    auto model = makeModel();
-    for (std::int64_t i = 0; i < 1000; ++i) {
-        const EditKind& edit = kinds()[static_cast<std::size_t>(i) % kinds().size()];
-        model->editSeq(edit.name, false, true, [&](OrvSequence& s) { edit.apply(s, i); });
-    }
+    Editor editor;
+    for (std::size_t i = 0; i < 1000; ++i) editor.edit(i % kinds().size());
     for (auto _ : state) {
-        model->undo();
-        model->redo();
+        editor.model->undo();
+        editor.model->redo();
     }
-    state.counters["history"] = static_cast<double>(model->history().undo.size());
+    if (editor.model->history().undo.size() != History::maxSteps) state.SkipWithError("an edit did not change the project");
 }
 
 double heapInUseMB() {
@@ -195,21 +199,27 @@ double heapInUseMB() {
     return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
-// The heap a controller holds after 1000 edits of one kind (or of all kinds
-// in turn, kind = size of the list), beyond its own project.
+// The heap a controller holds for a full history of 1000 edits of one kind
+// (or of all kinds in turn: kind = the list's size), beyond its own project.
+// Kinds that copy thousands of clips per step stop at about 1.5 GB and the
+// figure is scaled to 1000 steps (steps_measured says how many ran).
 void HistoryMemory(benchmark::State& state, std::size_t kind) {
+    constexpr double stopAtMB = 1500;
     double growth = 0;
+    int steps = 0;
     for (auto _ : state) {
-        auto model = makeModel();
+        Editor editor;
         const double before = heapInUseMB();
-        for (std::int64_t i = 0; i < 1000; ++i) {
-            const EditKind& edit = kinds()[kind < kinds().size() ? kind : static_cast<std::size_t>(i) % kinds().size()];
-            model->editSeq(edit.name, false, true, [&](OrvSequence& s) { edit.apply(s, i); });
-        }
+        for (steps = 0; steps < 1000 && heapInUseMB() - before < stopAtMB; ++steps)
+            editor.edit(kind < kinds().size() ? kind : static_cast<std::size_t>(steps) % kinds().size());
         growth = heapInUseMB() - before;
-        if (model->history().undo.size() != History::maxSteps) state.SkipWithError("an edit did not change the project");
+        // In turn, an edit may find its clip moved by another kind and change nothing.
+        const auto recorded = static_cast<int>(editor.model->history().undo.size());
+        if (kind < kinds().size() && recorded != steps) state.SkipWithError("an edit did not change the project");
+        steps = recorded;
     }
-    state.counters["heap_growth_MB"] = growth;
+    state.counters["heap_growth_MB"] = growth / steps * 1000;
+    state.counters["steps_measured"] = steps;
 }
 
 void registerAll() {
