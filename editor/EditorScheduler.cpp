@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -51,7 +52,14 @@ private:
 
 QtScheduler::QtScheduler() : context_(new QObject) {}
 
-QtScheduler::~QtScheduler() { delete context_; }
+QtScheduler::~QtScheduler() {
+    // The last owner may be a worker that posted a result: let the main loop delete it then.
+    if (QThread::currentThread() == context_->thread()) {
+        delete context_;
+    } else {
+        context_->deleteLater();
+    }
+}
 
 Date QtScheduler::now() const { return Date::now(); }
 
