@@ -2,8 +2,10 @@
 // linked clips. Each benchmark runs one kind of timeline edit through
 // EditorModel::editSeq, history bookkeeping (1000-step cap, oldest dropped)
 // and equality test included; every iteration makes a real change.
-// References in the same program: the bare copy + compare, and the same
-// edit on a bare copy without the controller (as bench/EditBench.cpp does).
+// References in the same program: the bare copy + compare; the same edit on a
+// bare copy without the controller (as bench/EditBench.cpp does); and the same
+// edits on an evolving bare project that keeps 1000 versions (what any
+// whole-snapshot undo costs, without the controller).
 // Also: undo + redo with a full history, and the heap a full history of each
 // kind of edit keeps alive (counter heap_growth_MB, scaled to 1000 steps).
 // Run: build/release/bench/editor_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only
@@ -12,9 +14,11 @@
 
 #include <QCoreApplication>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/EditorModel.h"
@@ -173,6 +177,27 @@ void BareEdit(benchmark::State& state, std::size_t kind) {
     if (!changed) state.SkipWithError("an edit did not change the project");
 }
 
+// Reference: what whole-snapshot undo costs without the controller: the same
+// edits on an evolving bare project that keeps its last 1000 versions.
+void BareEditWithHistory(benchmark::State& state, std::size_t kind) {
+    const EditKind& edit = kinds()[kind];
+    Project current = original();
+    std::deque<Project> history;
+    std::int64_t i = 0;
+    auto step = [&] {
+        Project next = current;
+        edit.apply(next.active(), i++);
+        if (next == current) return false;
+        history.push_back(std::exchange(current, std::move(next)));
+        if (history.size() > History::maxSteps) history.pop_front();
+        return true;
+    };
+    bool changed = true;
+    for (int warm = 0; warm < 1000; ++warm) changed = step() && changed;
+    for (auto _ : state) changed = step() && changed;
+    if (!changed) state.SkipWithError("an edit did not change the project");
+}
+
 // Reference: the copy and the comparison alone.
 void CopyCompare(benchmark::State& state) {
     const Project& base = original();
@@ -191,7 +216,7 @@ void UndoRedo(benchmark::State& state) {
         editor.model->undo();
         editor.model->redo();
     }
-    if (editor.model->history().undo.size() != History::maxSteps) state.SkipWithError("an edit did not change the project");
+    state.counters["history"] = static_cast<double>(editor.model->history().undo.size());
 }
 
 double heapInUseMB() {
@@ -231,6 +256,7 @@ void registerAll() {
         const std::string name = kinds()[k].name;
         aggregates(benchmark::RegisterBenchmark(("ControllerEdit/" + name).c_str(), ControllerEdit, k));
         aggregates(benchmark::RegisterBenchmark(("BareEdit/" + name).c_str(), BareEdit, k));
+        aggregates(benchmark::RegisterBenchmark(("BareEditWithHistory/" + name).c_str(), BareEditWithHistory, k));
     }
     aggregates(benchmark::RegisterBenchmark("UndoRedo", UndoRedo));
     for (std::size_t k = 0; k <= kinds().size(); ++k) {

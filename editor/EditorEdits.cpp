@@ -41,11 +41,7 @@ void EditorModel::edit(const std::string& name, bool coalesce, bool rebuild, con
     // The project as it was moves into the history: no second copy.
     Q_EMIT willChange();
     Project before = std::exchange(project_, std::move(after));
-    if (newStep) {
-        pushStep(std::move(before), name);
-    } else {
-        release(std::move(before));
-    }
+    if (newStep) history_.push(std::move(before), name);
     lastEditName_ = name;
     lastEditTime_ = scheduler_->now();
     Q_EMIT projectChanged();
@@ -68,11 +64,6 @@ void EditorModel::updateClip(const Uuid& clipID, const std::string& name, bool c
     });
 }
 
-void EditorModel::pushStep(Project before, const std::string& name) {
-    std::vector<UndoStep> removed = history_.push(std::move(before), name);
-    if (!removed.empty()) release(std::move(removed));
-}
-
 void EditorModel::refreshPlayback(bool rebuild) {
     if (rebuild || !build_) {
         scheduleRebuild(editRebuildDelay);
@@ -82,7 +73,7 @@ void EditorModel::refreshPlayback(bool rebuild) {
 }
 
 void EditorModel::commitStep(const std::string& name, Project before, Project after) {
-    pushStep(std::move(before), name);
+    history_.push(std::move(before), name);
     lastEditName_ = name;
     lastEditTime_ = scheduler_->now();
     setProject(std::move(after));
@@ -135,7 +126,7 @@ void EditorModel::endDrag(const std::string& name) {
     dragBase_.reset();
     setDragPreview(false);
     if (project_ == base) return;
-    pushStep(std::move(base), name);
+    history_.push(std::move(base), name);
     setDirty(true);
     setStatus(name);
     lastEditName_.clear();

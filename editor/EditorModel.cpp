@@ -34,8 +34,7 @@ EditorModel::EditorModel(Project project, EditorServices services, QObject* pare
       videoOutput_(std::make_shared<media::PlayerItemVideoOutput>()),
       host_(services.host ? std::move(services.host) : std::make_shared<HeadlessHost>()),
       scheduler_(services.scheduler ? std::move(services.scheduler) : std::make_shared<QtScheduler>()),
-      builder_(services.builder ? std::move(services.builder) : PlaybackBuilder(&CompositionBuilder::build)),
-      releaseQueue_(std::make_unique<SerialQueue>("tavo.orvanel.release")) {
+      builder_(services.builder ? std::move(services.builder) : PlaybackBuilder(&CompositionBuilder::build)) {
     timeObserver_ = player_->addPeriodicTimeObserver(media::MediaTime(1, 60), [self = QPointer<EditorModel>(this)](
                                                                                   const media::MediaTime& time) {
         if (self) self->programTimeObserved(time);
@@ -50,7 +49,6 @@ EditorModel::EditorModel(Project project, EditorServices services, QObject* pare
 EditorModel::~EditorModel() {
     // The build thread first: a running build ends before the rest goes.
     buildQueue_.reset();
-    releaseQueue_.reset();
     rebuildWork_.reset();
     reverseTimer_.reset();
     meterTimer_.reset();

@@ -29,7 +29,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "editor/EditorHost.h"
@@ -296,16 +295,8 @@ private:
     }
     // Runs `work` later on the main thread unless the controller is gone by then.
     std::function<void()> guarded(std::function<void(EditorModel&)> work);
-    // Frees old snapshots on the release thread: dropping a step of a large
-    // project releases thousands of clips, which the main thread need not wait for.
-    template <class T>
-    void release(T&& value) {
-        releaseQueue_->async([held = std::make_shared<std::decay_t<T>>(std::forward<T>(value))] {});
-    }
 
     // EditorEdits.cpp
-    // History::push whose dropped steps are freed off the main thread.
-    void pushStep(Project before, const std::string& name);
     void refreshPlayback(bool rebuild);
     void restore(std::optional<UndoStep> step, const char* prefix);
 
@@ -384,7 +375,6 @@ private:
     std::shared_ptr<EditorHost> host_;
     std::shared_ptr<EditorScheduler> scheduler_;
     PlaybackBuilder builder_;
-    std::unique_ptr<WorkQueue> releaseQueue_;  // "tavo.orvanel.release": frees dropped snapshots
 };
 
 }  // namespace orv

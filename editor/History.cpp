@@ -1,6 +1,5 @@
 #include "editor/History.h"
 
-#include <iterator>
 #include <utility>
 
 namespace orv {
@@ -23,16 +22,10 @@ std::string title(const char* verb, const std::deque<UndoStep>& steps) {
 
 }  // namespace
 
-std::vector<UndoStep> History::push(Project project, std::string name) {
-    std::vector<UndoStep> removed;
+void History::push(Project project, std::string name) {
     undo.push_back(UndoStep{std::move(project), std::move(name)});
-    while (undo.size() > maxSteps) {
-        removed.push_back(std::move(undo.front()));
-        undo.pop_front();
-    }
-    std::move(redo.begin(), redo.end(), std::back_inserter(removed));
+    while (undo.size() > maxSteps) undo.pop_front();
     redo.clear();
-    return removed;
 }
 
 std::optional<UndoStep> History::takeUndo(Project current) { return move(undo, redo, std::move(current)); }

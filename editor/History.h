@@ -8,7 +8,6 @@
 #include <deque>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "model/Project.h"
 
@@ -28,8 +27,7 @@ struct History {
     std::deque<UndoStep> redo;
 
     // Appends a step, drops the oldest beyond maxSteps and empties `redo`.
-    // Returns the steps it took out, so that the caller may free them elsewhere.
-    std::vector<UndoStep> push(Project project, std::string name);
+    void push(Project project, std::string name);
     // Moves the newest undo step to `redo` (as `current` under its name) and
     // returns it; none when `undo` is empty.
     std::optional<UndoStep> takeUndo(Project current);
