@@ -53,7 +53,8 @@ class EditorHost {
 public:
     virtual ~EditorHost() = default;
 
-    // Shows an alert with its title, its message and one "OK" button; returns when closed.
+    // Shows an alert with its title, its message and one "OK" button; returns
+    // when closed. The main view calls it for the controller's `alert`.
     virtual void showAlert(const AlertInfo& alert) = 0;
     // Asks the question; the index of the chosen button, or none when the
     // question was closed without one.

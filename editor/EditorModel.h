@@ -245,6 +245,12 @@ public:
     // Automatic retries made so far by refreshes that found no frame at all (never reset).
     int scopeRetries() const { return scopeRetries_; }
 
+    // ---- Further areas follow, one block per source file -------------------
+    // (file actions and autosave, placement, clipboard, transitions, clip
+    // settings, titles and markers, sequences and tracks, import, proxies,
+    // export, captions, voice-over, relink). Their background jobs post back
+    // with scheduler().post(guarded(...)).
+
 Q_SIGNALS:
     // Before any published field changes.
     void willChange();
