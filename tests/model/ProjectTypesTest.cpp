@@ -13,6 +13,11 @@ TEST(FrameRate, Timecode) {
         {{24000, 1001}, 24, "00:00:01:00"},
         {{24000, 1001}, 23, "00:00:00:23"},
         {{30, 1}, 100LL * 3600 * 30, "100:00:00:00"},
+        // Rates a project file may hold that round to no frames per second count one frame a second.
+        {{1, 3}, 61, "00:01:01:00"},
+        {{0, 1}, 5, "00:00:05:00"},
+        {{-30, 1}, 5, "00:00:05:00"},
+        {{30, 0}, 5, "00:00:00:05"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.rate.timecode(c.frame), c.expected) << c.frame;
 }

@@ -133,6 +133,13 @@ TEST(Nest, RefusalsLeaveTheProjectUnchanged) {
 
     Project empty;
     EXPECT_FALSE(empty.nest({Uuid::make()}, "Nest"));
+
+    // A start below 0, as a file may hold: the nested clip would have no place, so nothing moves.
+    Project negative = projectWith(base());
+    negative.active().track(V1)->clips.mut(0).start = -10;
+    const Project negativeBefore = negative;
+    EXPECT_FALSE(negative.nest({id(negative, "A"), id(negative, "B")}, "Nest"));
+    EXPECT_EQ(negative, negativeBefore);
 }
 
 TEST(Nests, DepthLimitAndLoops) {
