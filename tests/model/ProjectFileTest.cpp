@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <limits>
+#include <set>
 
 #include "model/AtomicFile.h"
 #include "model/ProjectFile.h"
@@ -334,4 +335,50 @@ TEST(ProjectFile, SaveRemovesLeftoversOfDeadSavesOfTheSameFile) {
     EXPECT_FALSE(fs::exists(dead));
     for (const auto& kept : {live, own, otherFile, unrelated}) EXPECT_TRUE(fs::exists(kept)) << kept;
     EXPECT_EQ(ProjectFile::load(file), ProjectFile::withRelativePaths(test::richProject(), file));
+}
+
+namespace {
+
+// Calls visit(pointer, key) for every member of every object in `value`.
+void forEachMember(const Json& value, const std::string& pointer,
+                   const std::function<void(const std::string&, const std::string&)>& visit) {
+    if (value.is_object()) {
+        for (const auto& [key, member] : value.items()) {
+            visit(pointer, key);
+            forEachMember(member, pointer + "/" + key, visit);
+        }
+    } else if (value.is_array()) {
+        for (std::size_t i = 0; i < value.size(); ++i) forEachMember(value[i], pointer + "/" + std::to_string(i), visit);
+    }
+}
+
+}  // namespace
+
+// A file written by hand from the file format's key table, every optional key
+// present somewhere: it loads, writes back exactly these keys and values, and
+// leaving out any key fails the read unless the table calls it optional.
+TEST(ProjectFile, StoredKeysFollowTheKeyTable) {
+    const fs::path golden = fs::path(__FILE__).parent_path() / "golden" / "EveryKey.orvanel";
+    const std::string text = test::readFile(golden);
+    ASSERT_FALSE(text.empty()) << golden;
+    const Project project = ProjectFile::load(golden);
+    const Json expected = Json::parse(text);
+    EXPECT_EQ(orv::json::encode(project), expected);
+
+    const std::set<std::string> optionalKeys = {"sourceLimit", "linkID", "transitionIn", "relativePath", "proxyPath",
+                                                "reversedPath", "rampTo", "kenBurns", "lutPath"};
+    int checked = 0;
+    forEachMember(expected, "", [&](const std::string& pointer, const std::string& key) {
+        Json without = expected;
+        without.at(Json::json_pointer(pointer.empty() ? "" : pointer)).erase(key);
+        bool loads = true;
+        try {
+            orv::json::decodeText<Project>(without.dump());
+        } catch (const ProjectFileError&) {
+            loads = false;
+        }
+        EXPECT_EQ(loads, optionalKeys.contains(key)) << pointer << "/" << key;
+        ++checked;
+    });
+    EXPECT_GT(checked, 250);
 }
