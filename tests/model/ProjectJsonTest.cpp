@@ -13,18 +13,21 @@ namespace {
 
 Json richJSON() { return orv::json::encode(test::richProject()); }
 
+// The decoding error message of `decode`, or "" when it decodes.
+template <class Decode>
+std::string messageOf(Decode decode) {
+    try {
+        decode();
+        return "";
+    } catch (const ProjectFileError& error) {
+        EXPECT_EQ(error.code(), ProjectFileError::Code::decoding);
+        return error.what();
+    }
+}
+
 // The decoding error message for `value`, or "" when it decodes. The tree
 // decoder and the text decoder must agree on every case.
 std::string decodeError(const Json& value) {
-    auto messageOf = [](auto decode) -> std::string {
-        try {
-            decode();
-            return "";
-        } catch (const ProjectFileError& error) {
-            EXPECT_EQ(error.code(), ProjectFileError::Code::decoding);
-            return error.what();
-        }
-    };
     const std::string tree = messageOf([&] { orv::json::decode<Project>(value); });
     const std::string text = messageOf([&] { orv::json::decodeText<Project>(value.dump(1)); });
     EXPECT_EQ(tree, text);
@@ -376,15 +379,6 @@ std::string reversedText(const Json& object) {
 // The message of both routes for one text: read straight, and parsed into a
 // tree that is then decoded. They must agree.
 std::string errorOfText(const std::string& text) {
-    auto messageOf = [](auto decode) -> std::string {
-        try {
-            decode();
-            return "";
-        } catch (const ProjectFileError& error) {
-            EXPECT_EQ(error.code(), ProjectFileError::Code::decoding);
-            return error.what();
-        }
-    };
     const std::string direct = messageOf([&] { orv::json::decodeText<Clip>(text); });
     const std::string tree = messageOf([&] { orv::json::decode<Clip>(orv::json::parseText(text)); });
     EXPECT_EQ(direct, tree) << text.substr(0, 80);
