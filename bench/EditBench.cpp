@@ -101,6 +101,39 @@ void Move(benchmark::State& state) {
     runEdit(state, [](OrvSequence& s) { benchmark::DoNotOptimize(s.move({middleClipID()}, -30, 1, true)); });
 }
 
+void Overwrite(benchmark::State& state) {
+    static const Clip placed = realisticClip(Uuid::make(), 0, 0, Uuid::make());
+    runEdit(state, [](OrvSequence& s) { s.overwrite({{TrackRef{TrackKind::video, 0}, placed}}, middle + 37); });
+}
+
+void Extract(benchmark::State& state) {
+    runEdit(state, [](OrvSequence& s) { s.extract(middle + 37, middle + 137); });
+}
+
+void RippleDelete(benchmark::State& state) {
+    runEdit(state, [](OrvSequence& s) { s.rippleDelete({middleClipID()}, true); });
+}
+
+void Roll(benchmark::State& state) {
+    runEdit(state, [](OrvSequence& s) { benchmark::DoNotOptimize(s.roll(middleClipID(), 10, true)); });
+}
+
+void Slide(benchmark::State& state) {
+    runEdit(state, [](OrvSequence& s) { benchmark::DoNotOptimize(s.slide(middleClipID(), 10, true)); });
+}
+
+void PasteAttributes(benchmark::State& state) {
+    static const Clip source = [] {
+        Clip c = realisticClip(Uuid::make(), 0, 0, Uuid::make());
+        c.grade.edit().saturation = 1.4;
+        c.audio.edit().gainDB = -3;
+        return c;
+    }();
+    runEdit(state, [](OrvSequence& s) {
+        s.pasteAttributes(source, {middleClipID()}, AttributeSet::grade | AttributeSet::audio | AttributeSet::transform);
+    });
+}
+
 }  // namespace
 
 BENCHMARK(CopyCompare)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
@@ -108,5 +141,11 @@ BENCHMARK(BladeAll)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggre
 BENCHMARK(RippleTrim)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
 BENCHMARK(Insert)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
 BENCHMARK(Move)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(Overwrite)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(Extract)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(RippleDelete)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(Roll)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(Slide)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(PasteAttributes)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

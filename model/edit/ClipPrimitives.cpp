@@ -60,8 +60,10 @@ double KeyTrack::value(double at, double defaultValue) const {
     const Keyframe& a = *(after - 1);
     // Keys out of order (a hand-edited file) must not divide by a span of 0 or less.
     if (b.frame <= a.frame) return b.value;
+    // Frames come from files: the span between two keys may not fit 64 bits,
+    // so it is taken in doubles (exact for every span below 2^53 frames).
     return a.value + ((at - static_cast<double>(a.frame)) * (b.value - a.value)) /
-                         static_cast<double>(b.frame - a.frame);
+                         (static_cast<double>(b.frame) - static_cast<double>(a.frame));
 }
 
 void KeyTrack::shift(std::int64_t by) {
@@ -114,7 +116,7 @@ std::optional<Clip> Clip::withLength(std::int64_t length) const {
 }
 
 std::pair<Clip, Clip> Clip::split(std::int64_t atFrame) const {
-    const std::int64_t leftLength = atFrame - start;
+    const std::int64_t leftLength = subtractSaturating(atFrame, start);
     Clip left = *this;
     left.duration = leftLength;
     if (left.audio->fadeOut != 0) left.audio.edit().fadeOut = 0;
@@ -122,7 +124,7 @@ std::pair<Clip, Clip> Clip::split(std::int64_t atFrame) const {
     Clip right = *this;
     right.id = Uuid::make();
     right.start = atFrame;
-    right.duration = start + duration - atFrame;
+    right.duration = subtractSaturating(end(), atFrame);
     right.transitionIn.reset();
     if (right.audio->fadeIn != 0) right.audio.edit().fadeIn = 0;
     shiftKeyframes(right.audio, -leftLength);

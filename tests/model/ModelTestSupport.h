@@ -2,6 +2,8 @@
 // Temporary folders and a project that uses every stored field, for the
 // model tests. Nothing here touches the real home folder.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -39,6 +41,15 @@ protected:
     void TearDown() override { AppFolders::baseOverride().reset(); }
     TempFolder temp;
 };
+
+// A process id that no process has now: a child that has exited and been reaped.
+inline pid_t unusedProcessID() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
 
 inline void writeFile(const fs::path& file, const std::string& bytes) {
     fs::create_directories(file.parent_path());

@@ -65,6 +65,8 @@ TEST(KeyTrackValue, InterpolatesHoldsAndSteps) {
         // Keys out of order (hand-edited file): never a division by a span <= 0.
         {keys({{0, 0.0}, {30, 3.0}, {10, 1.0}, {40, 4.0}}), 20, 2.0},
         {keys({{0, 0.0}, {10, 1.0}}), std::nan(""), 1.0},
+        // Keys from a file whose span does not fit 64 bits: no overflow, a value on the line.
+        {keys({{std::numeric_limits<std::int64_t>::min() + 1, 0.0}, {std::numeric_limits<std::int64_t>::max(), 2.0}}), 0, 1.0},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(c.track.value(c.at, 7.0), c.expected) << c.at;
 }
@@ -214,4 +216,17 @@ TEST(ClipMaxDuration, Table) {
         {"infinite speed", makeClip(0, 1, 0, 1000, speed(INFINITY)), 10'000'000},
     };
     for (const auto& c : cases) EXPECT_EQ(c.clip.maxDuration(), c.expected) << c.name;
+}
+
+// Frame values read from a file may lie anywhere in 64 bits: ends and splits
+// hold at the limits instead of overflowing.
+TEST(ClipFrames, EndAndSplitSaturate) {
+    constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();
+    Clip late = makeClip(max - 10, 100, 0, std::nullopt);
+    EXPECT_EQ(late.end(), max);
+    const auto [left, right] = late.split(max - 5);
+    EXPECT_EQ(left.duration, 5);
+    EXPECT_EQ(right.start, max - 5);
+    EXPECT_EQ(right.duration, 5);
+    EXPECT_EQ(makeClip(100, 50, 0, std::nullopt).end(), 150);
 }
