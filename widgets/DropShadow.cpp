@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QSplitter>
 
 #include <cmath>
 
@@ -20,6 +21,7 @@ DropShadow::DropShadow(QWidget* owner, QMarginsF reachPt, Painter paint)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
+    setObjectName(QStringLiteral("orv-drop-shadow"));
     owner->installEventFilter(this);
     connect(owner, &QObject::destroyed, this, [this] { delete this; });
     follow();
@@ -34,6 +36,9 @@ QMargins DropShadow::reachPx() const {
 void DropShadow::follow() {
     if (!owner_) return;
     QWidget* parent = owner_->parentWidget();
+    // A splitter takes every child widget for a pane of its own: there the
+    // shadow stays out (and unseen) rather than become a pane.
+    if (qobject_cast<QSplitter*>(parent)) parent = nullptr;
     if (parentWidget() != parent) {
         // Without a parent the shadow would become a window of its own: it waits hidden.
         setParent(parent);

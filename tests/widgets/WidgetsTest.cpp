@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTest>
 
 #include <cmath>
@@ -291,21 +292,37 @@ TEST_F(WidgetsTest, buttonsLabelsAndPillsShowTheirTexts) {
 TEST_F(WidgetsTest, pressedChromeButtonFadesWithItsShadow) {
     QWidget container;
     container.resize(200, 80);
+    container.setAutoFillBackground(true);
+    QPalette white;
+    white.setColor(QPalette::Window, Qt::white);
+    container.setPalette(white);
     auto* button = new PillButton(QStringLiteral("Render"), QString(), true, QString(), nullptr, &container);
     button->move(40, 20);
     button->resize(button->sizeHint());
     container.show();
     const QImage up = grabImage(container);
     button->setDown(true);
-    QCoreApplication::processEvents();
     const QImage down = grabImage(container);
     button->setDown(false);
-    QCoreApplication::processEvents();
     EXPECT_GT(widgetstest::differingPixels(up, down), 100);
-    // Below the capsule, in the shadow, the pressed look is lighter too.
-    const QPoint belowCentre(40 + button->width() / 2, 20 + button->height() + 2);
-    EXPECT_GT(qAlpha(up.pixel(belowCentre)), 0);
+    // Just below the capsule, in its shadow: lighter while held.
+    const QPoint belowCentre(40 + button->width() / 2, 20 + button->height() + 1);
+    EXPECT_LT(qGray(up.pixel(belowCentre)), 250);
+    EXPECT_GT(qGray(down.pixel(belowCentre)), qGray(up.pixel(belowCentre)));
     EXPECT_EQ(grabImage(container), up);
+}
+
+TEST_F(WidgetsTest, shadowsStayOutOfSplitters) {
+    QSplitter splitter;
+    splitter.addWidget(new GlassPanel(12, 12, new Block(100, 40)));
+    new GlassPanel(12, 12, new Block(100, 40), &splitter);  // made in place: the splitter adopts it
+    new OrbButton(QStringLiteral("plus"), 22, false, std::nullopt, QString(), nullptr, &splitter);
+    EXPECT_EQ(splitter.count(), 3);
+    QWidget plain;
+    auto* other = new GlassPanel(12, 12, new Block(100, 40), &plain);
+    EXPECT_EQ(plain.findChildren<QWidget*>(QStringLiteral("orv-drop-shadow"), Qt::FindDirectChildrenOnly).size(), 1);
+    delete other;  // its shadow goes with it
+    EXPECT_TRUE(plain.findChildren<QWidget*>(QStringLiteral("orv-drop-shadow")).isEmpty());
 }
 
 TEST_F(WidgetsTest, badgeGeometryAtFortyTwo) {
@@ -427,6 +444,35 @@ TEST_F(WidgetsTest, zoomControlStepsAndShowsThePercentage) {
     EXPECT_EQ(control.percentText(), QStringLiteral("85%"));
     settings().setZoom(1.004);
     EXPECT_EQ(control.percentText(), QStringLiteral("100%"));
+}
+
+TEST_F(WidgetsTest, viewMenuZoomItemsActOnTheSetting) {
+    QMenu view(QStringLiteral("View"));
+    TAZoomCommands::addTo(&view, settings());
+    const QList<QAction*> actions = view.actions();
+    ASSERT_EQ(actions.size(), 5);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("Zoom In"));
+    EXPECT_EQ(actions[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Plus));
+    EXPECT_EQ(actions[2]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_0));
+    EXPECT_TRUE(actions[4]->isSeparator());
+    QMenu* levels = actions[3]->menu();
+    ASSERT_NE(levels, nullptr);
+    EXPECT_EQ(levels->title(), QStringLiteral("Zoom Level"));
+    ASSERT_EQ(levels->actions().size(), 7);
+    for (QAction* level : levels->actions()) {
+        EXPECT_FALSE(level->isCheckable());
+        EXPECT_TRUE(level->shortcut().isEmpty());
+    }
+
+    actions[0]->trigger();
+    EXPECT_EQ(settings().zoomNumber(), 1.15);
+    actions[1]->trigger();
+    actions[1]->trigger();
+    EXPECT_EQ(settings().zoomNumber(), 0.85);
+    levels->actions()[5]->trigger();
+    EXPECT_EQ(settings().zoomNumber(), 1.75);
+    actions[2]->trigger();
+    EXPECT_EQ(settings().zoomNumber(), 1.0);
 }
 
 TEST_F(WidgetsTest, zoomHostScalesTheCanvasAndItsWidgets) {
