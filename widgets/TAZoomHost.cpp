@@ -50,10 +50,13 @@ void TAZoomHost::relayout() {
     const QSize canvasSize(static_cast<int>(std::lround(layout_.scaled.width())),
                            static_cast<int>(std::lround(layout_.scaled.height())));
     canvas_->resize(canvasSize);
+    // Content whose own minimum is larger keeps it (Qt will not shrink the
+    // canvas below its layout's minimum): scroll over what is really there.
+    const QSize canvasNow = canvas_->size();
 
     const int thickness = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, horizontal_);
-    horizontal_->setRange(0, std::max(0, canvasSize.width() - width()));
-    vertical_->setRange(0, std::max(0, canvasSize.height() - height()));
+    horizontal_->setRange(0, std::max(0, canvasNow.width() - width()));
+    vertical_->setRange(0, std::max(0, canvasNow.height() - height()));
     horizontal_->setPageStep(std::max(1, width()));
     vertical_->setPageStep(std::max(1, height()));
     horizontal_->setSingleStep(20);
