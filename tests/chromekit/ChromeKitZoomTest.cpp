@@ -21,6 +21,7 @@
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -323,6 +324,48 @@ TEST_F(ChromeKitZoomTest, paintedLayersAreKeptPerScale) {
         ASSERT_EQ(warm.size(), cold.size());
         EXPECT_EQ(chrometest::differingPixels(warm, cold), 0);
     }
+}
+
+// A sprite painted for scale 2 lands one to one on device pixels whether the
+// painter is scaled (the zoom) or the device is (a high-density screen), and
+// both equal a plain copy of its pixels.
+TEST_F(ChromeKitZoomTest, spritesLandOneToOneUnderAScaledPainter) {
+    const chromepaint::Sprite sprite = chromepaint::layer(QRectF(0, 0, 20, 12), 2.0, [](QPainter& p) {
+        p.setPen(QPen(QColor(0, 200, 255), 1.5));
+        p.setBrush(QColor(255, 80, 0, 160));
+        p.drawEllipse(QRectF(1.3, 1.1, 17, 9.5));
+    });
+    ASSERT_EQ(sprite.image.size(), QSize(40, 24));
+    const auto blank = [] {
+        QImage image(60, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(20, 20, 30));
+        return image;
+    };
+    QImage zoomed = blank();
+    {
+        QPainter p(&zoomed);
+        p.translate(1, 3);  // a widget's place in its window
+        p.scale(2, 2);
+        chromepaint::drawSprite(p, sprite, {3.5, 2});
+        p.fillRect(QRectF(0, 0, 1, 1), Qt::white);  // the painter's transform is back
+    }
+    QImage dense = blank();
+    dense.setDevicePixelRatio(2);
+    {
+        QPainter p(&dense);
+        p.translate(0.5, 1.5);
+        chromepaint::drawSprite(p, sprite, {3.5, 2});
+        p.fillRect(QRectF(0, 0, 1, 1), Qt::white);
+    }
+    dense.setDevicePixelRatio(1);
+    QImage copied = blank();
+    {
+        QPainter p(&copied);
+        p.drawImage(QPoint(8, 7), sprite.image);
+        p.fillRect(QRect(1, 3, 2, 2), Qt::white);
+    }
+    EXPECT_EQ(chrometest::differingPixels(zoomed, copied), 0);
+    EXPECT_EQ(chrometest::differingPixels(dense, copied), 0);
 }
 
 }  // namespace
