@@ -62,6 +62,7 @@ const char* encoderName(VideoCodec codec) {
 const char* encoderName(AudioCodec codec) {
     switch (codec) {
         case AudioCodec::aac: return "aac";
+        case AudioCodec::pcm16: return "pcm_s16le";
         case AudioCodec::pcm24: return "pcm_s24le";
         case AudioCodec::pcmFloat32: return "pcm_f32le";
     }
@@ -263,13 +264,14 @@ struct MediaWriter::State {
         if (!audioCodec) throw std::bad_alloc();
         AVCodecContext* codec = audioCodec.get();
         codec->sample_rate = settings.sampleRate;
-        av_channel_layout_default(&codec->ch_layout, 2);
+        av_channel_layout_default(&codec->ch_layout, settings.channels);
         codec->time_base = AVRational{1, settings.sampleRate};
         switch (settings.codec) {
             case AudioCodec::aac:
                 codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
                 codec->bit_rate = settings.bitRate;
                 break;
+            case AudioCodec::pcm16: codec->sample_fmt = AV_SAMPLE_FMT_S16; break;
             case AudioCodec::pcm24: codec->sample_fmt = AV_SAMPLE_FMT_S32; break;
             case AudioCodec::pcmFloat32: codec->sample_fmt = AV_SAMPLE_FMT_FLT; break;
         }
@@ -280,7 +282,7 @@ struct MediaWriter::State {
         if (!audioStream) throw std::bad_alloc();
         avcodec_parameters_from_context(audioStream->codecpar, codec);
         audioStream->time_base = codec->time_base;
-        fifo.reset(av_audio_fifo_alloc(codec->sample_fmt, 2, 8192));
+        fifo.reset(av_audio_fifo_alloc(codec->sample_fmt, settings.channels, 8192));
         if (!fifo) throw std::bad_alloc();
         audioFrame = makeFrame();
     }
@@ -469,6 +471,8 @@ void MediaWriter::addAudioInput(const AudioWriterSettings& settings) {
                          quotedName(s.path) + " cannot hold " + encoderName(settings.codec) + " sound.");
     if (settings.sampleRate <= 0)
         throw MediaError(MediaError::Code::unsupported, quotedName(s.path) + ": the sample rate must be above 0.");
+    if (settings.channels != 1 && settings.channels != 2)
+        throw MediaError(MediaError::Code::unsupported, quotedName(s.path) + ": sound must be mono or stereo.");
     s.audioSettings = settings;
 }
 
@@ -540,16 +544,24 @@ void MediaWriter::appendAudio(std::span<const float> interleavedStereo) {
     s.checkWriting();
     if (!s.audioCodec || s.audioFinished) throw MediaError(MediaError::Code::write, quotedName(s.path) + " has no open sound input.");
     AVCodecContext* codec = s.audioCodec.get();
-    const std::int64_t frames = static_cast<std::int64_t>(interleavedStereo.size() / 2);
+    const int channels = codec->ch_layout.nb_channels;
+    const std::int64_t frames = static_cast<std::int64_t>(interleavedStereo.size()) / channels;
     const int frameSize = codec->frame_size > 0 ? codec->frame_size : pcmChunkFrames;
     std::vector<float> left, right;
     std::vector<std::int32_t> integers;
+    std::vector<std::int16_t> shorts;
+    auto clamped = [](float sample) { return std::clamp(static_cast<double>(sample), -1.0, 1.0); };
     for (std::int64_t offset = 0; offset < frames; offset += pcmChunkFrames) {
         const int count = static_cast<int>(std::min<std::int64_t>(pcmChunkFrames, frames - offset));
-        const float* in = interleavedStereo.data() + 2 * offset;
+        const int values = count * channels;
+        const float* in = interleavedStereo.data() + channels * offset;
         void* planes[2] = {};
         switch (codec->sample_fmt) {
             case AV_SAMPLE_FMT_FLTP:
+                if (channels == 1) {
+                    planes[0] = const_cast<float*>(in);
+                    break;
+                }
                 left.resize(count);
                 right.resize(count);
                 for (int i = 0; i < count; ++i) {
@@ -560,13 +572,17 @@ void MediaWriter::appendAudio(std::span<const float> interleavedStereo) {
                 planes[1] = right.data();
                 break;
             case AV_SAMPLE_FMT_S32:
-                integers.resize(static_cast<std::size_t>(2 * count));
-                for (int i = 0; i < 2 * count; ++i) {
-                    const double clamped = std::clamp(static_cast<double>(in[i]), -1.0, 1.0);
-                    const auto value = static_cast<std::int32_t>(std::lround(clamped * 8388607.0));
+                integers.resize(static_cast<std::size_t>(values));
+                for (int i = 0; i < values; ++i) {
+                    const auto value = static_cast<std::int32_t>(std::lround(clamped(in[i]) * 8388607.0));
                     integers[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) << 8);
                 }
                 planes[0] = integers.data();
+                break;
+            case AV_SAMPLE_FMT_S16:
+                shorts.resize(static_cast<std::size_t>(values));
+                for (int i = 0; i < values; ++i) shorts[i] = static_cast<std::int16_t>(std::lround(clamped(in[i]) * 32767.0));
+                planes[0] = shorts.data();
                 break;
             default: planes[0] = const_cast<float*>(in); break;
         }

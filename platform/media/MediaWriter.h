@@ -20,7 +20,7 @@
 namespace orv::media {
 
 enum class VideoCodec : std::uint8_t { h264, hevc, prores422, prores422HQ, prores422Proxy };
-enum class AudioCodec : std::uint8_t { aac, pcm24, pcmFloat32 };
+enum class AudioCodec : std::uint8_t { aac, pcm16, pcm24, pcmFloat32 };
 enum class ContainerFormat : std::uint8_t { mp4, mov, wav, m4a, caf };
 
 struct VideoWriterSettings {
@@ -40,6 +40,7 @@ struct AudioWriterSettings {
     AudioCodec codec = AudioCodec::aac;
     int sampleRate = 48000;          // input and output rate
     std::int64_t bitRate = 256000;   // AAC only
+    int channels = 2;                // 1 or 2: interleaved channels of the input and of the file
 };
 
 class MediaWriter {
@@ -72,7 +73,8 @@ public:
     // MediaError (encode, write) — the writer is then failed.
     void appendVideo(const PixelBuffer& frame, const MediaTime& presentationTime);
     // Interleaved stereo float samples following the ones appended before
-    // (the first at time 0). Throws MediaError (encode, write).
+    // (the first at time 0), interleaved with the input's channel count
+    // (stereo unless the settings say mono). Throws MediaError (encode, write).
     void appendAudio(std::span<const float> interleavedStereo);
 
     // Flushes the encoders and completes the file. Throws MediaError; on

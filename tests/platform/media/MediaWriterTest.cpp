@@ -185,6 +185,45 @@ TEST(SoundWriter, CafFloatRoundTripsExactly) {
     EXPECT_EQ(decoded.samples, samples);
 }
 
+TEST(SoundWriter, MonoSixteenBitPcmAndMonoAac) {
+    TempDir dir;
+    std::vector<float> mono(9000);
+    for (std::size_t i = 0; i < mono.size(); ++i) mono[i] = 0.5f * static_cast<float>(std::sin(i * 0.05));
+    struct Case { const char* name; ContainerFormat container; AudioCodec codec; const char* codecName; double tolerance; };
+    for (const Case& c : {Case{"mono.mov", ContainerFormat::mov, AudioCodec::pcm16, "pcm_s16le", 1.0 / 32767},
+                          Case{"mono.m4a", ContainerFormat::m4a, AudioCodec::aac, "aac", 0.05}}) {
+        const std::string path = dir.file(c.name);
+        {
+            MediaWriter writer(path, c.container);
+            AudioWriterSettings settings;
+            settings.codec = c.codec;
+            settings.channels = 1;
+            settings.bitRate = 128000;
+            writer.addAudioInput(settings);
+            writer.start();
+            writer.appendAudio(std::span<const float>(mono).first(4000));  // values are frames when mono
+            writer.appendAudio(std::span<const float>(mono).subspan(4000));
+            writer.finish();
+        }
+        auto asset = MediaAsset::open(path);
+        const AssetTrack* sound = asset->firstTrack(MediaType::audio);
+        ASSERT_TRUE(sound) << c.name;
+        EXPECT_EQ(sound->codec, c.codecName);
+        EXPECT_EQ(sound->channels, 1) << c.name;
+        const DecodedAudio decoded = decodeAudio(path);  // mono comes back on both sides
+        ASSERT_EQ(decoded.frames, 9000) << c.name;
+        for (std::size_t i = 2000; i < 7000; ++i) {
+            ASSERT_NEAR(decoded.samples[2 * i], mono[i], c.tolerance) << c.name << " " << i;
+            ASSERT_EQ(decoded.samples[2 * i], decoded.samples[2 * i + 1]);
+        }
+    }
+    MediaWriter writer(dir.file("x.wav"), ContainerFormat::wav);
+    AudioWriterSettings surround;
+    surround.codec = AudioCodec::pcm24;
+    surround.channels = 6;
+    EXPECT_THROW(writer.addAudioInput(surround), MediaError);
+}
+
 TEST(SoundWriter, ContainersRefuseCodecsTheyCannotHold) {
     EXPECT_FALSE(MediaWriter::containerAccepts(ContainerFormat::caf, AudioCodec::aac));
     EXPECT_FALSE(MediaWriter::containerAccepts(ContainerFormat::mp4, VideoCodec::prores422));
