@@ -102,18 +102,22 @@ CodecPtr makeVideoEncoder(const VideoWriterSettings& settings, bool globalHeader
     codec->color_range = AVCOL_RANGE_MPEG;
     codec->thread_count = 0;
     if (globalHeader) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    // x264 and x265 make their first group of pictures one frame longer than
+    // the interval they are given (keyint 60 puts key frames at 0, 61, 121),
+    // so they are asked for one less to keep every gap within the interval.
+    const int keyint = std::max(1, settings.keyFrameInterval - 1);
     switch (settings.codec) {
         case VideoCodec::h264:
         case VideoCodec::hevc:
             if (settings.bitRate > 0) codec->bit_rate = settings.bitRate;
-            if (settings.keyFrameInterval > 0) codec->gop_size = settings.keyFrameInterval;
+            if (settings.keyFrameInterval > 0) codec->gop_size = keyint;
             if (!settings.allowFrameReordering) codec->max_b_frames = 0;
             if (settings.codec == VideoCodec::h264) {
                 av_dict_set(options, "profile", "high", 0);
             } else {
                 codec->codec_tag = MKTAG('h', 'v', 'c', '1');  // as other players expect; hev1 otherwise
                 std::string params = "log-level=error";
-                if (settings.keyFrameInterval > 0) params += ":keyint=" + std::to_string(settings.keyFrameInterval);
+                if (settings.keyFrameInterval > 0) params += ":keyint=" + std::to_string(keyint);
                 if (!settings.allowFrameReordering) params += ":bframes=0";
                 av_dict_set(options, "x265-params", params.c_str(), 0);
             }

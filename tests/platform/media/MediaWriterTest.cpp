@@ -359,6 +359,30 @@ TEST(MovieWriter, CanEncodeAnswersForSizesTheEncodersRefuse) {
     EXPECT_TRUE(MediaWriter::canEncode(VideoCodec::prores422, 64, 36));
 }
 
+TEST(MovieWriter, KeyFramesComeAtLeastEveryInterval) {
+    TempDir dir;
+    for (VideoCodec codec : {VideoCodec::h264, VideoCodec::hevc}) {
+        const std::string path = dir.file(codec == VideoCodec::h264 ? "gop.mp4" : "gop-hevc.mp4");
+        NumberedMovie movie;
+        movie.codec = codec;
+        movie.frames = 45;
+        movie.keyFrameInterval = 10;
+        writeNumberedMovie(path, movie);
+        const std::string flags = programOutput({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                                 "frame=key_frame", "-of", "csv=p=0", path});
+        std::vector<int> keys;
+        int index = 0;
+        for (std::size_t at = 0; at < flags.size(); at = flags.find('\n', at) + 1, ++index) {
+            if (flags[at] == '1') keys.push_back(index);
+            if (flags.find('\n', at) == std::string::npos) break;
+        }
+        ASSERT_FALSE(keys.empty());
+        EXPECT_EQ(keys.front(), 0);
+        keys.push_back(45);
+        for (std::size_t i = 1; i < keys.size(); ++i) EXPECT_LE(keys[i] - keys[i - 1], 10) << flags;
+    }
+}
+
 TEST(MovieWriter, PictureAndSoundAppendedFromTwoThreadsAtOnce) {
     TempDir dir;
     const std::string path = dir.file("both.mp4");

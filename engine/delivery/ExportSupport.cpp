@@ -1,0 +1,35 @@
+#include "engine/delivery/ExportSupport.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/media/MediaError.h"
+#include "platform/media/MediaWriter.h"
+
+namespace orv {
+
+std::string describe(const std::string& text, const char* fallback) { return text.empty() ? fallback : text; }
+
+std::string describe(const std::string& first, const std::string& second, const char* fallback) {
+    return !first.empty() ? first : describe(second, fallback);
+}
+
+bool writeFloatCAF(std::span<const float> interleaved, const std::filesystem::path& file) {
+    constexpr std::size_t blockFloats = 2 * 65536;
+    try {
+        media::MediaWriter writer(file.string(), media::ContainerFormat::caf);
+        media::AudioWriterSettings settings;
+        settings.codec = media::AudioCodec::pcmFloat32;
+        writer.addAudioInput(settings);
+        writer.start();
+        const std::size_t count = interleaved.size() / 2 * 2;
+        for (std::size_t offset = 0; offset < count; offset += blockFloats)
+            writer.appendAudio(interleaved.subspan(offset, std::min(blockFloats, count - offset)));
+        writer.finish();
+        return true;
+    } catch (const media::MediaError&) {
+        return false;
+    }
+}
+
+}  // namespace orv
