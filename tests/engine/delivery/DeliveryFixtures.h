@@ -55,6 +55,10 @@ public:
     }
 };
 
+// True in the child process of a threadsafe death test, which runs the test
+// body again up to the statement: setup that must not run twice checks it.
+inline bool inDeathTestChild() { return !GTEST_FLAG_GET(internal_run_death_test).empty(); }
+
 // Working files of jobs ("tavo-orvanel-…") left in the temporary folder.
 inline std::vector<std::string> temporaryLeftovers() {
     std::vector<std::string> names;

@@ -340,7 +340,9 @@ TEST_F(ExporterRun, WholeFrameRatesAndWriterSettings) {
 // export fails and leaves neither its file nor its temporary mix.
 TEST_F(ExporterRun, AFullDiskFailsAndLeavesNothing) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const MovieProject made = movieProject(toneMovie(folder, 60, 640, 360), 640, 360);
+    const fs::path source = folder / "source.mp4";
+    if (!inDeathTestChild()) toneMovie(folder, 60, 640, 360);
+    const MovieProject made = movieProject(source.string(), 640, 360);
     const fs::path out = folder / "full.mov";
     EXPECT_EXIT(exportWithSmallDisk(made, out), ::testing::ExitedWithCode(0), "The export failed: ");
     EXPECT_FALSE(fs::exists(out));
