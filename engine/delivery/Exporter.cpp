@@ -9,6 +9,7 @@
 #include "engine/CompositionBuilder.h"
 #include "engine/Mixer.h"
 #include "engine/delivery/ComposedFrames.h"
+#include "engine/delivery/ReadAhead.h"
 #include "engine/delivery/ExportSupport.h"
 #include "engine/delivery/TemporaryFile.h"
 #include "engine/delivery/WriterPumps.h"
@@ -148,9 +149,17 @@ void exportSequence(const Project& project, const OrvSequence& sequence, const E
         throw ExportError::cannotStart(describe(writer.errorMessage(), error.what(), "writer"));
     }
 
+    // Conversion for the encoder runs on a thread of its own, so the encoder
+    // is left alone on the video pump's thread.
+    std::shared_ptr<media::VideoConverter> converter = writer.videoConverter();
+    ReadAhead<PumpPicture> pictures("tavo.orvanel.export.convert", 2, [&]() -> std::optional<PumpPicture> {
+        std::optional<media::ComposedFrame> frame = frames->next();
+        if (!frame) return std::nullopt;
+        return PumpPicture{frame->time, converter->convert(frame->buffer), {}};
+    });
     CancelFlag cancelled;
     PumpSources sources;
-    sources.nextPicture = [&] { return frames->next(); };
+    sources.nextPicture = [&] { return pictures.next(); };
     sources.appended = [&](const media::MediaTime& t) {
         return !progress || progress(std::min(t.seconds() / std::max(totalSeconds, 0.001), 0.999));
     };
@@ -162,6 +171,7 @@ void exportSequence(const Project& project, const OrvSequence& sequence, const E
 
     auto abandon = [&] {
         frames->cancel();
+        pictures.stop();
         writer.cancel();
         fs::remove(to, ignored);
     };

@@ -97,13 +97,14 @@ std::string make(const MediaItem& item, const std::function<void(double)>& progr
     const double totalSeconds = std::max(asset->duration().seconds(), 0.001);
     std::atomic<double> writtenSeconds = 0;
     std::int64_t lastTick = std::numeric_limits<std::int64_t>::min();
-    ReadAhead<media::ComposedFrame> frames("tavo.orvanel.proxy.read", framesAhead, [&]() -> std::optional<media::ComposedFrame> {
+    std::shared_ptr<media::VideoConverter> converter = writer.videoConverter();
+    ReadAhead<PumpPicture> frames("tavo.orvanel.proxy.read", framesAhead, [&]() -> std::optional<PumpPicture> {
         while (std::optional<media::VideoFrame> frame = video->nextFrame()) {
             if (!frame->presentationTime.isNumeric()) continue;
             const std::int64_t index = frameGridIndex(frame->presentationTime, settings.frameDuration);
             if (index <= lastTick) continue;
             lastTick = index;
-            return media::ComposedFrame{frame->buffer, frame->presentationTime};
+            return PumpPicture{frame->presentationTime, converter->convert(frame->buffer), {}};
         }
         return std::nullopt;
     });

@@ -47,7 +47,7 @@ void videoPump(media::MediaWriter& writer, CancelFlag& cancelled, const PumpSour
     bool failed = false;
     for (;;) {
         if (cancelled.isSet()) break;
-        std::optional<media::ComposedFrame> picture;
+        std::optional<PumpPicture> picture;
         try {
             picture = sources.nextPicture();
         } catch (const std::exception& error) {
@@ -61,7 +61,8 @@ void videoPump(media::MediaWriter& writer, CancelFlag& cancelled, const PumpSour
         }
         if (!picture) break;
         try {
-            writer.appendVideo(picture->buffer, picture->time);
+            if (!picture->converted.empty()) writer.appendVideo(picture->converted, picture->time);
+            else writer.appendVideo(picture->buffer, picture->time);
         } catch (...) {
             cancelled.set();
             break;

@@ -34,10 +34,18 @@ private:
     bool set_ = false;
 };
 
+// One picture for the video input: converted ahead for the encoder, or a
+// buffer the writer converts as it appends.
+struct PumpPicture {
+    media::MediaTime time;
+    media::ConvertedFrame converted;
+    media::PixelBuffer buffer;
+};
+
 struct PumpSources {
-    // The next picture and its presentation time, none at the end. Throws
-    // (any exception) when reading fails; the pump then stops.
-    std::function<std::optional<media::ComposedFrame>()> nextPicture;
+    // The next picture, none at the end. Throws (any exception) when reading
+    // fails; the pump then stops.
+    std::function<std::optional<PumpPicture>()> nextPicture;
     // Called after every appended picture with its time; false cancels.
     std::function<bool(const media::MediaTime&)> appended;
     // Sound frames [start, start + count) as interleaved stereo floats at

@@ -359,6 +359,52 @@ TEST(MovieWriter, CanEncodeAnswersForSizesTheEncodersRefuse) {
     EXPECT_TRUE(MediaWriter::canEncode(VideoCodec::prores422, 64, 36));
 }
 
+// The writer's own RGB to 4:2:0 conversion (same size, H.264 and HEVC) and
+// swscale's (another size, letterboxed) both read back as the colours given,
+// through a converter ahead of the append as through the plain append.
+TEST(MovieWriter, ColoursSurviveTheConversionToYUV420) {
+    TempDir dir;
+    const int colours[6][3] = {{200, 0, 0}, {0, 200, 0}, {0, 0, 200}, {255, 255, 255}, {0, 0, 0}, {128, 90, 40}};
+    for (int width : {96, 48}) {  // 48 wide: fitted into the 96 × 16 picture on black
+        for (PixelFormat format : {PixelFormat::bgra8, PixelFormat::rgba8}) {
+            const std::string path = dir.file("colours.mp4");
+            MediaWriter writer(path, ContainerFormat::mp4);
+            VideoWriterSettings settings;
+            settings.width = 96;
+            settings.height = 16;
+            settings.bitRate = 8000000;
+            writer.addVideoInput(settings);
+            writer.start();
+            PixelBuffer picture = PixelBuffer::make(width, 16, format);
+            for (int y = 0; y < picture.height; ++y)
+                for (int x = 0; x < picture.width; ++x) {
+                    const int* c = colours[x * 6 / picture.width];
+                    std::uint8_t* p = picture.row(y) + 4 * x;
+                    p[format == PixelFormat::rgba8 ? 0 : 2] = static_cast<std::uint8_t>(c[0]);
+                    p[1] = static_cast<std::uint8_t>(c[1]);
+                    p[format == PixelFormat::rgba8 ? 2 : 0] = static_cast<std::uint8_t>(c[2]);
+                    p[3] = 255;
+                }
+            writer.appendVideo(picture, MediaTime(0, 30));
+            writer.appendVideo(writer.videoConverter()->convert(picture), MediaTime(1, 30));
+            writer.finish();
+            VideoReader reader(path);
+            for (int frameIndex = 0; frameIndex < 2; ++frameIndex) {
+                auto frame = reader.nextFrame();
+                ASSERT_TRUE(frame);
+                const int y = 8, left = width == 96 ? 0 : 24, span = width == 96 ? 96 : 48;
+                for (int i = 0; i < 6; ++i) {
+                    const std::uint8_t* p = frame->buffer.row(y) + 4 * (left + span * i / 6 + span / 12);
+                    EXPECT_NEAR(p[2], colours[i][0], 6) << width << " colour " << i;
+                    EXPECT_NEAR(p[1], colours[i][1], 6) << width << " colour " << i;
+                    EXPECT_NEAR(p[0], colours[i][2], 6) << width << " colour " << i;
+                }
+                if (width == 48) EXPECT_LE(frame->buffer.row(1)[4 * 4 + 1], 4) << "black bars";
+            }
+        }
+    }
+}
+
 TEST(MovieWriter, KeyFramesComeAtLeastEveryInterval) {
     TempDir dir;
     for (VideoCodec codec : {VideoCodec::h264, VideoCodec::hevc}) {
