@@ -23,7 +23,6 @@
 
 #include <QGuiApplication>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -248,10 +248,14 @@ void proxyVersusFFmpeg(benchmark::State& state) {
 
 // ---- peak memory, measured in child processes ------------------------------
 
+// The process's own peak resident set (VmHWM). Not getrusage's ru_maxrss,
+// which a spawned child inherits from the parent it was spawned from.
 long peakKilobytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6);
+    return 0;
 }
 
 int childExport10Minutes() {

@@ -134,6 +134,19 @@ CodecPtr makeVideoEncoder(const VideoWriterSettings& settings, bool globalHeader
 
 void noFree(void*, std::uint8_t*) {}
 
+// Gives a new frame the encoder's format and size, tagged BT.709 limited
+// range, and its buffers.
+void allocateVideoFrame(AVFrame* frame, AVPixelFormat format, int width, int height) {
+    frame->format = format;
+    frame->width = width;
+    frame->height = height;
+    frame->color_primaries = AVCOL_PRI_BT709;
+    frame->color_trc = AVCOL_TRC_BT709;
+    frame->colorspace = AVCOL_SPC_BT709;
+    frame->color_range = AVCOL_RANGE_MPEG;
+    if (av_frame_get_buffer(frame, 0) < 0) throw std::bad_alloc();
+}
+
 }  // namespace
 
 // BGRA or RGBA to 8-bit 4:2:0, limited range, BT.709, at the same size:
@@ -313,6 +326,17 @@ struct MediaWriter::State {
     PacketPtr videoPacket = makePacket();
     PacketPtr audioPacket = makePacket();
 
+    // The stream time of the next picture; fails unless the picture input is
+    // open and the time is later than the last one.
+    std::int64_t nextVideoTimestamp(const MediaTime& presentationTime) {
+        checkWriting();
+        if (!videoCodec || videoFinished) throw MediaError(MediaError::Code::write, quotedName(path) + " has no open picture input.");
+        const std::int64_t pts = streamTimestamp(presentationTime, videoCodec->time_base, MediaTime::Rounding::halfAwayFromZero);
+        if (pts == AV_NOPTS_VALUE || (lastVideoPts != AV_NOPTS_VALUE && pts <= lastVideoPts))
+            fail(MediaError::Code::encode, "frame times must increase (" + presentationTime.description() + ")");
+        return pts;
+    }
+
     [[noreturn]] void fail(MediaError::Code code, const std::string& reason) {
         const std::string text = quotedName(path) + " could not be written: " + reason + ".";
         {
@@ -396,15 +420,7 @@ struct MediaWriter::State {
         frameDurationTicks = std::max<std::int64_t>(
             1, av_rescale_q(1, av_inv_q(videoCodec->framerate), videoCodec->time_base));
         videoFrame = makeFrame();
-        videoFrame->format = videoCodec->pix_fmt;
-        videoFrame->width = settings.width;
-        videoFrame->height = settings.height;
-        videoFrame->color_primaries = AVCOL_PRI_BT709;
-        videoFrame->color_trc = AVCOL_TRC_BT709;
-        videoFrame->colorspace = AVCOL_SPC_BT709;
-        videoFrame->color_range = AVCOL_RANGE_MPEG;
-        const int allocated = av_frame_get_buffer(videoFrame.get(), 0);
-        if (allocated < 0) fail(MediaError::Code::encode, errorText(allocated));
+        allocateVideoFrame(videoFrame.get(), videoCodec->pix_fmt, settings.width, settings.height);
     }
 
     void openAudio() {
@@ -584,12 +600,8 @@ void MediaWriter::start() {
 
 void MediaWriter::appendVideo(const PixelBuffer& frame, const MediaTime& presentationTime) {
     State& s = *state_;
-    s.checkWriting();
-    if (!s.videoCodec || s.videoFinished) throw MediaError(MediaError::Code::write, quotedName(s.path) + " has no open picture input.");
+    const std::int64_t pts = s.nextVideoTimestamp(presentationTime);
     if (frame.empty()) s.fail(MediaError::Code::encode, "a frame has no pixels");
-    const std::int64_t pts = streamTimestamp(presentationTime, s.videoCodec->time_base, MediaTime::Rounding::halfAwayFromZero);
-    if (pts == AV_NOPTS_VALUE || (s.lastVideoPts != AV_NOPTS_VALUE && pts <= s.lastVideoPts))
-        s.fail(MediaError::Code::encode, "frame times must increase (" + presentationTime.description() + ")");
     const int writable = av_frame_make_writable(s.videoFrame.get());
     if (writable < 0) s.fail(MediaError::Code::encode, errorText(writable));
     try {
@@ -621,14 +633,7 @@ ConvertedFrame VideoConverter::convert(const PixelBuffer& frame) {
     if (!target) {
         target = std::shared_ptr<AVFrame>(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
         if (!target) throw std::bad_alloc();
-        target->format = s.converter.pixelFormat;
-        target->width = s.width;
-        target->height = s.height;
-        target->color_primaries = AVCOL_PRI_BT709;
-        target->color_trc = AVCOL_TRC_BT709;
-        target->colorspace = AVCOL_SPC_BT709;
-        target->color_range = AVCOL_RANGE_MPEG;
-        if (av_frame_get_buffer(target.get(), 0) < 0) throw std::bad_alloc();
+        allocateVideoFrame(target.get(), s.converter.pixelFormat, s.width, s.height);
         if (s.frames.size() < 16) s.frames.push_back(target);
     }
     s.converter.convertInto(frame, target.get());
@@ -650,15 +655,11 @@ std::unique_ptr<VideoConverter> MediaWriter::videoConverter() const {
 
 void MediaWriter::appendVideo(const ConvertedFrame& frame, const MediaTime& presentationTime) {
     State& s = *state_;
-    s.checkWriting();
-    if (!s.videoCodec || s.videoFinished) throw MediaError(MediaError::Code::write, quotedName(s.path) + " has no open picture input.");
+    const std::int64_t pts = s.nextVideoTimestamp(presentationTime);
     auto* picture = static_cast<AVFrame*>(frame.frame_.get());
     if (!picture || picture->width != s.videoCodec->width || picture->height != s.videoCodec->height ||
         picture->format != s.videoCodec->pix_fmt)
         s.fail(MediaError::Code::encode, "a frame was converted for another picture input");
-    const std::int64_t pts = streamTimestamp(presentationTime, s.videoCodec->time_base, MediaTime::Rounding::halfAwayFromZero);
-    if (pts == AV_NOPTS_VALUE || (s.lastVideoPts != AV_NOPTS_VALUE && pts <= s.lastVideoPts))
-        s.fail(MediaError::Code::encode, "frame times must increase (" + presentationTime.description() + ")");
     picture->pts = pts;
     s.lastVideoPts = pts;
     s.encode(s.videoCodec.get(), s.videoStream, picture, s.videoPacket.get(), true);
