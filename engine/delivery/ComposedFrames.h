@@ -51,7 +51,7 @@ class ComposedFrames {
 public:
     ComposedFrames(std::shared_ptr<const media::Composition> composition,
                    std::shared_ptr<const media::VideoComposition> videoComposition, const media::MediaTimeRange& range,
-                   std::size_t depth = 8);
+                   std::size_t depth = 3);
     ~ComposedFrames();
     ComposedFrames(const ComposedFrames&) = delete;
     ComposedFrames& operator=(const ComposedFrames&) = delete;

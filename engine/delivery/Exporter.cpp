@@ -41,6 +41,8 @@ media::VideoWriterSettings videoSettings(VideoCodec codec, int width, int height
 
 namespace {
 
+constexpr std::size_t convertedAhead = 8;
+
 int pixels(std::int64_t size) {
     return size > 0 && size <= std::numeric_limits<int>::max() ? static_cast<int>(size) : 0;
 }
@@ -150,9 +152,11 @@ void exportSequence(const Project& project, const OrvSequence& sequence, const E
     }
 
     // Conversion for the encoder runs on a thread of its own, so the encoder
-    // is left alone on the video pump's thread.
+    // is left alone on the video pump's thread. Converted frames (the
+    // smallest form of a finished picture) are banked a few ahead, so a
+    // stretch that is slow to compose draws on what easy stretches made.
     std::shared_ptr<media::VideoConverter> converter = writer.videoConverter();
-    ReadAhead<PumpPicture> pictures("tavo.orvanel.export.convert", 2, [&]() -> std::optional<PumpPicture> {
+    ReadAhead<PumpPicture> pictures("tavo.orvanel.export.convert", convertedAhead, [&]() -> std::optional<PumpPicture> {
         std::optional<media::ComposedFrame> frame = frames->next();
         if (!frame) return std::nullopt;
         return PumpPicture{frame->time, converter->convert(frame->buffer), {}};

@@ -15,6 +15,7 @@
 #include "engine/AudioCache.h"
 #include "platform/media/AudioDecode.h"
 #include "platform/media/MediaWriter.h"
+#include "platform/media/VideoReader.h"
 #include "tools/media/ExportCheck.h"
 
 namespace orv {
@@ -256,6 +257,48 @@ TEST_F(ExporterRun, WavIsWrittenInBlocksOf8192Frames) {
     const media::DecodedAudio decoded = media::decodeAudio((folder / "mix.wav").string());
     ASSERT_EQ(decoded.frames, 20000);
     for (std::size_t i = 0; i < mix.size(); i += 97) ASSERT_NEAR(decoded.samples[i], mix[i], 2.0 / 8388608) << i;
+}
+
+// The job's reframe and burn-in choices reach the picture: a green canvas in
+// the vertical preset leaves black bars when fitted and none when filled; a
+// caption is drawn only when burnt in.
+TEST_F(ExporterRun, ReframeAndBurnInChoicesReachThePicture) {
+    Project project;
+    OrvSequence seq;
+    seq.width = 320;
+    seq.height = 180;
+    Clip green;
+    green.source = ClipSource::color(RGBA{0, 0.6, 0, 1});
+    green.duration = 3;
+    seq.video[0].clips.push_back(green);
+    seq.captions = SharedList<Caption>{Caption{Uuid::make(), 0, 3, "WWWWWWWWWWWW"}};
+    project.sequences = {seq};
+    project.activeSequenceID = seq.id;
+    ExportPreset preset = *ExportPreset::withID("vertical");
+    preset.width = 180;  // the vertical shape, smaller
+    preset.height = 320;
+    auto pictureOf = [&](std::optional<bool> burn, std::optional<Reframe> reframe) {
+        const fs::path out = folder / "choice.mp4";
+        Exporter::exportSequence(project, seq, preset, out, burn, reframe);
+        media::VideoReader reader(out.string());
+        return reader.frameAt(media::MediaTime(1, 30))->buffer;
+    };
+    auto green_ = [](const media::PixelBuffer& p, int x, int y) { return p.row(y)[4 * x + 1]; };
+    const media::PixelBuffer fitted = pictureOf(false, Reframe::fit);
+    EXPECT_LT(green_(fitted, 90, 10), 20) << "a black bar above the fitted canvas";
+    EXPECT_GT(green_(fitted, 90, 160), 120);
+    const media::PixelBuffer filled = pictureOf(false, std::nullopt);  // the preset's own choice: fill
+    EXPECT_GT(green_(filled, 90, 10), 120);
+    // Burnt in: white text (high red and blue) somewhere near the bottom of the canvas.
+    auto whiteNearBottom = [](const media::PixelBuffer& p) {
+        int white = 0;
+        for (int y = p.height / 2; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                if (p.row(y)[4 * x] > 180 && p.row(y)[4 * x + 2] > 180) ++white;
+        return white;
+    };
+    EXPECT_EQ(whiteNearBottom(filled), 0);
+    EXPECT_GT(whiteNearBottom(pictureOf(true, std::nullopt)), 20);
 }
 
 // ---- failures -------------------------------------------------------------
