@@ -347,6 +347,16 @@ TEST_F(ExporterRun, SetupErrorsRemoveTheOldFileAndTheMix) {
         EXPECT_FALSE(fs::exists(out)) << c.what;
         EXPECT_TRUE(temporaryLeftovers().empty()) << c.what;
     }
+    // A writer that cannot start (no such folder) names what the system said.
+    const std::optional<ExportError> noFolder = exportError([&] {
+        Exporter::exportSequence(made.project, made.sequence(), *ExportPreset::withID("prores"),
+                                 folder / "no such folder" / "out.mov");
+    });
+    ASSERT_TRUE(noFolder);
+    EXPECT_EQ(noFolder->kind(), ExportError::Kind::cannotStart);
+    EXPECT_NE(noFolder->detail().find("No such file or directory"), std::string::npos) << noFolder->what();
+    EXPECT_FALSE(fs::exists(folder / "no such folder"));
+    EXPECT_TRUE(temporaryLeftovers().empty());
 }
 
 TEST_F(ExporterRun, WholeFrameRatesAndWriterSettings) {
