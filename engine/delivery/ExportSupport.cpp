@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/delivery/ExportPreset.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaWriter.h"
 
@@ -30,6 +31,17 @@ bool writeFloatCAF(std::span<const float> interleaved, const std::filesystem::pa
     } catch (const media::MediaError&) {
         return false;
     }
+}
+
+std::unique_ptr<TemporaryFile> writeMixFile(std::span<const float> interleaved, std::string_view prefix) {
+    std::unique_ptr<TemporaryFile> file;
+    try {
+        file = std::make_unique<TemporaryFile>(prefix, ".caf");
+    } catch (const std::filesystem::filesystem_error&) {
+        throw ExportError::cannotStart("could not write the sound mix");
+    }
+    if (!writeFloatCAF(interleaved, file->path())) throw ExportError::cannotStart("could not write the sound mix");
+    return file;
 }
 
 }  // namespace orv

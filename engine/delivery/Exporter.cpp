@@ -111,13 +111,7 @@ void exportSequence(const Project& project, const OrvSequence& sequence, const E
 
     // The whole mix goes through a sound file of its own into the composition,
     // so that one reader serves pictures and sound side by side.
-    std::optional<TemporaryFile> mixFile;
-    try {
-        mixFile.emplace(mixFilePrefix, ".caf");
-    } catch (const fs::filesystem_error&) {
-        throw ExportError::cannotStart("could not write the sound mix");
-    }
-    if (!writeFloatCAF(mix, mixFile->path())) throw ExportError::cannotStart("could not write the sound mix");
+    const std::unique_ptr<TemporaryFile> mixFile = writeMixFile(mix, mixFilePrefix);
     std::vector<float>().swap(mix);  // the file holds it now
 
     auto composition = std::make_shared<media::Composition>(*build.composition);

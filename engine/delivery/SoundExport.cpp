@@ -63,13 +63,7 @@ void writeWAV(std::span<const float> mix, const fs::path& to, const Progress& pr
 }
 
 void writeM4A(std::span<const float> mix, const fs::path& to, const Progress& progress) {
-    std::optional<TemporaryFile> caf;
-    try {
-        caf.emplace(m4aFilePrefix, ".caf");
-    } catch (const fs::filesystem_error&) {
-        throw ExportError::cannotStart("could not write the sound mix");
-    }
-    if (!writeFloatCAF(mix, caf->path())) throw ExportError::cannotStart("could not write the sound mix");
+    const std::unique_ptr<TemporaryFile> caf = writeMixFile(mix, m4aFilePrefix);
 
     // The AAC encoder reads the whole CAF back, from its first frame to its last.
     const std::int64_t frames = static_cast<std::int64_t>(mix.size() / 2);
