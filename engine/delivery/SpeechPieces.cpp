@@ -33,7 +33,7 @@ std::vector<SpeechPiece> SpeechSplitter::push(std::span<const std::int16_t> samp
             }
             energy[static_cast<std::size_t>(b)] = sum;
         }
-        // The cut: the block whose surroundings (±100 ms) hold the least energy,
+        // The cut: the block whose surroundings (±150 ms) hold the least energy,
         // the middle of the quietest pause; of equals, the one nearest the target.
         std::vector<std::int64_t> before(energy.size() + 1, 0);  // prefix sums
         for (std::size_t b = 0; b < energy.size(); ++b) before[b + 1] = before[b] + energy[b];

@@ -2,7 +2,7 @@
 // Cuts a stream of mono 16-bit speech samples into pieces of about a target
 // length, each cut at the quietest moment near that length, so that pieces can
 // be recognised apart (on several decoders at once) without cutting words.
-// Memory stays bounded: at most 1.5 × the target length (and 0.1 s) is held.
+// Memory stays bounded: at most 1.5 × the target length (and 0.15 s) is held.
 // One splitter belongs to one thread at a time.
 #include <cstdint>
 #include <optional>
@@ -19,10 +19,11 @@ struct SpeechPiece {
 
 class SpeechSplitter {
 public:
-    // Energy is measured in blocks of 10 ms and summed over ±100 ms around a
-    // possible cut, so cuts fall in the middle of pauses of 0.2 s and more.
+    // Energy is measured in blocks of 10 ms and summed over ±150 ms around a
+    // possible cut, so cuts fall in the middle of the longest, quietest pause
+    // (between sentences rather than between words).
     static constexpr double blockSeconds = 0.01;
-    static constexpr int smoothingBlocks = 10;
+    static constexpr int smoothingBlocks = 15;
 
     // targetSeconds: the wished length; each cut lies between 0.5 and 1.5 times
     // it after the previous one (+infinity: one piece for the whole stream).

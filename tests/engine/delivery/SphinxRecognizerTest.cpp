@@ -5,57 +5,31 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <condition_variable>
 #include <fstream>
 #include <variant>
 #include <mutex>
 #include <random>
-#include <sstream>
 
 #include "engine/delivery/ProbeFixtures.h"
+#include "engine/delivery/SpeechFixtures.h"
 #include "engine/delivery/SpeechPieces.h"
 #include "engine/delivery/SphinxRecognizer.h"
 #include "engine/delivery/Transcriber.h"
-#include "platform/media/AudioDecode.h"
-#include "platform/media/AudioFileWriter.h"
-#include "tests/RunProgram.h"
 
 namespace orv {
 namespace {
 
 using namespace std::chrono_literals;
 
-std::vector<std::string> wordsOf(const std::string& text) {
-    std::string cleaned;
-    for (const char c : text)
-        cleaned += std::isalnum(static_cast<unsigned char>(c)) || c == '\'' ? static_cast<char>(std::tolower(c)) : ' ';
-    std::istringstream in(cleaned);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;) words.push_back(word);
-    return words;
-}
-
-// How many of `expected` come back in the same order (longest common subsequence).
-std::size_t inOrder(const std::vector<std::string>& expected, const std::vector<std::string>& got) {
-    std::vector<std::size_t> row(got.size() + 1, 0);
-    for (const std::string& word : expected) {
-        std::size_t diagonal = 0;
-        for (std::size_t j = 1; j <= got.size(); ++j) {
-            const std::size_t above = row[j];
-            row[j] = word == got[j - 1] ? diagonal + 1 : std::max(row[j], row[j - 1]);
-            diagonal = above;
-        }
-    }
-    return row.back();
-}
+using speechtest::inOrder;
+using speechtest::wordsOf;
 
 // flite's speech of `text` as the editor's mix file; its length in seconds.
 double speak(const std::string& text, const std::string& cafPath, const std::string& wavPath) {
-    EXPECT_EQ(testing::runProgram({"flite", "-voice", "slt", "-t", text, "-o", wavPath}), 0) << "flite is missing";
-    const media::DecodedAudio sound = media::decodeAudio(wavPath);
-    media::writeCAFFloat(cafPath, sound.samples);
-    return static_cast<double>(sound.frames) / 48000.0;
+    const double seconds = speechtest::speak(text, cafPath, wavPath);
+    EXPECT_GT(seconds, 0) << "flite is missing";
+    return seconds;
 }
 
 struct Answer {
@@ -97,20 +71,27 @@ void expectWellFormed(const std::vector<TimedWord>& words, double fileSeconds) {
     }
 }
 
+// At least 70 % of the script's words come back in order, with increasing times.
+std::vector<TimedWord> expectMostWordsInOrder(const Transcriber::Outcome& outcome, const std::string& script, double seconds) {
+    if (const auto* error = std::get_if<SpeechError>(&outcome)) {
+        ADD_FAILURE() << error->message;
+        return {};
+    }
+    const auto& words = std::get<std::vector<TimedWord>>(outcome);
+    expectWellFormed(words, seconds);
+    const std::vector<std::string> got = wordsOf(words);
+    const std::vector<std::string> expected = wordsOf(script);
+    EXPECT_GE(inOrder(expected, got) * 10, expected.size() * 7) << ::testing::PrintToString(got);
+    return words;
+}
+
 TEST(SpeechRecognition, USEnglishSentenceComesBackInOrder) {
     fixtures::TempFolder folder;
     const std::string script = "Please call the office tomorrow morning and ask for the new schedule.";
     const double seconds = speak(script, folder.file("mix.caf"), folder.file("speech.wav"));
     Answer answer;
     ASSERT_NE(Transcriber::transcribe(folder.file("mix.caf"), "en-US", true, 600, answer.completion()), nullptr);
-    const Transcriber::Outcome outcome = answer.wait();
-    ASSERT_TRUE(std::holds_alternative<std::vector<TimedWord>>(outcome)) << std::get<SpeechError>(outcome).message;
-    const auto& words = std::get<std::vector<TimedWord>>(outcome);
-    expectWellFormed(words, seconds);
-    std::vector<std::string> got;
-    for (const TimedWord& word : words) got.push_back(word.text);
-    const std::vector<std::string> expected = wordsOf(script);
-    EXPECT_GE(inOrder(expected, got) * 10, expected.size() * 7) << ::testing::PrintToString(got);
+    expectMostWordsInOrder(answer.wait(), script, seconds);
 }
 
 TEST(SpeechRecognition, PiecesOnSeveralDecodersMergeInOrder) {
@@ -125,14 +106,8 @@ TEST(SpeechRecognition, PiecesOnSeveralDecodersMergeInOrder) {
     Answer answer;
     Transcriber::transcribe(folder.file("mix.caf"), "en-US", true, 600, answer.completion(),
                             platformOf(std::make_shared<SphinxRecognizer>(options)));
-    const Transcriber::Outcome outcome = answer.wait();
-    ASSERT_TRUE(std::holds_alternative<std::vector<TimedWord>>(outcome)) << std::get<SpeechError>(outcome).message;
-    const auto& words = std::get<std::vector<TimedWord>>(outcome);
-    expectWellFormed(words, seconds);
-    std::vector<std::string> got;
-    for (const TimedWord& word : words) got.push_back(word.text);
-    const std::vector<std::string> expected = wordsOf(script);
-    EXPECT_GE(inOrder(expected, got) * 10, expected.size() * 7) << ::testing::PrintToString(got);
+    const std::vector<TimedWord> words = expectMostWordsInOrder(answer.wait(), script, seconds);
+    ASSERT_FALSE(words.empty());
     EXPECT_GT(words.back().start, seconds * 0.7);  // the last piece's words are there, at their times
     EXPECT_EQ(answer.calls, 1);
 }
