@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -195,10 +196,12 @@ void transcribeMinute(benchmark::State& state) {
     resetPeakMemory();
     for (auto _ : state) {
         const auto start = Clock::now();
+        const std::clock_t cpuStart = std::clock();
         auto words = transcribe(files.minute, options);
         const double seconds = since(start);
         if (!words) return state.SkipWithError("transcription failed");
         timings()[key].push_back(seconds);
+        timings()[key + "/cpu"].push_back(static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
         figures()[key + "/wer"] = wordErrorRate(wordsOf(script), wordsOf(*words));
     }
     state.counters["xRealTime"] = files.minuteSeconds / median(timings()[key]);
@@ -269,7 +272,8 @@ int main(int argc, char** argv) {
 
     auto& t = timings();
     auto& f = figures();
-    std::printf("\nSummary (medians; %d CPUs for this process):\n", cpus());
+    std::printf("\nSummary (medians; %d CPUs for this process; speech/<decoders>/<piece seconds, 0: whole file>):\n",
+                cpus());
     if (!t["parse"].empty())
         std::printf("  10,000 captions: SRT::parse %.1f ms, SRT::validate %.1f ms, SRT::make %.1f ms\n",
                     1000 * median(t["parse"]), 1000 * median(t["validate"]), 1000 * median(t["make"]));
@@ -281,8 +285,9 @@ int main(int argc, char** argv) {
     for (const std::string& key : {std::string("speech/1/0"), std::string("speech/1/8"),
                                   "speech/" + std::to_string(cpus()) + "/8"}) {
         if (t[key].empty()) continue;
-        std::printf("  %.1f s of speech, %s: %.2f s = %.1fx real time, WER %.3f, peak %.0f MB", seconds, key.c_str(),
-                    median(t[key]), seconds / median(t[key]), f[key + "/wer"], f[key + "/mb"]);
+        std::printf("  %.1f s of speech, %s: %.2f s = %.1fx real time (CPU %.1f s), WER %.3f, peak %.0f MB", seconds,
+                    key.c_str(), median(t[key]), seconds / median(t[key]), median(t[key + "/cpu"]), f[key + "/wer"],
+                    f[key + "/mb"]);
         if (key != reference && !t[reference].empty())
             std::printf(", %.2fx the reference", median(t[reference]) / median(t[key]));
         std::printf("\n");

@@ -230,20 +230,23 @@ private:
                     workers_.emplace_back([this] { decode(); });
                 return pieces_.push(next++, std::move(piece));
             };
-            bool going = true;
-            while (going && !cancelled_) {
+            bool reading = true;
+            bool stopped = false;  // cancelled, or a decoder failed
+            while (reading && !stopped && !cancelled_) {
                 const std::int64_t frames = reader.read(block.data(), readFrames);
                 speech.clear();
                 if (frames > 0) {
                     resampler.convert(std::span(block.data(), static_cast<std::size_t>(2 * frames)), speech);
                 } else {
                     resampler.flush(speech);
-                    going = false;
+                    reading = false;
                 }
-                for (SpeechPiece& piece : splitter.push(speech))
-                    if (!send(std::move(piece))) going = false;
+                for (SpeechPiece& piece : splitter.push(speech)) {
+                    stopped = cancelled_ || !send(std::move(piece));
+                    if (stopped) break;
+                }
             }
-            if (!cancelled_)
+            if (!stopped && !cancelled_)
                 if (std::optional<SpeechPiece> last = splitter.finish()) send(std::move(*last));
         } catch (const media::MediaError& error) {
             fail(recognizerError(SphinxRecognizer::soundCode, error.what()));
