@@ -329,7 +329,8 @@ private:
 SphinxRecognizer::SphinxRecognizer() : SphinxRecognizer(Options{}) {}
 
 SphinxRecognizer::SphinxRecognizer(Options options) : options_(std::move(options)) {
-    if (options_.threads <= 0) options_.threads = std::max(1, tbb::this_task_arena::max_concurrency());
+    if (options_.threads <= 0)
+        options_.threads = std::clamp(tbb::this_task_arena::max_concurrency(), 1, maxDefaultThreads);
 }
 
 bool SphinxRecognizer::recognizes(std::string_view locale) {

@@ -27,12 +27,15 @@ class SphinxRecognizer final : public SpeechRecognizer {
 public:
     // The domain of the recogniser's own errors.
     static constexpr std::string_view errorDomain = "pocketsphinx";
+    static constexpr int maxDefaultThreads = 8;
     enum ErrorCode { modelCode = 1, soundCode = 2, decoderCode = 3, cancelledCode = 4 };
 
     struct Options {
         // Holds "en-us" (the acoustic model), "en-us.lm.bin" and "cmudict-en-us.dict".
         std::filesystem::path modelFolder = "/usr/share/pocketsphinx/model/en-us";
-        int threads = 0;          // decoders at once; 0: as many as the CPUs this process may use
+        // Decoders at once; 0: as many as the CPUs this process may use, at most
+        // `maxDefaultThreads` (each holds its own copy of the model).
+        int threads = 0;
         double pieceSeconds = 8;  // target piece length; +infinity: the whole file as one piece
     };
 
