@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/Project.h"
+#include "tests/editor/EditorTestSupport.h"
 
 namespace orv::testing {
 
@@ -89,5 +90,13 @@ inline void writeWav(const std::filesystem::path& path, const std::vector<float>
         u16(static_cast<std::uint16_t>(v));
     }
 }
+
+// The controller fixture with the two questions every action test asks.
+class ActionTest : public EditorTest {
+protected:
+    const OrvSequence& active() { return model->project().active(); }
+    // The newest undo step's name; empty when there is none.
+    std::string undoName() { return model->history().undo.empty() ? "" : model->history().undo.back().name; }
+};
 
 }  // namespace orv::testing

@@ -2,17 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "tests/editor/ActionTestSupport.h"
-#include "tests/editor/EditorTestSupport.h"
 
 using namespace orv;
 using namespace orv::testing;
 
 namespace {
 
-class EditorClipSettings : public EditorTest {
+class EditorClipSettings : public ActionTest {
 protected:
-    const OrvSequence& active() { return model->project().active(); }
-    std::string undoName() { return model->history().undo.empty() ? "" : model->history().undo.back().name; }
     std::optional<std::string> nameOf(const std::optional<Clip>& clip) {
         return clip ? std::optional<std::string>(clip->name) : std::nullopt;
     }

@@ -3,18 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "tests/editor/ActionTestSupport.h"
-#include "tests/editor/EditorTestSupport.h"
 
 using namespace orv;
 using namespace orv::testing;
 
 namespace {
 
-class EditorClipboard : public EditorTest {
+class EditorClipboard : public ActionTest {
 protected:
-    const OrvSequence& active() { return model->project().active(); }
-    std::string undoName() { return model->history().undo.empty() ? "" : model->history().undo.back().name; }
-
     // A linked picture at 120 on V1 and its sound at 130 on A1, 100 frames each.
     Project linkedPair() {
         Project p = EditorModel::defaultProject();

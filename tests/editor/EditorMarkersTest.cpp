@@ -6,17 +6,14 @@
 #include <numbers>
 
 #include "tests/editor/ActionTestSupport.h"
-#include "tests/editor/EditorTestSupport.h"
 
 using namespace orv;
 using namespace orv::testing;
 
 namespace {
 
-class EditorMarkers : public EditorTest {
+class EditorMarkers : public ActionTest {
 protected:
-    const OrvSequence& active() { return model->project().active(); }
-    std::string undoName() { return model->history().undo.empty() ? "" : model->history().undo.back().name; }
     std::vector<std::pair<std::int64_t, std::string>> markers(const OrvSequence& s) {
         std::vector<std::pair<std::int64_t, std::string>> out;
         for (const Marker& m : s.markers) out.emplace_back(m.frame, m.name);

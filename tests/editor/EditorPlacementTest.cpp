@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/editor/ActionTestSupport.h"
-#include "tests/editor/EditorTestSupport.h"
 
 using namespace orv;
 using namespace orv::testing;
 
 namespace {
 
-class EditorPlacement : public EditorTest {
+class EditorPlacement : public ActionTest {
 protected:
     // An empty default sequence (V1-V3, A1-A3 at 30/1) and a 10-second movie
     // with sound (300 frames) in the bin.
@@ -19,8 +18,6 @@ protected:
         for (MediaItem& item : items) p.media.push_back(item);
         return p;
     }
-    const OrvSequence& active() { return model->project().active(); }
-    std::string undoName() { return model->history().undo.empty() ? "" : model->history().undo.back().name; }
 
     MediaItem movie = movieItem("Interview.mov", 10);
 };

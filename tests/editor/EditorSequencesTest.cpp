@@ -2,17 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "tests/editor/ActionTestSupport.h"
-#include "tests/editor/EditorTestSupport.h"
 
 using namespace orv;
 using namespace orv::testing;
 
 namespace {
 
-class EditorSequences : public EditorTest {
+class EditorSequences : public ActionTest {
 protected:
-    const OrvSequence& active() { return model->project().active(); }
-    std::string undoName() { return model->history().undo.empty() ? "" : model->history().undo.back().name; }
     static std::vector<std::string> names(const std::vector<Track>& tracks) {
         std::vector<std::string> out;
         for (const Track& t : tracks) out.push_back(t.name);

@@ -2,18 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "tests/editor/ActionTestSupport.h"
-#include "tests/editor/EditorTestSupport.h"
 
 using namespace orv;
 using namespace orv::testing;
 
 namespace {
 
-class EditorTransitions : public EditorTest {
+class EditorTransitions : public ActionTest {
 protected:
-    const OrvSequence& active() { return model->project().active(); }
-    std::string undoName() { return model->history().undo.empty() ? "" : model->history().undo.back().name; }
-
     // Three touching shots on V1 (0, 100, 200; 100 frames each, no handles before
     // the first frame) with their sounds on A1, each picture linked to its sound.
     Project threeShots(FrameRate rate = {30, 1}) {
