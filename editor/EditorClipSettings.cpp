@@ -1,6 +1,7 @@
 // Which clip the panels and commands mean (the focus getters), and the
 // settings of one clip: volume and pan keys at the playhead, and speed.
 #include <algorithm>
+#include <unordered_map>
 
 #include "editor/EditorModel.h"
 #include "model/Numeric.h"
@@ -11,6 +12,8 @@ namespace {
 
 constexpr double minimumRate = 0.1;
 constexpr double maximumRate = 16;
+// Up to this many selected ids, each is looked up on its own.
+constexpr std::size_t fewSelected = 8;
 
 bool under(const Clip& clip, std::int64_t frame) { return clip.start <= frame && frame < clip.end(); }
 
@@ -33,40 +36,52 @@ std::optional<Clip> clipUnder(const OrvSequence& s, TrackKind kind, std::int64_t
     return std::nullopt;
 }
 
-std::optional<TrackKind> kindOf(const OrvSequence& s, const Uuid& clipID) {
-    const auto at = s.locate(clipID);
-    if (!at) return std::nullopt;
-    return at->track.kind;
-}
-
 }  // namespace
 
-std::vector<Clip> EditorModel::selectedClips() const {
+std::vector<TrackItem> EditorModel::selectedItems() const {
     const OrvSequence& s = project_.active();
-    std::vector<Clip> clips;
-    clips.reserve(selection_.size());
+    std::vector<TrackItem> items;
+    if (selection_.empty()) return items;
+    items.reserve(selection_.size());
+    if (selection_.size() <= fewSelected) {
+        for (const Uuid& id : selection_)
+            if (const auto at = s.locate(id)) items.push_back({at->track, s.track(at->track)->clips[at->index]});
+        return items;
+    }
+    // Many ids (select all): one pass over the clips instead of one search per id.
+    std::unordered_map<Uuid, TrackItem> found;
+    for (TrackRef ref : s.allRefs())
+        for (const Clip& clip : s.track(ref)->clips)
+            if (selection_.contains(clip.id)) found.try_emplace(clip.id, TrackItem{ref, clip});
     for (const Uuid& id : selection_)
-        if (auto clip = s.clip(id)) clips.push_back(std::move(*clip));
+        if (auto it = found.find(id); it != found.end()) items.push_back(std::move(it->second));
+    return items;
+}
+
+std::vector<Clip> EditorModel::selectedClips() const {
+    std::vector<Clip> clips;
+    for (TrackItem& item : selectedItems()) clips.push_back(std::move(item.clip));
     return clips;
 }
 
 std::optional<Clip> EditorModel::focusClip() const {
-    std::vector<Clip> selected = selectedClips();
-    if (!selected.empty()) {
-        std::stable_sort(selected.begin(), selected.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
-        return selected.front();
-    }
+    // The earliest start; of equal starts, the first selected.
+    const std::vector<TrackItem> selected = selectedItems();
+    const TrackItem* earliest = nullptr;
+    for (const TrackItem& item : selected)
+        if (!earliest || item.clip.start < earliest->clip.start) earliest = &item;
+    if (earliest) return earliest->clip;
     return clipUnder(project_.active(), TrackKind::video, playhead_);
 }
 
 std::optional<Clip> EditorModel::focusAudioClip() const {
     const OrvSequence& s = project_.active();
-    const std::vector<Clip> selected = selectedClips();
-    for (const Clip& clip : selected)
-        if (kindOf(s, clip.id) == TrackKind::audio) return clip;
+    const std::vector<TrackItem> selected = selectedItems();
+    for (const TrackItem& item : selected)
+        if (item.track.kind == TrackKind::audio) return item.clip;
     // A selected picture makes its linked sound the focus.
     if (!selected.empty()) {
-        for (const Uuid& partnerID : s.partners(selected.front().id)) {
+        for (const Uuid& partnerID : s.partners(selected.front().clip.id)) {
             const auto at = s.locate(partnerID);
             if (at && at->track.kind == TrackKind::audio) return s.track(at->track)->clips[at->index];
         }
@@ -75,10 +90,9 @@ std::optional<Clip> EditorModel::focusAudioClip() const {
 }
 
 std::optional<Clip> EditorModel::focusVideoClip() const {
-    const OrvSequence& s = project_.active();
-    for (const Clip& clip : selectedClips())
-        if (kindOf(s, clip.id) == TrackKind::video) return clip;
-    return clipUnder(s, TrackKind::video, playhead_);
+    for (const TrackItem& item : selectedItems())
+        if (item.track.kind == TrackKind::video) return item.clip;
+    return clipUnder(project_.active(), TrackKind::video, playhead_);
 }
 
 void EditorModel::addKey(double value, bool volume) {

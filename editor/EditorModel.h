@@ -422,6 +422,8 @@ private:
     void placeThreePoint(const std::string& name, bool insert);
 
     // EditorClipSettings.cpp
+    // The selected clips of the active sequence with their tracks, in selection order.
+    std::vector<TrackItem> selectedItems() const;
     void addKey(double value, bool volume);
 
     // EditorMarkers.cpp

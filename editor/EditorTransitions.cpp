@@ -29,15 +29,17 @@ void EditorModel::addTransition(TransitionKind kind) {
         return;
     }
     // The cut whose incoming clip starts nearest the playhead; of equals, the earlier.
+    // The cuts come in track order, so one walk along the track finds their clips.
     const Track& track = *active.track(ref);
     std::optional<Uuid> chosen;
     std::uint64_t best = 0;
-    for (const auto& [before, after] : cuts) {
-        const auto at = active.locate(after);
-        if (!at) continue;
-        const std::uint64_t d = distance(track.clips[at->index].start, playhead_);
+    std::size_t index = 0;
+    for (const auto& cut : cuts) {
+        while (index < track.clips.size() && !(track.clips[index].id == cut.second)) ++index;
+        if (index == track.clips.size()) break;
+        const std::uint64_t d = distance(track.clips[index].start, playhead_);
         if (!chosen || d < best) {
-            chosen = after;
+            chosen = cut.second;
             best = d;
         }
     }
@@ -68,12 +70,10 @@ void EditorModel::addTransition(TransitionKind kind) {
 }
 
 void EditorModel::splitEdit(bool jCut, std::int64_t frames) {
-    const OrvSequence& active = project_.active();
     std::optional<Uuid> picture;
-    for (const Clip& clip : selectedClips()) {
-        const auto at = active.locate(clip.id);
-        if (at && at->track.kind == TrackKind::video) {
-            picture = clip.id;
+    for (const TrackItem& item : selectedItems()) {
+        if (item.track.kind == TrackKind::video) {
+            picture = item.clip.id;
             break;
         }
     }

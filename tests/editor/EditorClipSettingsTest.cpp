@@ -57,6 +57,9 @@ TEST_F(EditorClipSettings, FocusGettersFollowTheSelectionThenThePlayhead) {
         {"a selected sound clip only", {"A3 late"}, 500, "A3 late", std::nullopt, "A3 late"},
         {"the earliest start, of any kind", {"V2 late", "A1 under"}, 500, "A1 under", "V2 late", "A1 under"},
         {"an unlinked picture: the playhead rule", {"V2 late"}, 60, "V2 late", "V2 late", "A1 under"},
+        {"many selected (the one-pass lookup): still selection order",
+         {"V2 late", "A3 late", "A2 under", "V1 under", "V3 under", "V1 linked", "A2 linked", "A1 under", "A1 next"},
+         60, "A2 under", "V2 late", "A3 late"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -65,7 +68,9 @@ TEST_F(EditorClipSettings, FocusGettersFollowTheSelectionThenThePlayhead) {
         selection.insert(Uuid::make());  // a clip of no sequence: ignored
         model->setSelection(selection);
         model->setPlayheadValue(c.playhead);
-        EXPECT_EQ(model->selectedClips().size(), c.selected.size());
+        std::vector<std::string> inOrder;
+        for (const Clip& clip : model->selectedClips()) inOrder.push_back(clip.name);
+        EXPECT_EQ(inOrder, c.selected);
         EXPECT_EQ(nameOf(model->focusClip()), c.focus);
         EXPECT_EQ(nameOf(model->focusVideoClip()), c.video);
         EXPECT_EQ(nameOf(model->focusAudioClip()), c.audio);
