@@ -1,0 +1,340 @@
+#include "views/panels/PanelControls.h"
+
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QFontMetricsF>
+
+#include <algorithm>
+#include <cmath>
+
+#include "chromekit/ChromeZoom.h"
+#include "widgets/TAVOKitHost.h"
+
+namespace orv {
+
+using namespace tapaint;
+
+namespace {
+
+constexpr double disabledOpacity = 0.45;
+
+// A chevron pointing up (or down) in `box`, as thin strokes.
+void paintChevron(QPainter& p, const QRectF& box, bool up, const QColor& color) {
+    const double w = box.width() * 0.5;
+    const double h = w * 0.55;
+    const QPointF c = box.center();
+    QPainterPath path;
+    const double tip = up ? -h / 2 : h / 2;
+    path.moveTo(c.x() - w / 2, c.y() - tip);
+    path.lineTo(c.x(), c.y() + tip);
+    path.lineTo(c.x() + w / 2, c.y() - tip);
+    p.setPen(QPen(color, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+}
+
+// The raised grey body of the small bezel controls (stepper, pop-up button).
+void paintBezel(QPainter& p, const QRectF& frame, double radius) {
+    p.fillPath(shape(frame, radius), topToBottom(frame, {grey(0.40), grey(0.18)}));
+    innerBorder(p, frame, radius, 1, topToBottom(frame, {white(0.45), black(0.45)}));
+}
+
+}  // namespace
+
+// ---- CheckToggle ----
+
+CheckToggle::CheckToggle(const QString& title, TextStyle style, QWidget* parent)
+    : QAbstractButton(parent), style_(style) {
+    setText(title);
+    setAccessibleName(title);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::TabFocus);
+    connect(this, &QAbstractButton::clicked, this, [this] { Q_EMIT edited(!on_); });
+}
+
+void CheckToggle::setOn(bool on) {
+    if (on == on_) return;
+    on_ = on;
+    update();
+}
+
+QSize CheckToggle::sizeHint() const {
+    const QSizeF label = textSize(text(), style_);
+    return zoomedSize(this, {boxPt + gapPt + label.width(), std::max(boxPt, label.height())});
+}
+
+void CheckToggle::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = paintInPoints(p, this);
+    const TAKitTheme theme = TAVOKitHost::theme();
+    if (!isEnabled()) p.setOpacity(disabledOpacity);
+    else if (isDown()) p.setOpacity(0.75);
+    const QRectF box(0, (area.height() - boxPt) / 2, boxPt, boxPt);
+    if (on_) {
+        p.fillPath(shape(box, 3.5), topToBottom(box, {withOpacity(theme.accent, 0.95), withOpacity(theme.accent, 0.7)}));
+        innerBorder(p, box, 3.5, 0.8, white(0.3));
+        QPainterPath check;
+        check.moveTo(box.left() + 3.4, box.top() + 7.4);
+        check.lineTo(box.left() + 6.0, box.top() + 10.0);
+        check.lineTo(box.left() + 10.8, box.top() + 4.2);
+        p.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(check);
+    } else {
+        p.fillPath(shape(box, 3.5), black(0.3));
+        innerBorder(p, box, 3.5, 1, white(0.35));
+    }
+    p.setFont(style_.font());
+    p.setPen(theme.text);
+    p.drawText(QRectF(boxPt + gapPt, 0, area.width() - boxPt - gapPt, area.height()),
+               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+}
+
+// ---- LabelledStepper ----
+
+LabelledStepper::LabelledStepper(const QString& label, TextStyle style, QWidget* parent)
+    : QWidget(parent), label_(label), style_(style) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(label);
+}
+
+void LabelledStepper::setLabel(const QString& label) {
+    if (label == label_) return;
+    label_ = label;
+    setAccessibleName(label);
+    updateGeometry();
+    update();
+}
+
+void LabelledStepper::setCanStep(bool up, bool down) {
+    if (up == up_ && down == down_) return;
+    up_ = up;
+    down_ = down;
+    update();
+}
+
+QSize LabelledStepper::sizeHint() const {
+    const QSizeF text = textSize(label_, style_);
+    return zoomedSize(this, {text.width() + gapPt + stepperWidthPt, std::max(stepperHeightPt, text.height())});
+}
+
+QRectF LabelledStepper::stepperRect() const {
+    const QRectF area = rectInPoints(this);
+    return {area.right() - stepperWidthPt, (area.height() - stepperHeightPt) / 2, stepperWidthPt, stepperHeightPt};
+}
+
+QRectF LabelledStepper::upRect() const {
+    const QRectF r = stepperRect();
+    return {r.left(), r.top(), r.width(), r.height() / 2};
+}
+
+QRectF LabelledStepper::downRect() const {
+    const QRectF r = stepperRect();
+    return {r.left(), r.center().y(), r.width(), r.height() / 2};
+}
+
+void LabelledStepper::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = paintInPoints(p, this);
+    const TAKitTheme theme = TAVOKitHost::theme();
+    if (!isEnabled()) p.setOpacity(disabledOpacity);
+    p.setFont(style_.font());
+    p.setPen(theme.text);
+    p.drawText(QRectF(0, 0, area.width() - stepperWidthPt - gapPt, area.height()),
+               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label_);
+    const QRectF body = stepperRect();
+    paintBezel(p, body, 4);
+    if (pressed_ != 0) p.fillRect(pressed_ > 0 ? upRect() : downRect(), black(0.25));
+    p.setPen(QPen(black(0.45), 0.8));
+    p.drawLine(QPointF(body.left() + 2, body.center().y()), QPointF(body.right() - 2, body.center().y()));
+    paintChevron(p, upRect(), true, up_ ? theme.text : withOpacity(theme.dim, 0.5));
+    paintChevron(p, downRect(), false, down_ ? theme.text : withOpacity(theme.dim, 0.5));
+}
+
+void LabelledStepper::mousePressEvent(QMouseEvent* event) {
+    const QPointF at = toPoints(this, event->position());
+    pressed_ = upRect().contains(at) ? 1 : downRect().contains(at) ? -1 : 0;
+    update();
+}
+
+void LabelledStepper::mouseReleaseEvent(QMouseEvent* event) {
+    const QPointF at = toPoints(this, event->position());
+    const int held = pressed_;
+    pressed_ = 0;
+    update();
+    if (held > 0 && up_ && upRect().contains(at)) Q_EMIT stepped(1);
+    if (held < 0 && down_ && downRect().contains(at)) Q_EMIT stepped(-1);
+}
+
+// ---- ChoicePicker ----
+
+namespace {
+constexpr double pickerWidthPt = 300;
+constexpr double pickerHeightPt = 22;
+constexpr double pickerGapPt = 8;
+}  // namespace
+
+ChoicePicker::ChoicePicker(const QString& title, QStringList items, TextStyle style, QWidget* parent)
+    : QWidget(parent), title_(title), items_(std::move(items)), style_(style) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(title);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void ChoicePicker::setCurrent(int index) {
+    if (index == current_ || index < 0 || index >= items_.size()) return;
+    current_ = index;
+    update();
+}
+
+void ChoicePicker::choose(int index) {
+    if (index < 0 || index >= items_.size()) return;
+    Q_EMIT chosen(index);
+}
+
+QSize ChoicePicker::sizeHint() const {
+    return zoomedSize(this, {pickerWidthPt, std::max(pickerHeightPt, textSize(title_, style_).height())});
+}
+
+QRectF ChoicePicker::buttonRect() const {
+    const QRectF area = rectInPoints(this);
+    const double left = textSize(title_, style_).width() + pickerGapPt;
+    return {left, (area.height() - pickerHeightPt) / 2, std::max(0.0, area.width() - left), pickerHeightPt};
+}
+
+void ChoicePicker::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = paintInPoints(p, this);
+    const TAKitTheme theme = TAVOKitHost::theme();
+    p.setFont(style_.font());
+    p.setPen(theme.text);
+    p.drawText(QRectF(0, 0, area.width(), area.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               title_);
+    const QRectF button = buttonRect();
+    paintBezel(p, button, 6);
+    const QRectF arrows(button.right() - 18, button.top(), 14, button.height());
+    p.setFont(style_.font());
+    p.setPen(theme.text);
+    p.drawText(button.adjusted(9, 0, -22, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               QFontMetricsF(style_.font()).elidedText(currentText(), Qt::ElideRight, button.width() - 31));
+    paintChevron(p, QRectF(arrows.left(), arrows.center().y() - 7, arrows.width(), 7), true, theme.text);
+    paintChevron(p, QRectF(arrows.left(), arrows.center().y(), arrows.width(), 7), false, theme.text);
+}
+
+void ChoicePicker::mousePressEvent(QMouseEvent* event) {
+    if (!buttonRect().contains(toPoints(this, event->position()))) return;
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (int i = 0; i < items_.size(); ++i) {
+        QAction* action = menu->addAction(items_[i]);
+        action->setCheckable(true);
+        action->setChecked(i == current_);
+        connect(action, &QAction::triggered, this, [this, i] { choose(i); });
+    }
+    menu->popup(mapToGlobal(toPixels(this, buttonRect()).bottomLeft()));
+}
+
+// ---- LinkButton ----
+
+LinkButton::LinkButton(const QString& title, TextStyle style, QWidget* parent)
+    : QAbstractButton(parent), style_(style) {
+    setText(title);
+    setAccessibleName(title);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+QSize LinkButton::sizeHint() const { return zoomedSize(this, textSize(text(), style_)); }
+
+void LinkButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = paintInPoints(p, this);
+    if (isDown()) p.setOpacity(0.6);
+    p.setFont(style_.font());
+    p.setPen(TAVOKitHost::theme().accent);
+    p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+}
+
+// ---- ColoredText ----
+
+ColoredText::ColoredText(const QString& text, TextStyle style, std::function<QColor()> color, bool wrap,
+                         QWidget* parent)
+    : QWidget(parent), text_(text), style_(style), color_(std::move(color)), wrap_(wrap) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    QSizePolicy policy(QSizePolicy::Preferred, wrap ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    policy.setHeightForWidth(wrap);
+    setSizePolicy(policy);
+    setAccessibleName(text);
+}
+
+void ColoredText::setText(const QString& text) {
+    if (text == text_) return;
+    text_ = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+QSize ColoredText::sizeHint() const { return zoomedSize(this, textSize(text_, style_)); }
+
+QSize ColoredText::minimumSizeHint() const {
+    return zoomedSize(this, {wrap_ ? 40.0 : 0.0, textSize(text_, style_).height()});
+}
+
+int ColoredText::heightForWidth(int width) const {
+    const double widthPt = width / chromeZoom(this);
+    const QRectF r = QFontMetricsF(style_.font()).boundingRect(QRectF(0, 0, widthPt, 1e6),
+                                                               Qt::TextWordWrap | Qt::AlignLeft, text_);
+    return zoomedSize(this, {widthPt, std::max(r.height(), textSize(text_, style_).height())}).height();
+}
+
+void ColoredText::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = paintInPoints(p, this);
+    p.setFont(style_.font());
+    p.setPen(color_ ? color_() : QColor(Qt::white));
+    if (wrap_) {
+        p.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text_);
+        return;
+    }
+    p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               QFontMetricsF(style_.font()).elidedText(text_, Qt::ElideRight, area.width()));
+}
+
+// ---- ProgressLine ----
+
+ProgressLine::ProgressLine(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void ProgressLine::setValue(double value) {
+    const double held = std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
+    if (held == value_) return;
+    value_ = held;
+    update();
+}
+
+QSize ProgressLine::sizeHint() const { return zoomedSize(this, {100, barHeightPt}); }
+QSize ProgressLine::minimumSizeHint() const { return zoomedSize(this, {barHeightPt * 2, barHeightPt}); }
+
+void ProgressLine::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = paintInPoints(p, this);
+    const QRectF track(area.left(), area.center().y() - barHeightPt / 2, area.width(), barHeightPt);
+    p.fillPath(shape(track, std::nullopt), black(0.35));
+    innerBorder(p, track, std::nullopt, 0.6, white(0.1));
+    if (value_ <= 0) return;
+    const QRectF fill(track.left(), track.top(), std::max(track.height(), track.width() * value_), track.height());
+    p.fillPath(shape(fill, std::nullopt), TAVOKitHost::theme().accent);
+}
+
+}  // namespace orv

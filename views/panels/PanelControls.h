@@ -1,0 +1,181 @@
+#pragma once
+// Small painted controls the CAPTIONS and DELIVER panels use where the
+// platform would offer a stock one: a check box (CheckToggle), a stepper with
+// its label (LabelledStepper), a pop-up choice with its title (ChoicePicker),
+// a link-style text button (LinkButton) and a thin progress bar
+// (ProgressLine). Each shows what its owner sets and reports user edits by a
+// signal; the owner writes through its bindings and sets the shown value
+// again. Colours from TAVOKitHost::theme() at each paint. Lengths in points.
+// Main thread only.
+#include <QAbstractButton>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+#include "widgets/TAPaint.h"
+
+namespace orv {
+
+// A check box and its title; a click asks for the other value (edited) and
+// leaves the shown state to the owner. Disabled: dimmed, no clicks.
+class CheckToggle : public QAbstractButton {
+    Q_OBJECT
+public:
+    CheckToggle(const QString& title, tapaint::TextStyle style, QWidget* parent = nullptr);
+
+    bool isOn() const { return on_; }
+    void setOn(bool on);
+
+    static constexpr double boxPt = 14;
+    static constexpr double gapPt = 5;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+Q_SIGNALS:
+    void edited(bool on);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+
+private:
+    tapaint::TextStyle style_;
+    bool on_ = false;
+};
+
+// A label ("Size 46") and a small up/down stepper; a click on the upper
+// half steps up (+1), on the lower half down (-1). Either half can be
+// switched off when the value is at its end.
+class LabelledStepper : public QWidget {
+    Q_OBJECT
+public:
+    LabelledStepper(const QString& label, tapaint::TextStyle style, QWidget* parent = nullptr);
+
+    QString label() const { return label_; }
+    void setLabel(const QString& label);
+    void setCanStep(bool up, bool down);
+    bool canStepUp() const { return up_; }
+    bool canStepDown() const { return down_; }
+    // The stepper's halves in points, for the owner's tests.
+    QRectF upRect() const;
+    QRectF downRect() const;
+
+    static constexpr double stepperWidthPt = 13;
+    static constexpr double stepperHeightPt = 22;
+    static constexpr double gapPt = 5;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+Q_SIGNALS:
+    void stepped(int direction);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QRectF stepperRect() const;
+    QString label_;
+    tapaint::TextStyle style_;
+    bool up_ = true;
+    bool down_ = true;
+    int pressed_ = 0;  // the half held down
+};
+
+// A title and a pop-up button showing the chosen item; a click opens a menu
+// of the items (the chosen one checked). A menu choice, or choose(), reports
+// the index (chosen) and leaves the shown index to the owner.
+class ChoicePicker : public QWidget {
+    Q_OBJECT
+public:
+    ChoicePicker(const QString& title, QStringList items, tapaint::TextStyle style, QWidget* parent = nullptr);
+
+    QString title() const { return title_; }
+    const QStringList& items() const { return items_; }
+    int current() const { return current_; }
+    void setCurrent(int index);
+    QString currentText() const { return items_.value(current_); }
+    // As if the user picked item `index` from the menu.
+    void choose(int index);
+
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void chosen(int index);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QRectF buttonRect() const;
+    QString title_;
+    QStringList items_;
+    tapaint::TextStyle style_;
+    int current_ = 0;
+};
+
+// Link-style text in the accent colour; a click runs the owner's slot (clicked).
+class LinkButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    LinkButton(const QString& title, tapaint::TextStyle style, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    tapaint::TextStyle style_;
+};
+
+// Plain text in a colour asked for at each paint (so theme colours follow
+// the theme): one line cut with an ellipsis when the room is short, or
+// wrapped onto as many lines as it needs.
+class ColoredText : public QWidget {
+    Q_OBJECT
+public:
+    ColoredText(const QString& text, tapaint::TextStyle style, std::function<QColor()> color, bool wrap,
+                QWidget* parent = nullptr);
+    QString text() const { return text_; }
+    void setText(const QString& text);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return wrap_; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+    tapaint::TextStyle style_;
+    std::function<QColor()> color_;
+    bool wrap_;
+};
+
+// A thin horizontal bar: `value` (0 ... 1) of it filled in the accent colour.
+class ProgressLine : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProgressLine(QWidget* parent = nullptr);
+    double value() const { return value_; }
+    void setValue(double value);  // held to 0 ... 1; NaN reads 0
+
+    static constexpr double barHeightPt = 5;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double value_ = 0;
+};
+
+}  // namespace orv
