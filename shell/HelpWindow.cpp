@@ -11,6 +11,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "shell/Desktop.h"
 #include "shell/HelpMarkup.h"
 #include "shell/TAVOHelp.h"
@@ -64,7 +66,7 @@ protected:
 
 QScrollArea* scroller(QWidget* content) {
     auto* area = new QScrollArea;
-    area->setWidget(content);
+    area->setWidget(content);  // fills the content's background: undone below
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -87,12 +89,23 @@ HelpTopicRow::HelpTopicRow(const HelpViewerModel::Row& row, QWidget* parent) : Q
     setText(row.title);
     setAccessibleName(row.title);
     setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 QSize HelpTopicRow::sizeHint() const {
     const QSizeF t = textSize(row_.title, rowStyle(row_.current));
     return QSizeF(t.width() + 2 * rowPadX, t.height() + 2 * rowPadY).toSize();
+}
+
+QSize HelpTopicRow::minimumSizeHint() const { return QSize(0, heightForWidth(width())); }
+
+int HelpTopicRow::heightForWidth(int width) const {
+    const QFontMetricsF metrics(rowStyle(row_.current).font());
+    const QRectF box = metrics.boundingRect(QRectF(0, 0, std::max(width - 2 * rowPadX, 1.0), 1e6),
+                                            Qt::AlignLeft | Qt::TextWordWrap, row_.title);
+    return static_cast<int>(std::ceil(box.height() + 2 * rowPadY));
 }
 
 void HelpTopicRow::paintEvent(QPaintEvent*) {
@@ -103,8 +116,7 @@ void HelpTopicRow::paintEvent(QPaintEvent*) {
     if (row_.current) p.fillPath(shape(r, 10), withOpacity(theme.accent, 0.8));
     p.setFont(rowStyle(row_.current).font());
     p.setPen(row_.current ? QColor(Qt::white) : theme.text);
-    p.drawText(r.adjusted(rowPadX, 0, -rowPadX, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               QFontMetricsF(p.font()).elidedText(row_.title, Qt::ElideRight, r.width() - 2 * rowPadX));
+    p.drawText(r.adjusted(rowPadX, 0, -rowPadX, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, row_.title);
 }
 
 // ---- TAVOHelpViewer ----------------------------------------------------------
@@ -129,7 +141,6 @@ TAVOHelpViewer::TAVOHelpViewer(std::optional<QString> initialTopic, QWidget* par
     listRows_ = new QVBoxLayout(list_);
     listRows_->setContentsMargins(0, 0, 0, 0);
     listRows_->setSpacing(4);
-    listRows_->setAlignment(Qt::AlignTop);
     leftColumn->addWidget(scroller(list_), 1);
     auto* leftPanel = new TAPanel(22, 12, left);
     leftPanel->setFixedWidth(260);
@@ -180,6 +191,7 @@ void TAVOHelpViewer::rebuildList() {
         empty_ = textLabel(emptyText, rounded(12, QFont::Normal), TAVOKitHost::theme().dim, true);
         empty_->setContentsMargins(8, 8, 8, 8);
         listRows_->addWidget(empty_);
+        listRows_->addStretch(1);
         return;
     }
     for (const HelpViewerModel::Row& r : model_.rows()) {
@@ -187,6 +199,7 @@ void TAVOHelpViewer::rebuildList() {
         connect(button, &QAbstractButton::clicked, this, [this, id = r.id] { select(id); });
         listRows_->addWidget(button);
     }
+    listRows_->addStretch(1);
 }
 
 void TAVOHelpViewer::rebuildPage() {
@@ -237,6 +250,7 @@ void TAVOHelpViewer::rebuildPage() {
     }
     delete pageScroll_->takeWidget();
     pageScroll_->setWidget(page_);
+    page_->setAutoFillBackground(false);  // setWidget fills it; the panel shows through
 }
 
 // ---- The window ------------------------------------------------------------------

@@ -29,6 +29,9 @@ public:
     HelpTopicRow(const HelpViewerModel::Row& row, QWidget* parent = nullptr);
     const HelpViewerModel::Row& row() const { return row_; }
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -45,7 +45,11 @@ void applyLook(QApplication& app) {
     QGuiApplication::setDesktopFileName(QStringLiteral("orvanel"));
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // Dark whatever the desktop's setting: dialogs, menus and panels alike.
-    QApplication::setPalette(chromePalette(false));
+    QPalette palette = chromePalette(false);
+    // Links read on the dark ground, as the platform's dark link colour does.
+    palette.setColor(QPalette::Link, QColor(65, 156, 255));
+    palette.setColor(QPalette::LinkVisited, QColor(65, 156, 255));
+    QApplication::setPalette(palette);
     QApplication::setWindowIcon(applicationIcon());
     // The main window's close decides the end; Help and About never keep the run going.
     QGuiApplication::setQuitOnLastWindowClosed(false);

@@ -22,6 +22,7 @@ using tapaint::TextStyle;
 namespace {
 
 constexpr double outerPaddingPt = 10;
+constexpr double panelPaddingPt = 16;
 
 TextStyle rounded(double size, QFont::Weight weight) { return {size, weight, TextStyle::Design::rounded, 0}; }
 
@@ -37,7 +38,7 @@ QVBoxLayout* frame(QWidget* sheet, const QString& title, const QString& symbol, 
     auto* outer = new QVBoxLayout(sheet);
     const int pad = static_cast<int>(outerPaddingPt);
     outer->setContentsMargins(pad, pad, pad, pad);
-    outer->addWidget(new GlassPanel(18, 16, inner));
+    outer->addWidget(new GlassPanel(18, panelPaddingPt, inner));
     sheet->setFixedWidth(static_cast<int>(width + 2 * outerPaddingPt));
     sheet->setAccessibleName(title);
     return stack;
@@ -121,6 +122,7 @@ RecoverySheet::RecoverySheet(EditorModel& m, Items items, Dismiss dismiss, QWidg
     QVBoxLayout* stack = frame(this, QStringLiteral("Recover Unsaved Work"), QStringLiteral("lifepreserver"), 10, widthPt);
     auto* note = new ThemedLabel(RecoveryTexts::note(), rounded(12, QFont::Normal), ThemeRole::dim);
     note->setWrapping(true);
+    note->setFixedWidthPt(widthPt - 2 * panelPaddingPt);
     stack->addWidget(note);
     rowsBox_ = new QWidget;
     rows_ = new QVBoxLayout(rowsBox_);
@@ -181,6 +183,7 @@ PasteAttributesSheet::PasteAttributesSheet(EditorModel& m, Dismiss dismiss, QWid
     QVBoxLayout* stack = frame(this, QStringLiteral("Paste Attributes"), QStringLiteral("doc.on.clipboard"), 10, widthPt);
     line_ = new ThemedLabel(QString(), rounded(12, QFont::Normal), ThemeRole::text);
     line_->setWrapping(true);
+    line_->setFixedWidthPt(widthPt - 2 * panelPaddingPt);
     stack->addWidget(line_);
     for (const auto& choice : PasteAttributesChoices::choices()) {
         auto* box = new QCheckBox(QString::fromUtf16(choice.label));
