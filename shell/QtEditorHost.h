@@ -6,6 +6,7 @@
 // documents. Texts from files or the user are shown as plain text.
 // Main thread only.
 #include <QPointer>
+#include <QWidget>
 #include <QStringList>
 
 #include "editor/EditorHost.h"
