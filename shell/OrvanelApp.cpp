@@ -61,7 +61,8 @@ Session::~Session() {
     model.reset();
 }
 
-std::unique_ptr<Session> start(const LaunchPlan& plan, EditorServices services) {
+std::unique_ptr<Session> start(const LaunchPlan& plan, EditorServices services,
+                               std::function<bool(const QString&, const QStringList&)> screenshots) {
     auto session = std::make_unique<Session>();
     installKit();
     if (!services.host) {
@@ -70,8 +71,7 @@ std::unique_ptr<Session> start(const LaunchPlan& plan, EditorServices services) 
     }
     session->model = std::make_unique<EditorModel>(EditorModel::defaultProject(), std::move(services));
     EditorModel::setShared(session->model.get());
-    // Screenshot runs start their tool, which the command-line tools provide.
-    session->delegate = std::make_unique<OrvAppDelegate>(plan);
+    session->delegate = std::make_unique<OrvAppDelegate>(plan, std::move(screenshots));
     session->window = std::make_unique<MainWindow>(*session->model, *session->delegate, sharedRenderQueue());
     if (session->host) session->host->setWindow(session->window.get());
     session->window->show();
@@ -80,9 +80,9 @@ std::unique_ptr<Session> start(const LaunchPlan& plan, EditorServices services) 
     return session;
 }
 
-int run(QApplication& app, const LaunchPlan& plan) {
+int run(QApplication& app, const LaunchPlan& plan, std::function<bool(const QString&, const QStringList&)> screenshots) {
     applyLook(app);
-    const std::unique_ptr<Session> session = start(plan);
+    const std::unique_ptr<Session> session = start(plan, {}, std::move(screenshots));
     return app.exec();
 }
 

@@ -4,6 +4,7 @@
 // the application icon), the one controller created and published, the main
 // window shown, and launching finished by the application delegate on the
 // first turn of the event loop. Main thread only.
+#include <functional>
 #include <memory>
 
 #include <QIcon>
@@ -40,10 +41,12 @@ struct Session {
 // Installs the kit, makes the controller (with the real host unless
 // `services` names one), publishes it as EditorModel::shared(), makes and
 // shows the window and finishes launching on the next turn of the event loop.
-std::unique_ptr<Session> start(const LaunchPlan& plan, EditorServices services = {});
+// `screenshots` starts the screenshot mode when the command line asks for it.
+std::unique_ptr<Session> start(const LaunchPlan& plan, EditorServices services = {},
+                               std::function<bool(const QString&, const QStringList&)> screenshots = {});
 
 // The interactive editor until the window closes; the process's exit status.
-int run(QApplication& app, const LaunchPlan& plan);
+int run(QApplication& app, const LaunchPlan& plan, std::function<bool(const QString&, const QStringList&)> screenshots);
 
 }  // namespace OrvanelApp
 }  // namespace orv

@@ -19,4 +19,10 @@ int selfTest() { return unavailable("The self-test"); }
 int makeSample(const QString&) { return unavailable("The sample maker"); }
 int perf(const QString&) { return unavailable("The playback measurement"); }
 
+// Without the screenshot mode the editor runs as usual (and asks before quitting).
+bool startScreenshots(const QString&, const QStringList&) {
+    unavailable("The screenshot mode");
+    return false;
+}
+
 }  // namespace orv::ToolModes

@@ -11,4 +11,8 @@ int selfTest();
 int makeSample(const QString& folder);
 int perf(const QString& folder);
 
+// Starts the screenshot mode once launching has finished; true when it is
+// under way (it ends the process itself).
+bool startScreenshots(const QString& output, const QStringList& args);
+
 }  // namespace orv::ToolModes

@@ -42,5 +42,5 @@ int main(int argc, char** argv) {
         }
     }
     QApplication app(argc, argv);
-    return OrvanelApp::run(app, planLaunch(QCoreApplication::arguments()));
+    return OrvanelApp::run(app, planLaunch(QCoreApplication::arguments()), ToolModes::startScreenshots);
 }
