@@ -70,6 +70,13 @@ void run(Model& model, F&& action) {
     if constexpr (wired) action(model);
 }
 
+// The action, or what the controller's edit wrapper does in its place.
+template <bool wired, class Model, class F, class G>
+void runOr(Model& model, F&& action, G&& instead) {
+    if constexpr (wired) action(model);
+    else instead(model);
+}
+
 template <bool wired, class R, class Model, class F>
 R get(Model& model, R fallback, F&& action) {
     if constexpr (wired) return action(model);
@@ -129,8 +136,19 @@ void addTransition(EditorModel& m, TransitionKind kind) {
 void splitEdit(EditorModel& m, bool jCut, int frames) {
     run<has_splitEdit<M>>(m, [=](auto& x) { x.splitEdit(jCut, frames); });
 }
-void linkSelection(EditorModel& m) { run<has_linkSelection<M>>(m, [](auto& x) { x.linkSelection(); }); }
-void unlinkSelection(EditorModel& m) { run<has_unlinkSelection<M>>(m, [](auto& x) { x.unlinkSelection(); }); }
+// "Link" and "Unlink": one edit of the active sequence over the selected ids.
+void linkSelection(EditorModel& m) {
+    runOr<has_linkSelection<M>>(m, [](auto& x) { x.linkSelection(); }, [](EditorModel& x) {
+        const ClipIDs ids = x.selection();
+        x.editSeq("Link", false, true, [&ids](OrvSequence& s) { s.link(ids); });
+    });
+}
+void unlinkSelection(EditorModel& m) {
+    runOr<has_unlinkSelection<M>>(m, [](auto& x) { x.unlinkSelection(); }, [](EditorModel& x) {
+        const ClipIDs ids = x.selection();
+        x.editSeq("Unlink", false, true, [&ids](OrvSequence& s) { s.unlink(ids); });
+    });
+}
 void nestSelection(EditorModel& m) { run<has_nestSelection<M>>(m, [](auto& x) { x.nestSelection(); }); }
 void closeGapAtPlayhead(EditorModel& m) {
     run<has_closeGapAtPlayhead<M>>(m, [](auto& x) { x.closeGapAtPlayhead(); });
@@ -203,8 +221,6 @@ std::vector<std::string> unwired() {
     note(has_appendEdit<M>, "appendEdit");
     note(has_addTransition<M>, "addTransition");
     note(has_splitEdit<M>, "splitEdit");
-    note(has_linkSelection<M>, "linkSelection");
-    note(has_unlinkSelection<M>, "unlinkSelection");
     note(has_nestSelection<M>, "nestSelection");
     note(has_closeGapAtPlayhead<M>, "closeGapAtPlayhead");
     note(has_freezeFrameAtPlayhead<M>, "freezeFrameAtPlayhead");

@@ -203,3 +203,121 @@ TEST(OrvCommandsTitles, RatesAndWorkspaces) {
 
 }  // namespace
 }  // namespace orv
+
+namespace orv {
+namespace {
+
+// The items' controller calls, on a real controller.
+class MenuActionsTest : public OrvCommandsTest {
+protected:
+    // V1: A 0–100, B 100–200; A1: A's sound 0–100 (linked to A).
+    Project twoShots() {
+        Project p = orv::testing::projectWithClip(100);
+        OrvSequence& s = p.active();
+        Clip a = s.video[0].clips[0];
+        a.name = "A";
+        a.linkID = Uuid::make();
+        s.video[0].clips.set(0, a);
+        Clip b = a;
+        b.id = Uuid::make();
+        b.name = "B";
+        b.start = 100;
+        b.linkID.reset();
+        s.video[0].clips.push_back(b);
+        Clip sound = a;
+        sound.id = Uuid::make();
+        s.audio[0].clips.push_back(sound);
+        return p;
+    }
+};
+
+TEST_F(MenuActionsTest, MarkClipMarksTheFocusClip) {
+    Project p = orv::testing::projectWithClip(0);
+    Clip c;
+    c.name = "Shot";
+    c.start = 100;
+    c.duration = 50;
+    c.source = ClipSource::color(RGBA{0, 0, 1, 1});
+    p.active().video[0].clips.push_back(c);
+    EditorModel& m = make(p);
+    run("Mark Clip  (X)");  // nothing selected, nothing under the playhead at 0
+    EXPECT_EQ(m.markIn(), std::nullopt);
+    EXPECT_EQ(m.markOut(), std::nullopt);
+    m.setSelection({c.id});
+    run("Mark Clip  (X)");
+    EXPECT_EQ(m.markIn(), 100);
+    EXPECT_EQ(m.markOut(), 150);
+    EXPECT_TRUE(m.history().undo.empty());
+}
+
+TEST_F(MenuActionsTest, BladeCutsEveryUnlockedTrackAsOneStep) {
+    Project p = twoShots();
+    OrvSequence& s = p.active();
+    Clip top = s.video[0].clips[0];
+    top.id = Uuid::make();
+    top.linkID.reset();
+    s.video[1].clips.push_back(top);
+    s.video[1].locked = true;
+    EditorModel& m = make(p);
+    m.setPlayheadValue(50);
+    run("Blade All Tracks at Playhead");
+    ASSERT_EQ(m.history().undo.size(), 1u);
+    EXPECT_EQ(m.history().undo.back().name, "Blade");
+    EXPECT_EQ(m.seq().video[0].clips.size(), 3u);
+    EXPECT_EQ(m.seq().audio[0].clips.size(), 2u);
+    EXPECT_EQ(m.seq().video[1].clips.size(), 1u);
+}
+
+TEST_F(MenuActionsTest, CutLeavesGapsAsOneStepAndPastePutsTheClipsBack) {
+    EditorModel& m = make(twoShots());
+    const OrvSequence before = m.seq();
+    m.setLinkedSelection(false);
+    m.setSelection({before.video[0].clips[0].id, before.video[0].clips[1].id});
+    run("Cut");
+    ASSERT_EQ(m.history().undo.size(), 1u);
+    EXPECT_EQ(m.history().undo.back().name, "Delete");
+    EXPECT_TRUE(m.seq().video[0].clips.empty());
+    m.setPlayheadValue(300);
+    run("Paste");
+    ASSERT_EQ(m.seq().video[0].clips.size(), 2u);
+    EXPECT_EQ(m.seq().video[0].clips[0].start, 300);
+    EXPECT_EQ(m.seq().video[0].clips[1].start, 400);
+}
+
+TEST_F(MenuActionsTest, MarkersSpeedTracksLinksAndTransitions) {
+    EditorModel& m = make(twoShots());
+    run("Add Marker  (M)");
+    run("Add Marker  (M)");
+    EXPECT_EQ(m.seq().markers.size(), 1u);
+    EXPECT_EQ(m.history().undo.size(), 1u);
+
+    const Uuid a = m.seq().video[0].clips[0].id;
+    const Uuid b = m.seq().video[0].clips[1].id;
+    m.setSelection({b});
+    run("200%");
+    EXPECT_EQ(m.seq().clip(b)->duration, 50);
+    EXPECT_EQ(m.seq().clip(b)->speed.rate, 2.0);
+    run("25%");
+    EXPECT_EQ(m.seq().clip(b)->duration, 400);
+    EXPECT_EQ(m.history().undo.back().name, "Change Speed");
+
+    m.setSelection({a, b});
+    run("Link Picture and Sound");
+    EXPECT_EQ(m.history().undo.back().name, "Link");
+    EXPECT_EQ(m.seq().clip(a)->linkID, m.seq().clip(b)->linkID);
+    run("Unlink");
+    EXPECT_EQ(m.history().undo.back().name, "Unlink");
+    EXPECT_FALSE(m.seq().clip(b)->linkID);
+
+    run("Add Video Track");
+    EXPECT_EQ(m.history().undo.back().name, "Add Track");
+    EXPECT_EQ(m.seq().video.back().name, "V" + std::to_string(m.seq().video.size()));
+
+    m.setSelection({});
+    m.setPlayheadValue(95);
+    run("Dip to Color");
+    EXPECT_EQ(m.history().undo.back().name, "Add Dip to Color");
+}
+
+}  // namespace
+}  // namespace orv
