@@ -92,7 +92,20 @@ TEST_F(SheetsTest, NewSequenceStartsFromTheDefaultsEveryTime) {
     EXPECT_EQ(presenter->dialog(), nullptr);
 
     model->setSheet(SheetKind::newSequence);
-    EXPECT_EQ(shown<NewSequenceSheet>()->state(), State{});
+    sheet = shown<NewSequenceSheet>();
+    EXPECT_EQ(sheet->state(), State{});
+
+    // "Create" makes the chosen sequence, exactly as named, and opens it.
+    sheet->nameField()->setText(QStringLiteral("Vertical cut"));
+    sheet->sizePicker()->setCurrentIndex(3);
+    sheet->ratePicker()->setCurrentIndex(3);
+    QTest::mouseClick(sheet->createButton(), Qt::LeftButton);
+    EXPECT_EQ(model->sheet(), std::nullopt);
+    EXPECT_EQ(model->seq().name, "Vertical cut");
+    EXPECT_EQ(model->seq().width, 1080);
+    EXPECT_EQ(model->seq().height, 1920);
+    EXPECT_EQ(model->seq().rate, (FrameRate{30000, 1001}));
+    EXPECT_EQ(model->history().undo.back().name, "New Sequence");
 }
 
 TEST_F(SheetsTest, RecoveryListsTheRecordsNewestFirst) {
