@@ -7,6 +7,7 @@
 #include "QtPrinters.h"
 #include "model/Autosave.h"
 #include "shell/MainView.h"
+#include "shell/ShellActions.h"
 #include "shell/Sheets.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "widgets/TAChromeButton.h"
@@ -165,6 +166,34 @@ TEST_F(SheetsTest, PasteAttributesFollowsTheController) {
     QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
     EXPECT_EQ(model->sheet(), std::nullopt);
     EXPECT_EQ(model->pasteWhat().rawValue, 1 + 4 + 8);
+}
+
+TEST_F(SheetsTest, PasteAttributesNamesTheCopiedClipAndPastes) {
+    OrvSequence s = model->seq();
+    Clip source = s.video[0].clips[0];
+    source.name = "Sunset";
+    source.transform.scale = 1.5;
+    Clip target = source;
+    target.id = Uuid::make();
+    target.name = "Harbour";
+    target.start = 100;
+    target.transform.scale = 1.0;
+    model->editSeq("Setup", false, false, [&](OrvSequence& seq) {
+        seq.video[0].clips.set(0, source);
+        seq.video[0].clips.push_back(target);
+    });
+    model->setSelection({source.id});
+    shellactions::copySelection(*model);
+    model->setSelection({target.id});
+    model->setSheet(SheetKind::pasteAttributes);
+    auto* sheet = shown<PasteAttributesSheet>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->line(), QStringLiteral("From “Sunset” onto 1 selected clip(s):"));
+    EXPECT_TRUE(sheet->pasteButton()->isEnabled());
+    QTest::mouseClick(sheet->pasteButton(), Qt::LeftButton);
+    EXPECT_EQ(model->sheet(), std::nullopt);
+    EXPECT_EQ(model->history().undo.back().name, "Paste Attributes");
+    EXPECT_EQ(model->seq().clip(target.id)->transform.scale, 1.5);
 }
 
 TEST_F(SheetsTest, ClosingTheDialogClearsTheSheetAndClearingTheSheetClosesIt) {
