@@ -17,11 +17,6 @@ namespace orv {
 namespace WorkspaceRegistry {
 namespace {
 
-std::array<Factory, 5>& factories() {
-    static std::array<Factory, 5> table;
-    return table;
-}
-
 std::size_t slot(Workspace w) { return static_cast<std::size_t>(w); }
 
 QWidget* standIn(Workspace w) {
@@ -32,17 +27,11 @@ QWidget* standIn(Workspace w) {
 
 }  // namespace
 
-void plug(Workspace workspace, Factory factory) { factories()[slot(workspace)] = std::move(factory); }
-
-bool isPlugged(Workspace workspace) { return static_cast<bool>(factories()[slot(workspace)]); }
-
 QWidget* make(Workspace workspace, EditorModel& m) {
-    if (const Factory& f = factories()[slot(workspace)]) return f(m);
+    if (const Factory& f = workspaceFactories()[slot(workspace)]) return f(m);
     if (workspace == Workspace::edit) return new EditWorkspace(m);
     return standIn(workspace);
 }
-
-void clear() { factories() = {}; }
 
 }  // namespace WorkspaceRegistry
 
@@ -52,19 +41,21 @@ void fixWidthPt(QWidget* w, double points) {
     followChromeZoom(w, [w, points](double z) { w->setFixedWidth(static_cast<int>(std::lround(points * z))); });
 }
 
+// A plugged panel's view, else a stand-in titled after it.
+QWidget* makePanel(EditPanel panel, EditorModel& m, const char* title, const char* symbol) {
+    if (const WorkspaceRegistry::Factory& f = WorkspaceRegistry::panelFactories()[static_cast<std::size_t>(panel)])
+        return f(m);
+    return new StandInPanel(QString::fromLatin1(title), QString::fromLatin1(symbol));
+}
+
 }  // namespace
 
-// The views of the EDIT workspace. Each line that makes a StandInPanel is the
-// place of a view still being written; swap it for the view when it lands:
-//   media bin: new MediaBin(m)              viewers: new SourceViewer(m), new ProgramViewer(m, true)
-//   inspector: new Inspector(m)             timeline: new TimelinePanel(m, false)
 EditWorkspace::EditWorkspace(EditorModel& m, QWidget* parent) : QWidget(parent) {
-    (void)m;
-    bin_ = new StandInPanel(QStringLiteral("Media Bin"), QStringLiteral("tray.full"));
-    source_ = new StandInPanel(QStringLiteral("Source"), QStringLiteral("play.rectangle"));
-    program_ = new StandInPanel(QStringLiteral("Program"), QStringLiteral("play.rectangle.fill"));
-    inspector_ = new StandInPanel(QStringLiteral("Inspector"), QStringLiteral("dial.medium"));
-    timeline_ = new StandInPanel(QStringLiteral("Timeline"), QStringLiteral("film.stack"));
+    bin_ = makePanel(EditPanel::mediaBin, m, "Media Bin", "tray.full");
+    source_ = makePanel(EditPanel::sourceViewer, m, "Source", "play.rectangle");
+    program_ = makePanel(EditPanel::programViewer, m, "Program", "play.rectangle.fill");
+    inspector_ = makePanel(EditPanel::inspector, m, "Inspector", "dial.medium");
+    timeline_ = makePanel(EditPanel::timeline, m, "Timeline", "film.stack");
 
     auto* column = new QVBoxLayout(this);
     followLayoutPoints(this, column, spacingPt, {});

@@ -42,5 +42,7 @@ int main(int argc, char** argv) {
         }
     }
     QApplication app(argc, argv);
+    // Views plug themselves into the workspaces here, one registration call each
+    // (WorkspaceRegistry::plug / plugPanel in shell/Workspaces.h).
     return OrvanelApp::run(app, planLaunch(QCoreApplication::arguments()), ToolModes::startScreenshots);
 }

@@ -112,6 +112,25 @@ TEST_F(MainViewTest, AWorkspaceIsPluggedInByOneCall) {
     EXPECT_EQ(qobject_cast<StandInPanel*>(v.workspaceView())->title(), QStringLiteral("DELIVER"));
 }
 
+TEST_F(MainViewTest, AnEditPanelIsPluggedInByOneCallAndTheOthersStandIn) {
+    make();
+    QWidget* made = nullptr;
+    WorkspaceRegistry::plugPanel(EditPanel::timeline, [&](EditorModel& m) {
+        EXPECT_EQ(&m, model.get());
+        made = new QLabel(QStringLiteral("timeline"));
+        return made;
+    });
+    EXPECT_TRUE(WorkspaceRegistry::isPlugged(EditPanel::timeline));
+    EXPECT_FALSE(WorkspaceRegistry::isPlugged(Workspace::edit));
+    MainView& v = show();
+    auto* edit = qobject_cast<EditWorkspace*>(v.workspaceView());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->timeline(), made);
+    for (QWidget* standIn : {edit->mediaBin(), edit->sourceViewer(), edit->programViewer(), edit->inspector()})
+        EXPECT_NE(qobject_cast<StandInPanel*>(standIn), nullptr);
+    EXPECT_EQ(qobject_cast<StandInPanel*>(edit->inspector())->title(), QStringLiteral("Inspector"));
+}
+
 TEST_F(MainViewTest, EditLayoutKeepsItsWidthsAtEveryZoom) {
     make();
     for (const double zoom : {1.0, 1.5}) {
