@@ -1,0 +1,129 @@
+// The CAPTIONS and DELIVER workspaces in the main view: the registration
+// plugs both in and gives the top bar the real export badge; a real export
+// started from the DELIVER panel goes from WAITING through a percentage to
+// DONE in its row while the badge shows, and the badge goes when it ends.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "shell/MainView.h"
+#include "shell/TopBar.h"
+#include "tests/views/panels/CaptionDeliverSupport.h"
+#include "engine/delivery/MediaProbe.h"
+#include "tools/media/ExportCheck.h"
+#include "tools/media/Synthetic.h"
+#include "views/panels/CaptionsDeliverRegistration.h"
+#include "views/panels/PanelControls.h"
+#include "views/panels/RenderQueuePanel.h"
+#include "widgets/PillButton.h"
+
+using namespace orv;
+using namespace orv::capdeliver;
+
+namespace {
+
+class CaptionsDeliverRegistrationTest : public PanelTest {
+protected:
+    void SetUp() override {
+        PanelTest::SetUp();
+        registerCaptionsAndDeliver();
+    }
+    void TearDown() override {
+        view.reset();
+        WorkspaceRegistry::clear();
+        setRenderBadgeFactory({});
+        PanelTest::TearDown();
+    }
+    MainView& showMain() {
+        view = std::make_unique<MainView>(*model, RenderQueue::shared());
+        view->resize(1400, 880);
+        view->show();
+        QApplication::processEvents();
+        return *view;
+    }
+    static void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center()); }
+    std::unique_ptr<MainView> view;
+};
+
+// A project whose sequence holds one small synthetic movie with sound, 1 s long.
+Project movieProject(const std::filesystem::path& folder) {
+    Synthetic::VideoSpec spec;
+    spec.width = 64;
+    spec.height = 36;
+    spec.frames = 30;
+    const std::filesystem::path file = Synthetic::movie(spec, folder / "clip.mp4", true);
+    const MediaItem item = MediaProbe::probe(file.string());
+    Project project = orv::testing::projectWithClip(0, {30, 1});
+    project.media.push_back(item);
+    OrvSequence& seq = project.active();
+    seq.width = 64;
+    seq.height = 36;
+    Clip clip;
+    clip.name = "clip";
+    clip.source = ClipSource::media(item.id);
+    clip.duration = 30;
+    clip.sourceLimit = 30;
+    seq.video[0].clips.push_back(clip);
+    return project;
+}
+
+}  // namespace
+
+TEST_F(CaptionsDeliverRegistrationTest, BothWorkspacesArePluggedIn) {
+    EXPECT_TRUE(WorkspaceRegistry::isPlugged(Workspace::captions));
+    EXPECT_TRUE(WorkspaceRegistry::isPlugged(Workspace::deliver));
+    make();
+    MainView& v = showMain();
+    model->setWorkspace(Workspace::captions);
+    EXPECT_NE(dynamic_cast<CaptionsWorkspace*>(v.workspaceView()), nullptr);
+    model->setWorkspace(Workspace::deliver);
+    EXPECT_NE(dynamic_cast<DeliverWorkspace*>(v.workspaceView()), nullptr);
+}
+
+TEST_F(CaptionsDeliverRegistrationTest, ARealExportGoesFromWaitingThroughAPercentageToDoneWithTheBadge) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::filesystem::path root = folder.path().toStdString();
+    make(movieProject(root));
+    MainView& v = showMain();
+    model->setWorkspace(Workspace::deliver);
+    auto* deliver = dynamic_cast<DeliverWorkspace*>(v.workspaceView());
+    ASSERT_NE(deliver, nullptr);
+
+    RenderQueue& queue = RenderQueue::shared();
+    const ExportPreset preset = *ExportPreset::withID("hevc");
+    const Project project = model->project();
+    auto job = std::make_shared<RenderJob>(project.active().name + " → " + preset.name, preset, root / "out.mp4",
+                                           project, project.active());
+    queue.append(job);
+    RenderQueuePanel* panel = deliver->queuePanel();
+    ASSERT_EQ(panel->rows().size(), 1u);
+    JobRow* row = panel->rows()[0];
+    EXPECT_EQ(row->pill()->text(), "WAITING");
+    EXPECT_EQ(v.topBar()->exportBadge(), nullptr);
+
+    // What the row and the top bar show at each change of the job (the row and the top bar see it first).
+    std::vector<QString> pills;
+    bool badgeWhileRendering = true;
+    const auto note = [&] {
+        if (pills.empty() || pills.back() != row->pill()->text()) pills.push_back(row->pill()->text());
+        if (job->status().value == RenderJob::Status::Case::rendering) {
+            auto* badge = dynamic_cast<RenderBadge*>(v.topBar()->exportBadge());
+            badgeWhileRendering = badgeWhileRendering && badge && badge->job() == job;
+        }
+    };
+    QObject::connect(job.get(), &RenderJob::statusChanged, row, note);
+    QObject::connect(job.get(), &RenderJob::progressChanged, row, note);
+
+    click(panel->startButton());
+    ASSERT_TRUE(waitUntil([&] { return job->status().isFinished() && !queue.running(); }));
+    ASSERT_EQ(job->status(), RenderJob::Status::done()) << job->status().message;
+    ASSERT_GE(pills.size(), 2u);
+    EXPECT_TRUE(pills.front().endsWith('%')) << pills.front().toStdString();
+    EXPECT_EQ(pills.back(), "DONE");
+    EXPECT_TRUE(badgeWhileRendering);
+    EXPECT_EQ(v.topBar()->exportBadge(), nullptr);
+    EXPECT_TRUE(row->revealButton()->isVisible());
+    EXPECT_NEAR(ExportCheck::inspect(job->url).duration, 1.0, 0.05);
+    queue.clearFinished();
+}
