@@ -9,6 +9,7 @@ extern "C" {
 #include <cmath>
 
 #include "platform/media/FFmpegSupport.h"
+#include "platform/media/Threads.h"
 
 namespace orv::media {
 
@@ -328,7 +329,7 @@ struct VideoReader::State {
         av_opt_set_int(s, "dst_format", target, 0);
         av_opt_set_int(s, "sws_flags", sameSize ? SWS_BILINEAR : SWS_BICUBIC, 0);
         const bool threaded = static_cast<std::int64_t>(outputWidth) * outputHeight >= threadedConversionPixels;
-        av_opt_set_int(s, "threads", threaded ? 0 : 1, 0);
+        av_opt_set_int(s, "threads", threaded ? poolThreads() : 1, 0);
         int result = sws_init_context(s, nullptr, nullptr);
         if (result < 0) fail("could not be converted", result);
         // BT.709 unless the stream says otherwise: the scaler's own default is BT.601.
@@ -409,6 +410,7 @@ const std::string& VideoReader::path() const { return state_->path; }
 const AssetTrack& VideoReader::track() const { return state_->track; }
 int VideoReader::outputWidth() const { return state_->outputWidth; }
 int VideoReader::outputHeight() const { return state_->outputHeight; }
+int VideoReader::decoderThreadCount() const { return state_->codec->thread_count; }
 VideoReader::Statistics VideoReader::statistics() const { return state_->statistics; }
 
 std::optional<VideoFrame> VideoReader::frameAt(const MediaTime& t) {

@@ -50,6 +50,8 @@ public:
     const AssetTrack& track() const;
     int outputWidth() const;
     int outputHeight() const;
+    // Threads of its decoder (sized from the CPU affinity mask when asked for 0).
+    int decoderThreadCount() const;
 
     // The frame shown at t: the first frame for t before it, none at or after
     // the track's end or when the file holds no decodable frame there.
