@@ -386,6 +386,10 @@ public:
         QueuedTestCompositor::startRequest(std::move(request));
     }
     int started() const { return started_; }
+    void close() {
+        std::lock_guard guard(lock_);
+        open_ = false;
+    }
     void open() {
         {
             std::lock_guard guard(lock_);
@@ -407,12 +411,6 @@ private:
     std::mutex lock_;
     std::condition_variable changed_;
     bool open_ = true;
-
-public:
-    void close() {
-        std::lock_guard guard(lock_);
-        open_ = false;
-    }
 };
 
 TEST_F(PlayerTest, OnlyPicturesReadyByTheirDueTimeCountAsShown) {
