@@ -25,10 +25,10 @@ namespace {
 constexpr double seekPrerollSeconds = 0.25;
 // Forward jumps shorter than this decode through instead of seeking.
 constexpr std::int64_t forwardDecodeFrames = 2 * soundSampleRate;
-// A track whose samples stop further than this before the end its container
-// states has been cut off or damaged (encoders and resampling account for
-// far less).
-constexpr std::int64_t endSlackFrames = 4096;
+// A track whose samples stop further than this (a quarter second) before the
+// end its container states has been cut off or damaged; encoder padding,
+// resampling and containers that round their durations account for less.
+constexpr std::int64_t endSlackFrames = soundSampleRate / 4;
 
 }  // namespace
 
