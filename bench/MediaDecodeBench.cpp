@@ -5,7 +5,8 @@
 // to BGRA too; plain `-f null` without conversion is kept as a second
 // reference), and random frame-exact seeks in 10 s 4K files at 45 Mbit/s
 // with key frames every 30 and every 60 frames (median and 95th percentile of
-// single requests).
+// single requests), next to the ffmpeg command's own exact seek to the same
+// frames.
 //
 // Both sides read each file `passes` times (ours with a new reader per pass,
 // the command with -stream_loop in one process), so the command's start-up
@@ -115,6 +116,43 @@ struct SeekFile {
     int frames = 0;
 };
 
+void setPercentiles(benchmark::State& state, std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["p95_ms"] = times[std::min(times.size() - 1, times.size() * 95 / 100)];
+}
+
+// The same first targets through the ffmpeg command's own exact seek (-ss
+// before the input: to the key frame, then decoded to the exact frame), each
+// a process of its own; its start-up without decoding is timed apart.
+constexpr int commandSeeks = 20;
+
+void ffmpegSeek4K(benchmark::State& state, const SeekFile* file) {
+    std::vector<double> times, startups;
+    for (auto _ : state) {
+        std::mt19937 random(42);
+        std::uniform_int_distribution<int> pick(0, file->frames - 1);
+        for (int i = 0; i < commandSeeks; ++i) {
+            const int target = pick(random);
+            char seconds[32];
+            std::snprintf(seconds, sizeof seconds, "%.6f", target / 30.0);  // rounded down: frame target is the first kept
+            auto began = std::chrono::steady_clock::now();
+            if (run({"ffmpeg", "-nostdin", "-v", "quiet", "-threads", "0", "-ss", seconds, "-i", file->path, "-frames:v",
+                     "1", "-f", "null", "-"}) != 0) {
+                state.SkipWithError("ffmpeg failed");
+                return;
+            }
+            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+            began = std::chrono::steady_clock::now();
+            run({"ffmpeg", "-nostdin", "-v", "quiet", "-i", file->path, "-frames:v", "0", "-f", "null", "-"});
+            startups.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+        }
+    }
+    setPercentiles(state, times);
+    std::sort(startups.begin(), startups.end());
+    state.counters["startup_ms"] = startups[startups.size() / 2];
+}
+
 void randomSeek4K(benchmark::State& state, const SeekFile* file) {
     std::vector<double> times;
     std::int64_t seeks = 0, decoded = 0;
@@ -140,9 +178,7 @@ void randomSeek4K(benchmark::State& state, const SeekFile* file) {
         seeks += after.seeks - before.seeks;
         decoded += after.framesDecoded - before.framesDecoded;
     }
-    std::sort(times.begin(), times.end());
-    state.counters["median_ms"] = times[times.size() / 2];
-    state.counters["p95_ms"] = times[std::min(times.size() - 1, times.size() * 95 / 100)];
+    setPercentiles(state, times);
     state.counters["seeks_per_request"] = static_cast<double>(seeks) / static_cast<double>(times.size());
     state.counters["decoded_per_request"] = static_cast<double>(decoded) / static_cast<double>(times.size());
 }
@@ -201,9 +237,13 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("Decode" + name + "_FFmpegCommand_Null").c_str(), ffmpegDecode, path, frames, false)
             ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
     }
-    for (const auto& [gop, file] : seeks)
+    for (const auto& [gop, file] : seeks) {
         benchmark::RegisterBenchmark(("RandomExactSeek4K_GOP" + std::to_string(gop)).c_str(), randomSeek4K, &file)
             ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+        benchmark::RegisterBenchmark(("RandomExactSeek4K_GOP" + std::to_string(gop) + "_FFmpegCommand").c_str(),
+                                     ffmpegSeek4K, &file)
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    }
 
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
@@ -228,9 +268,13 @@ int main(int argc, char** argv) {
     for (const auto& [gop, file] : seeks) {
         const std::string name = "RandomExactSeek4K_GOP" + std::to_string(gop);
         std::printf("  4K 45 Mbit/s random frame-exact seek, GOP %d: median %.1f ms, 95th percentile %.1f ms "
-                    "(%d seeks per run; %.2f frames decoded per request)\n",
+                    "(%d seeks per run; %.2f frames decoded per request); ffmpeg command's exact seek to the first "
+                    "%d targets: median %.1f ms, 95th percentile %.1f ms, of which %.0f ms start-up\n",
                     gop, median(collector.counters[name + ".median_ms"]), median(collector.counters[name + ".p95_ms"]),
-                    seeksPerRun, median(collector.counters[name + ".decoded_per_request"]));
+                    seeksPerRun, median(collector.counters[name + ".decoded_per_request"]), commandSeeks,
+                    median(collector.counters[name + "_FFmpegCommand.median_ms"]),
+                    median(collector.counters[name + "_FFmpegCommand.p95_ms"]),
+                    median(collector.counters[name + "_FFmpegCommand.startup_ms"]));
     }
     std::error_code ignored;
     fs::remove_all(folder, ignored);
