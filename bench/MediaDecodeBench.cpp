@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -135,7 +136,8 @@ void ffmpegSeek4K(benchmark::State& state, const SeekFile* file) {
         for (int i = 0; i < commandSeeks; ++i) {
             const int target = pick(random);
             char seconds[32];
-            std::snprintf(seconds, sizeof seconds, "%.6f", target / 30.0);  // rounded down: frame target is the first kept
+            // Rounded down to the microsecond: frame `target` is the first one kept.
+            std::snprintf(seconds, sizeof seconds, "%.6f", std::floor(target * 1e6 / 30.0) / 1e6);
             auto began = std::chrono::steady_clock::now();
             if (run({"ffmpeg", "-nostdin", "-v", "quiet", "-threads", "0", "-ss", seconds, "-i", file->path, "-frames:v",
                      "1", "-f", "null", "-"}) != 0) {
