@@ -255,6 +255,7 @@ int main(int argc, char** argv) {
     const std::map<std::string, int> framesOf = {{"1080p", hdFrames}, {"4K", uhdFrames}};
     for (const char* size : {"1080p", "4K"}) {
         const std::string name(size);
+        if (!collector.counters.contains("Decode" + name + "_Ours_BGRA.fps")) continue;
         const double ours = median(collector.counters["Decode" + name + "_Ours_BGRA.fps"]);
         const double theirs = median(collector.counters["Decode" + name + "_FFmpegCommand_BGRA.fps"]);
         const double theirsNull = median(collector.counters["Decode" + name + "_FFmpegCommand_Null.fps"]);
@@ -269,6 +270,7 @@ int main(int argc, char** argv) {
     }
     for (const auto& [gop, file] : seeks) {
         const std::string name = "RandomExactSeek4K_GOP" + std::to_string(gop);
+        if (!collector.counters.contains(name + ".median_ms")) continue;
         std::printf("  4K 45 Mbit/s random frame-exact seek, GOP %d: median %.1f ms, 95th percentile %.1f ms "
                     "(%d seeks per run; %.2f frames decoded per request); ffmpeg command's exact seek to the first "
                     "%d targets: median %.1f ms, 95th percentile %.1f ms, of which %.0f ms start-up\n",
