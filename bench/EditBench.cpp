@@ -25,16 +25,16 @@ Clip realisticClip(const Uuid& media, std::int64_t start, std::int64_t index, co
     c.sourceLimit = 5000;
     c.linkID = link;
     c.transform.scale = 1.1;
-    c.grade.exposure = 0.2;
-    c.grade.master.points = {{0, 0.02}, {0.25, 0.22}, {0.5, 0.52}, {0.75, 0.8}, {1, 0.98}};
-    c.grade.red.points = {{0, 0}, {0.5, 0.55}, {1, 1}};
-    c.audio.volumeKeys.set(0, -6);
-    c.audio.volumeKeys.set(40, 0);
-    c.audio.volumeKeys.set(90, -3);
-    c.audio.panKeys.set(10, -0.2);
-    c.audio.eqOn = true;
-    c.audio.eq = {2, 1.5, 0, -1, -2, 0, 1, 2, 3, 1};
-    c.audio.fadeIn = 6;
+    c.grade.edit().exposure = 0.2;
+    c.grade.edit().master.points = {{0, 0.02}, {0.25, 0.22}, {0.5, 0.52}, {0.75, 0.8}, {1, 0.98}};
+    c.grade.edit().red.points = {{0, 0}, {0.5, 0.55}, {1, 1}};
+    c.audio.edit().volumeKeys.set(0, -6);
+    c.audio.edit().volumeKeys.set(40, 0);
+    c.audio.edit().volumeKeys.set(90, -3);
+    c.audio.edit().panKeys.set(10, -0.2);
+    c.audio.edit().eqOn = true;
+    c.audio.edit().eq = {2, 1.5, 0, -1, -2, 0, 1, 2, 3, 1};
+    c.audio.edit().fadeIn = 6;
     return c;
 }
 
@@ -101,6 +101,39 @@ void Move(benchmark::State& state) {
     runEdit(state, [](OrvSequence& s) { benchmark::DoNotOptimize(s.move({middleClipID()}, -30, 1, true)); });
 }
 
+void Overwrite(benchmark::State& state) {
+    static const Clip placed = realisticClip(Uuid::make(), 0, 0, Uuid::make());
+    runEdit(state, [](OrvSequence& s) { s.overwrite({{TrackRef{TrackKind::video, 0}, placed}}, middle + 37); });
+}
+
+void Extract(benchmark::State& state) {
+    runEdit(state, [](OrvSequence& s) { s.extract(middle + 37, middle + 137); });
+}
+
+void RippleDelete(benchmark::State& state) {
+    runEdit(state, [](OrvSequence& s) { s.rippleDelete({middleClipID()}, true); });
+}
+
+void Roll(benchmark::State& state) {
+    runEdit(state, [](OrvSequence& s) { benchmark::DoNotOptimize(s.roll(middleClipID(), 10, true)); });
+}
+
+void Slide(benchmark::State& state) {
+    runEdit(state, [](OrvSequence& s) { benchmark::DoNotOptimize(s.slide(middleClipID(), 10, true)); });
+}
+
+void PasteAttributes(benchmark::State& state) {
+    static const Clip source = [] {
+        Clip c = realisticClip(Uuid::make(), 0, 0, Uuid::make());
+        c.grade.edit().saturation = 1.4;
+        c.audio.edit().gainDB = -3;
+        return c;
+    }();
+    runEdit(state, [](OrvSequence& s) {
+        s.pasteAttributes(source, {middleClipID()}, AttributeSet::grade | AttributeSet::audio | AttributeSet::transform);
+    });
+}
+
 }  // namespace
 
 BENCHMARK(CopyCompare)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
@@ -108,5 +141,11 @@ BENCHMARK(BladeAll)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggre
 BENCHMARK(RippleTrim)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
 BENCHMARK(Insert)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
 BENCHMARK(Move)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(Overwrite)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(Extract)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(RippleDelete)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(Roll)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(Slide)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(PasteAttributes)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

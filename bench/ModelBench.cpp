@@ -69,12 +69,12 @@ Project benchProject() {
             clip.transform.scale = 1.0 + (i % 5) * 0.05;
             clip.transform.x = i % 7 - 3.5;
             if (i % 4 == 0) clip.transform.kenBurns = KenBurns{1, 1.2, 0, 0, 40, -20, true};
-            clip.grade.exposure = 0.1 * (i % 5);
-            clip.grade.saturation = 1.1;
-            clip.grade.lift = {0.01, -0.02, 0.0};
-            clip.grade.master.points = {{0, 0.02}, {0.25, 0.22}, {0.5, 0.53}, {0.75, 0.78}, {1, 0.98}};
-            clip.grade.red.points = {{0, 0}, {0.5, 0.51}, {1, 1}};
-            if (i % 8 == 0) clip.grade.lutPath = "/home/editor/LUTs/film.cube";
+            clip.grade.edit().exposure = 0.1 * (i % 5);
+            clip.grade.edit().saturation = 1.1;
+            clip.grade.edit().lift = {0.01, -0.02, 0.0};
+            clip.grade.edit().master.points = {{0, 0.02}, {0.25, 0.22}, {0.5, 0.53}, {0.75, 0.78}, {1, 0.98}};
+            clip.grade.edit().red.points = {{0, 0}, {0.5, 0.51}, {1, 1}};
+            if (i % 8 == 0) clip.grade.edit().lutPath = "/home/editor/LUTs/film.cube";
             if (i % 6 == 0) clip.transitionIn = Transition{TransitionKind::crossfade, 15, {0, 0, 0, 1}, Direction::left};
             sequence.video[static_cast<std::size_t>(t)].clips.push_back(std::move(clip));
         }
@@ -87,17 +87,17 @@ Project benchProject() {
             clip.sourceIn = 30 + i % 17;
             clip.sourceLimit = 3600;
             if (t == 0) clip.linkID = link;
-            clip.audio.gainDB = -3.0 - (i % 4);
-            clip.audio.volumeKeys.set(0, -60);
-            clip.audio.volumeKeys.set(10, 0);
-            clip.audio.volumeKeys.set(80, 0);
-            clip.audio.volumeKeys.set(89, -60);
-            clip.audio.panKeys.set(0, -0.25);
-            clip.audio.eqOn = i % 2 == 0;
-            for (int band = 0; band < equaliserBandCount; ++band) clip.audio.eq[static_cast<std::size_t>(band)] = (band - 5) * 0.75;
-            clip.audio.compOn = true;
-            clip.audio.fadeIn = 6;
-            clip.audio.fadeOut = 6;
+            clip.audio.edit().gainDB = -3.0 - (i % 4);
+            clip.audio.edit().volumeKeys.set(0, -60);
+            clip.audio.edit().volumeKeys.set(10, 0);
+            clip.audio.edit().volumeKeys.set(80, 0);
+            clip.audio.edit().volumeKeys.set(89, -60);
+            clip.audio.edit().panKeys.set(0, -0.25);
+            clip.audio.edit().eqOn = i % 2 == 0;
+            for (int band = 0; band < equaliserBandCount; ++band) clip.audio.edit().eq[static_cast<std::size_t>(band)] = (band - 5) * 0.75;
+            clip.audio.edit().compOn = true;
+            clip.audio.edit().fadeIn = 6;
+            clip.audio.edit().fadeOut = 6;
             sequence.audio[static_cast<std::size_t>(t)].clips.push_back(std::move(clip));
         }
     }
@@ -165,7 +165,7 @@ void BM_ThousandSnapshots(benchmark::State& state) {
             history.push_back(current);
             current.sequences[0].video[static_cast<std::size_t>(step % 3)]
                 .clips.mut(static_cast<std::size_t>(step * 7) % clipsPerTrack)
-                .grade.exposure += 0.01;
+                .grade.edit().exposure += 0.01;
         }
         heapMB = heapInUseMB() - heapBefore;
         if (firstRSSGrowthMB < 0) {
@@ -187,7 +187,7 @@ void BM_SnapshotCopyChangeCompare(benchmark::State& state) {
     std::size_t index = 0;
     for (auto _ : state) {
         Project copy = project;
-        copy.sequences[0].audio[1].clips.mut(index++ % clipsPerTrack).audio.gainDB += 1;
+        copy.sequences[0].audio[1].clips.mut(index++ % clipsPerTrack).audio.edit().gainDB += 1;
         const bool changed = !(copy == project);
         benchmark::DoNotOptimize(changed);
     }
@@ -200,7 +200,7 @@ void BM_ReferenceDeepCopyChangeCompare(benchmark::State& state) {
     std::size_t index = 0;
     for (auto _ : state) {
         Project copy = deepCopy(project);
-        copy.sequences[0].audio[1].clips.mut(index++ % clipsPerTrack).audio.gainDB += 1;
+        copy.sequences[0].audio[1].clips.mut(index++ % clipsPerTrack).audio.edit().gainDB += 1;
         const bool changed = !(copy == project);
         benchmark::DoNotOptimize(changed);
     }

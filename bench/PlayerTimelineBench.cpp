@@ -132,8 +132,8 @@ Project perfProject(const std::string& clip1, const std::string& clip2) {
 
     seq.video[0].clips.push_back(mediaClip(one, "A", 0, 300));
     Clip b = mediaClip(two, "B", 300, 300);
-    b.grade.saturation = 1.2;
-    b.grade.gain = ColorWheel{0.1, 0.1, 0.05};
+    b.grade.edit().saturation = 1.2;
+    b.grade.edit().gain = ColorWheel{0.1, 0.1, 0.05};
     b.transitionIn = Transition{TransitionKind::crossfade, 30, RGBA{0, 0, 0, 1}, Direction::left};
     seq.video[0].clips.push_back(b);
 

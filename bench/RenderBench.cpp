@@ -90,8 +90,8 @@ std::shared_ptr<RenderPlan> heavyPlan(std::int64_t first, std::int64_t last) {
 
     LayerItemPtr a = mediaLayer(1, first - 300, 300 + (last - first) / 2);
     LayerItemPtr b = mediaLayer(2, a->clip.end(), 300);
-    b->clip.grade.saturation = 1.2;
-    b->clip.grade.gain = ColorWheel{0.1, 0.1, 0.05};
+    b->clip.grade.edit().saturation = 1.2;
+    b->clip.grade.edit().gain = ColorWheel{0.1, 0.1, 0.05};
     Transition crossfade;
     crossfade.kind = TransitionKind::crossfade;
     crossfade.duration = last - first;

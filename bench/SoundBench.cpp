@@ -109,16 +109,16 @@ struct MixScene {
                     fade.duration = 15;
                     clip.transitionIn = fade;
                 }
-                clip.audio.fadeIn = 5;
-                clip.audio.fadeOut = 5;
-                clip.audio.eqOn = true;
-                clip.audio.eq = {2, 0, -3, 0, 4, 0, -2, 0, 3, 1};
-                clip.audio.gateOn = true;
-                clip.audio.gateThresholdDB = -50;
-                clip.audio.compOn = true;
-                clip.audio.compThresholdDB = -20;
-                clip.audio.compRatio = 3;
-                clip.audio.compMakeupDB = 2;
+                clip.audio.edit().fadeIn = 5;
+                clip.audio.edit().fadeOut = 5;
+                clip.audio.edit().eqOn = true;
+                clip.audio.edit().eq = {2, 0, -3, 0, 4, 0, -2, 0, 3, 1};
+                clip.audio.edit().gateOn = true;
+                clip.audio.edit().gateThresholdDB = -50;
+                clip.audio.edit().compOn = true;
+                clip.audio.edit().compThresholdDB = -20;
+                clip.audio.edit().compRatio = 3;
+                clip.audio.edit().compMakeupDB = 2;
                 track.clips.push_back(clip);
             }
             seq.audio.push_back(track);

@@ -198,15 +198,15 @@ void ClipRender::render(std::int64_t end, float* out) {
 
 std::optional<ClipRender> planClip(const Clip& clip, const Clip* prev, const Clip* next, const OrvSequence& seq,
                                    std::int64_t from, std::int64_t count) {
-    if (!clip.enabled || clip.audio.muted) return std::nullopt;
-    const bool hasIn = prev && prev->start + prev->duration == clip.start && clip.transitionIn.has_value();
+    if (!clip.enabled || clip.audio->muted) return std::nullopt;
+    const bool hasIn = prev && prev->end() == clip.start && clip.transitionIn.has_value();
     const std::int64_t dIn = hasIn ? clip.transitionIn->duration : 0;
-    const bool hasOut = next && next->start == clip.start + clip.duration && next->transitionIn.has_value();
+    const bool hasOut = next && next->start == clip.end() && next->transitionIn.has_value();
     const std::int64_t dOut = hasOut ? next->transitionIn->duration : 0;
     const std::int64_t pre = hasIn ? dIn / 2 : 0;
     const std::int64_t post = hasOut ? dOut - dOut / 2 : 0;
-    const std::int64_t s0 = Mixer::samplePosition(seq.rate, clip.start - pre);
-    const std::int64_t s1 = Mixer::samplePosition(seq.rate, clip.start + clip.duration + post);
+    const std::int64_t s0 = Mixer::samplePosition(seq.rate, subtractSaturating(clip.start, pre));
+    const std::int64_t s1 = Mixer::samplePosition(seq.rate, addSaturating(clip.end(), post));
     const std::int64_t lo = std::max(s0, from);
     const std::int64_t hi = std::min(from + count, s1);
     if (lo >= hi) return std::nullopt;

@@ -157,14 +157,14 @@ fs::path collect(const Project& project, const fs::path& destination, std::funct
         for (const TrackRef ref : sequence.trackRefs()) {
             auto& clips = sequence.track(ref)->clips;
             for (std::size_t i = 0; i < clips.size(); ++i) {
-                const auto& lutPath = clips[i].grade.lutPath;
+                const auto& lutPath = clips[i].grade->lutPath;
                 if (!lutPath || !isRegularFile(*lutPath)) continue;
                 auto found = tables.find(*lutPath);
                 if (found == tables.end()) {
                     fs::create_directories(tableFolder, error);  // a failure shows in the copy below
                     found = tables.emplace(*lutPath, copyInto(tableFolder, *lutPath, names).string()).first;
                 }
-                clips.mut(i).grade.lutPath = found->second;
+                clips.mut(i).grade.edit().lutPath = found->second;
             }
         }
     }

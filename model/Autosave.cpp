@@ -82,16 +82,22 @@ bool processIsGone(std::int32_t pid) {
 
 fs::path recordPath(const Uuid& projectID) { return folder() / (projectID.text() + std::string(recordExtension)); }
 
-void write(const Project& project, const std::optional<std::string>& originalPath) {
+std::optional<ProjectFileError> write(const Project& project, const std::optional<std::string>& originalPath) {
     const AutosaveRecord record{project, originalPath, Date::now()};
     try {
         // The record is checked before its first bytes: a value that cannot be
         // written leaves the previous record as it was.
         AtomicFile::write(recordPath(project.id),
                           [&](const auto& append) { json::encodeText(record, false, append); });
-    } catch (const ProjectFileError&) {
-    } catch (const std::system_error&) {
+    } catch (const ProjectFileError& error) {
+        return ProjectFileError(ProjectFileError::Code::encoding,
+                                std::string("The project couldn’t be autosaved because a value can’t be written (") +
+                                    error.what() + ").");
+    } catch (const std::system_error& error) {
+        return ProjectFileError(ProjectFileError::Code::fileWrite,
+                                "The project couldn’t be autosaved: " + error.code().message() + ".");
     }
+    return std::nullopt;
 }
 
 std::vector<std::pair<fs::path, AutosaveRecord>> pending() {

@@ -2,8 +2,9 @@
 // Recovery copies of the open project and crash detection across launches.
 // Records live in the "Autosave" support folder, one per project, named
 // "<project id>.autosave"; "session.lock" holds the running process's id from
-// beginSession until endSession. Main thread only. No operation reports an
-// error: every file-system failure is ignored and the operation does what it can.
+// beginSession until endSession. Main thread only. Only write reports an
+// error (so the editor can say that its recovery copy is missing); the others
+// ignore file-system failures and do what they can.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "model/AutosaveRecord.h"
 #include "model/Project.h"
+#include "model/ProjectFileError.h"
 
 namespace orv::Autosave {
 
@@ -19,8 +21,11 @@ namespace orv::Autosave {
 std::filesystem::path recordPath(const Uuid& projectID);
 
 // Writes the project's record (compact JSON, saved = now) atomically,
-// replacing any earlier one. Nothing is written when a value cannot be encoded.
-void write(const Project& project, const std::optional<std::string>& originalPath);
+// replacing any earlier one. Gives nothing when written, else the error with a
+// message for the user: encoding (a value that cannot be written or read back,
+// with its key path; nothing is written and any earlier record stays) or
+// fileWrite.
+std::optional<ProjectFileError> write(const Project& project, const std::optional<std::string>& originalPath);
 
 // Every readable record, newest `saved` first (listing order among equal
 // times). Only names whose extension is exactly "autosave" count; files that

@@ -1,10 +1,12 @@
 #pragma once
-// Private to the JSON coders (ProjectJson.cpp, JsonText.cpp): the one list of
-// stored fields per type, and the error that carries a key path outwards.
+// Private to the JSON coder (JsonText.cpp): the one list of stored fields per
+// type, the checks beyond a value's shape, and the error that carries a key
+// path outwards.
 //
 // Each list names the fields in sorted key order (byte order, as the file is
-// written), so the text writer can follow it directly; the readers do not
-// depend on the order. A visitor is called as v("key", member) for every field.
+// written), so the writers can follow it directly; the reader does not depend
+// on the order of keys in a text. A visitor is called as v("key", member) for
+// every field.
 #include <concepts>
 #include <string>
 #include <string_view>
@@ -18,13 +20,16 @@
 namespace orv::json::detail {
 
 // A failure deep inside a value. Each enclosing level prefixes its key or
-// index on the way out, so the happy path pays nothing for key paths.
+// index on the way out, so the happy path pays nothing for key paths. A
+// syntax error (malformed JSON) names a byte offset instead and takes no path.
 struct PathError {
     ProjectFileError::Code code;
     std::string path;
     std::string problem;
+    bool syntax = false;
 
     void prefix(std::string segment) {
+        if (syntax) return;
         if (!path.empty() && path.front() != '[') segment += '.';
         path = std::move(segment) + path;
     }
@@ -120,8 +125,9 @@ struct FieldProbe {
 template <class T>
 concept Described = requires(FieldProbe& probe, T& value) { fields(probe, value); };
 
-// Checks after a value is read, beyond its shape: refuses what would break
-// every user of a project.
+// Checks beyond a value's shape, after it is read and before it is written:
+// refuses what would break every user of a project, so no file is written
+// that cannot be read back.
 inline void atLeastOne(const char* key, std::int64_t value) {
     if (value < 1)
         throw PathError{ProjectFileError::Code::decoding, key, "must be at least 1, found " + std::to_string(value)};

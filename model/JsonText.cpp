@@ -1,7 +1,12 @@
-// Direct text coding of stored values: the same text as nlohmann's dump of
-// encode() (sorted keys, "/" escaped) and the same acceptance and key paths as
-// decode(), without building a JSON tree.
+// The one JSON coder of stored values (project files, autosave records, cache
+// keys). The field lists and checks of JsonFields.h drive one encoder, whose
+// output is the file's text, a JSON tree or nothing (a check before a
+// streamed write), and one text reader. The tree forms of ProjectJson.h are
+// derived from these: decoding a tree reads its text, and parsing text checks
+// it with the same reader first, so both routes accept, refuse and name
+// faults alike.
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -16,162 +21,89 @@
 
 namespace orv::json {
 
+using nlohmann::json;
 using Code = ProjectFileError::Code;
 using detail::fail;
 using detail::fields;
 using detail::PathError;
 
+namespace detail {
+
+bool isValidUTF8(std::string_view text) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t extra = 0;
+        std::uint32_t code = 0, minimum = 0;
+        if ((c & 0xE0) == 0xC0) { extra = 1; code = c & 0x1F; minimum = 0x80; }
+        else if ((c & 0xF0) == 0xE0) { extra = 2; code = c & 0x0F; minimum = 0x800; }
+        else if ((c & 0xF8) == 0xF0) { extra = 3; code = c & 0x07; minimum = 0x10000; }
+        else return false;
+        if (n - i <= extra) return false;
+        for (std::size_t k = 1; k <= extra; ++k) {
+            const auto d = static_cast<unsigned char>(text[i + k]);
+            if ((d & 0xC0) != 0x80) return false;
+            code = (code << 6) | (d & 0x3F);
+        }
+        if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+}  // namespace detail
+
 namespace {
 
 // ---------------------------------------------------------------- writing
 
-// Hands its text to a sink in pieces of about a megabyte through one reused
-// buffer: a single growing buffer would copy and re-fault tens of megabytes
-// for a large project.
-class TextWriter {
+// The file's text: sorted keys as the field lists give them, "/" escaped,
+// pretty (two-space indent) or compact, exactly as nlohmann dumps the same
+// tree. Hands its text to a sink in pieces of about a megabyte through one
+// reused buffer: a single growing buffer would copy and re-fault tens of
+// megabytes for a large project.
+class TextOutput {
 public:
     using Sink = std::function<void(std::string_view)>;
-    TextWriter(bool pretty, const Sink& sink) : sink_(sink), pretty_(pretty) { out_.reserve(pieceSize + pieceSize / 8); }
+    TextOutput(bool pretty, const Sink& sink) : sink_(sink), pretty_(pretty) { out_.reserve(pieceSize + pieceSize / 8); }
     void finish() {
         if (!out_.empty()) sink_(out_);
         out_.clear();
     }
 
-    void value(double v) {
-        if (!std::isfinite(v)) fail(Code::encoding, "not a finite number");
+    void beginObject() { open('{'); }
+    void key(const char* name) {
+        separator();
+        out_ += '"';
+        out_ += name;
+        out_ += pretty_ ? "\": " : "\":";
+    }
+    void endObject() { close('}'); }
+    void beginArray() { open('['); }
+    void element() { separator(); }
+    void endArray() { close(']'); }
+
+    void number(double v) {
         char buffer[64];
         // nlohmann's own shortest round-trip form, so the text matches its dump.
         char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, v);
         out_.append(buffer, end);
     }
-    void value(std::int64_t v) {
+    void integer(std::int64_t v) {
         char buffer[24];
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
         out_.append(buffer, result.ptr);
     }
-    void value(int v) { value(static_cast<std::int64_t>(v)); }
-    void value(bool v) { out_ += v ? "true" : "false"; }
-    void value(const std::string& v) {
-        if (!detail::isValidUTF8(v)) fail(Code::encoding, "text is not valid UTF-8");
-        string(v);
-    }
-    void value(const Uuid& v) {
+    void boolean(bool v) { out_ += v ? "true" : "false"; }
+    void uuid(const Uuid& v) {
         out_ += '"';
         out_ += v.text();
         out_ += '"';
-    }
-    void value(const Date& v) { value(v.secondsSince2001); }
-    template <class E>
-        requires std::is_enum_v<E>
-    void value(E v) { string(text(v)); }
-    template <class T> void value(const std::vector<T>& list) { array(list); }
-    template <class T> void value(const SharedList<T>& list) { array(list); }
-
-    template <detail::Described T>
-    void value(const T& v) {
-        Members members{*this};
-        fields(members, v);
-        members.close();
-    }
-
-    // {"<case>": {"_0": payload}}
-    void value(const ClipSource& v) {
-        Members outer{*this};
-        auto payload = [&](const char* name, const auto& content) {
-            outer.key(name);
-            Members inner{*this};
-            try {
-                inner("_0", content);
-            } catch (PathError& e) {
-                e.prefixKey(name);
-                throw;
-            }
-            inner.close();
-        };
-        std::visit(
-            [&](const auto& content) {
-                using P = std::decay_t<decltype(content)>;
-                if constexpr (std::is_same_v<P, ClipSource::Media>) payload("media", content.id);
-                else if constexpr (std::is_same_v<P, ClipSource::Nested>) payload("nested", content.id);
-                else if constexpr (std::is_same_v<P, TitleSpec>) payload("title", content);
-                else payload("color", content);
-            },
-            v.value);
-        outer.close();
-    }
-
-private:
-    // The members of one object, written in the order given (sorted by the field lists).
-    class Members {
-    public:
-        explicit Members(TextWriter& writer) : writer_(writer) {
-            writer_.out_ += '{';
-            ++writer_.depth_;
-        }
-        void key(const char* name) {
-            writer_.separator(first_);
-            first_ = false;
-            writer_.out_ += '"';
-            writer_.out_ += name;
-            writer_.out_ += writer_.pretty_ ? "\": " : "\":";
-        }
-        template <class T>
-        void operator()(const char* name, const T& v) {
-            key(name);
-            try {
-                writer_.value(v);
-            } catch (PathError& e) {
-                e.prefixKey(name);
-                throw;
-            }
-        }
-        template <class T>
-        void operator()(const char* name, const std::optional<T>& v) {
-            if (v) (*this)(name, *v);
-        }
-        void close() { writer_.close('}', first_); }
-
-    private:
-        TextWriter& writer_;
-        bool first_ = true;
-    };
-
-    template <class List>
-    void array(const List& list) {
-        out_ += '[';
-        ++depth_;
-        bool first = true;
-        std::size_t index = 0;
-        for (const auto& item : list) {
-            separator(first);
-            first = false;
-            try {
-                value(item);
-            } catch (PathError& e) {
-                e.prefixIndex(index);
-                throw;
-            }
-            ++index;
-        }
-        close(']', first);
-    }
-
-    void separator(bool first) {
-        if (out_.size() >= pieceSize) {
-            sink_(out_);
-            out_.clear();
-        }
-        if (!first) out_ += ',';
-        if (pretty_) newline(depth_);
-    }
-    void close(char bracket, bool empty) {
-        --depth_;
-        if (!empty && pretty_) newline(depth_);
-        out_ += bracket;
-    }
-    void newline(int depth) {
-        out_ += '\n';
-        out_.append(static_cast<std::size_t>(depth) * 2, ' ');
     }
 
     // nlohmann's escaping (control characters, quote, backslash) plus "\/".
@@ -203,50 +135,166 @@ private:
         out_ += '"';
     }
 
+private:
+    void open(char bracket) {
+        out_ += bracket;
+        empty_[++depth_] = true;
+    }
+    void close(char bracket) {
+        const bool empty = empty_[depth_--];
+        if (!empty && pretty_) newline();
+        out_ += bracket;
+    }
+    void separator() {
+        if (out_.size() >= pieceSize) {
+            sink_(out_);
+            out_.clear();
+        }
+        if (!empty_[depth_]) out_ += ',';
+        empty_[depth_] = false;
+        if (pretty_) newline();
+    }
+    void newline() {
+        out_ += '\n';
+        out_.append(static_cast<std::size_t>(depth_) * 2, ' ');
+    }
+
     static constexpr std::size_t pieceSize = 1 << 20;
+    static constexpr int maxDepth = 32;  // the stored types nest about ten deep
     const Sink& sink_;
     std::string out_;
     bool pretty_;
     int depth_ = 0;
+    bool empty_[maxDepth + 1] = {};
 };
 
-// Walks a value for what cannot be written (numbers that are not finite, text
-// that is not UTF-8), with the writer's key paths, so a streamed write can be
-// refused before any of it reaches the sink.
-class EncodabilityCheck {
+// A JSON tree of the same content (cache keys, tests).
+class TreeOutput {
 public:
+    json take() { return std::move(root_); }
+
+    void beginObject() { open(json::object()); }
+    void key(const char* name) { key_ = name; }  // field names are literals
+    void endObject() { open_.pop_back(); }
+    void beginArray() { open(json::array()); }
+    void element() {}
+    void endArray() { open_.pop_back(); }
+    void number(double v) { slot() = v; }
+    void integer(std::int64_t v) { slot() = v; }
+    void boolean(bool v) { slot() = v; }
+    void uuid(const Uuid& v) { slot() = v.text(); }
+    void string(std::string_view text) { slot() = std::string(text); }
+
+private:
+    // Where the next value goes. Containers are only appended to while no
+    // deeper value is open, so the pointers on the stack stay valid.
+    json& slot() {
+        if (open_.empty()) return root_;
+        json& container = *open_.back();
+        if (container.is_array()) return container.emplace_back();
+        return container[key_];
+    }
+    void open(json empty) {
+        json& at = slot();
+        at = std::move(empty);
+        open_.push_back(&at);
+    }
+
+    json root_;
+    std::vector<json*> open_;
+    const char* key_ = "";
+};
+
+// Writes nothing: the encoder's checks alone, so a streamed write is refused
+// before any of it reaches the sink.
+struct NoOutput {
+    void beginObject() {}
+    void key(const char*) {}
+    void endObject() {}
+    void beginArray() {}
+    void element() {}
+    void endArray() {}
+    void number(double) {}
+    void integer(std::int64_t) {}
+    void boolean(bool) {}
+    void uuid(const Uuid&) {}
+    void string(std::string_view) {}
+};
+
+// Walks a value by its field lists into an output. With `checks`, refuses
+// what cannot be written (numbers that are not finite, text that is not
+// UTF-8) and what cannot be read back (the checks of JsonFields.h), naming
+// the key path; a second walk over a value already checked skips them.
+template <class Out, bool checks>
+class Encoder {
+public:
+    explicit Encoder(Out& out) : out_(out) {}
+
     void value(double v) {
-        if (!std::isfinite(v)) fail(Code::encoding, "not a finite number");
+        if (checks && !std::isfinite(v)) fail(Code::encoding, "not a finite number");
+        out_.number(v);
     }
+    void value(std::int64_t v) { out_.integer(v); }
+    void value(int v) { out_.integer(v); }
+    void value(bool v) { out_.boolean(v); }
     void value(const std::string& v) {
-        if (!detail::isValidUTF8(v)) fail(Code::encoding, "text is not valid UTF-8");
+        if (checks && !detail::isValidUTF8(v)) fail(Code::encoding, "text is not valid UTF-8");
+        out_.string(v);
     }
+    void value(const Uuid& v) { out_.uuid(v); }
     void value(const Date& v) { value(v.secondsSince2001); }
-    template <class T>
-        requires std::is_enum_v<T> || std::is_integral_v<T> || std::is_same_v<T, Uuid>
-    void value(const T&) {}
-    template <class T> void value(const std::vector<T>& list) { elements(list); }
-    template <class T> void value(const SharedList<T>& list) { elements(list); }
+    template <class E>
+        requires std::is_enum_v<E>
+    void value(E v) { out_.string(text(v)); }
+    template <class T> void value(const std::vector<T>& list) { array(list); }
+    template <class T> void value(const SharedList<T>& list) { array(list); }
+    template <class T> void value(const Cow<T>& shared) { value(*shared); }
+
     template <detail::Described T>
     void value(const T& v) {
+        out_.beginObject();
         fields(*this, v);
+        out_.endObject();
+        if constexpr (checks) {
+            try {
+                detail::validate(v);
+            } catch (PathError& e) {
+                e.code = Code::encoding;
+                throw;
+            }
+        }
     }
+
+    // {"<case>": {"_0": payload}}
     void value(const ClipSource& v) {
         auto payload = [&](const char* name, const auto& content) {
+            out_.beginObject();
+            out_.key(name);
+            out_.beginObject();
             try {
-                value(content);
+                (*this)("_0", content);
             } catch (PathError& e) {
-                e.prefixKey("_0");
                 e.prefixKey(name);
                 throw;
             }
+            out_.endObject();
+            out_.endObject();
         };
-        if (const auto* title = v.titleSpec()) payload("title", *title);
-        else if (const auto* color = v.colorValue()) payload("color", *color);
+        std::visit(
+            [&](const auto& content) {
+                using P = std::decay_t<decltype(content)>;
+                if constexpr (std::is_same_v<P, ClipSource::Media>) payload("media", content.id);
+                else if constexpr (std::is_same_v<P, ClipSource::Nested>) payload("nested", content.id);
+                else if constexpr (std::is_same_v<P, TitleSpec>) payload("title", content);
+                else payload("color", content);
+            },
+            v.value);
     }
 
+    // One member of an object; optional members are left out when absent.
     template <class T>
     void operator()(const char* name, const T& v) {
+        out_.key(name);
         try {
             value(v);
         } catch (PathError& e) {
@@ -261,9 +309,11 @@ public:
 
 private:
     template <class List>
-    void elements(const List& list) {
+    void array(const List& list) {
+        out_.beginArray();
         std::size_t index = 0;
         for (const auto& item : list) {
+            out_.element();
             try {
                 value(item);
             } catch (PathError& e) {
@@ -272,11 +322,20 @@ private:
             }
             ++index;
         }
+        out_.endArray();
     }
+
+    Out& out_;
 };
 
 // ---------------------------------------------------------------- reading
 
+// Reads the file's text straight into values. Malformed JSON is a syntax
+// error naming the byte where it was found. Every other fault names its key
+// path, and which one is named does not depend on the order of keys in the
+// text: in each object it is the first faulty or missing field in field-list
+// order, where a repeated key counts once and its last value holds (as in a
+// JSON tree).
 class TextReader {
 public:
     TextReader(const char* begin, const char* at, const char* end) : begin_(begin), at_(at), end_(end) {}
@@ -285,11 +344,12 @@ public:
         while (at_ < end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
     }
     bool atEnd() const { return at_ == end_; }
-    const char* position() const { return at_; }
 
-    [[noreturn]] void syntax(const std::string& what) const {
-        fail(Code::decoding,
-             "The data isn’t valid JSON: " + what + " at byte " + std::to_string(at_ - begin_) + ".");
+    [[noreturn]] void syntax(const std::string& what) const { syntaxAt(at_, what); }
+    [[noreturn]] void syntaxAt(const char* where, const std::string& what) const {
+        throw PathError{Code::decoding, {},
+                        "The data isn’t valid JSON: " + what + " at byte " + std::to_string(where - begin_) + ".",
+                        true};
     }
 
     // ----- values
@@ -302,7 +362,10 @@ public:
         const Number number = readNumber("a whole number");
         if (number.integral) {
             const auto result = std::from_chars(number.text.data(), number.text.data() + number.text.size(), out);
-            if (result.ec != std::errc()) fail(Code::decoding, "number out of range");
+            if (result.ec != std::errc()) [[unlikely]] {
+                toDouble(number.text);  // malformed when not even a double holds it
+                fail(Code::decoding, "number out of range");
+            }
             return;
         }
         // A whole number written with a fraction part ("5.0") is still a whole number.
@@ -337,7 +400,7 @@ public:
         std::string textValue;
         readString(textValue);
         auto id = Uuid::parse(textValue);
-        if (!id) fail(Code::decoding, "not a valid UUID: " + nlohmann::json(textValue).dump());
+        if (!id) fail(Code::decoding, "not a valid UUID: " + json(textValue).dump());
         out = *id;
     }
     void value(Date& out) { value(out.secondsSince2001); }
@@ -348,27 +411,34 @@ public:
         std::string textValue;
         readString(textValue);
         auto v = fromText<E>(textValue);
-        if (!v) fail(Code::decoding, "unrecognised value " + nlohmann::json(textValue).dump());
+        if (!v) fail(Code::decoding, "unrecognised value " + json(textValue).dump());
         out = *v;
     }
     template <class T> void value(std::vector<T>& out) { out = elements<T>(); }
     template <class T> void value(SharedList<T>& out) { out = SharedList<T>(elements<T>()); }
+    template <class T> void value(Cow<T>& out) { value(out.edit()); }
 
     template <detail::Described T>
     void value(T& out) {
-        std::uint64_t seen = 0;
+        Faults faults;
         object([&](std::string_view key) {
-            Matcher matcher{*this, key, seen};
+            Matcher matcher{*this, key, faults};
             fields(matcher, out);
             return matcher.matched;
         });
-        Missing missing{seen};
-        fields(missing, out);
+        if (faults.errors.empty()) {
+            Missing missing{faults.seen};
+            fields(missing, out);
+        } else {
+            FirstFault first{faults};
+            fields(first, out);
+            throw std::move(*first.fault);
+        }
         detail::validate(out);
     }
 
     // Exactly one known case key; other keys are ignored. The keys are counted
-    // before any payload is read, as the tree decoder does.
+    // before any payload is read, as a tree decoder does.
     void value(ClipSource& out) {
         // As in a JSON tree, a repeated key counts once and its last value holds.
         const char* payloads[std::size(detail::clipSourceCases)] = {};
@@ -436,7 +506,8 @@ public:
             } else if (c == '"') {
                 skipString();
             } else if (!literal("true") && !literal("false") && !literal("null")) {
-                readNumber(nullptr);
+                const Number number = readNumber(nullptr);
+                if (!number.integral || number.text.size() > 18) toDouble(number.text);
             }
             if (!scalar) continue;
             // After a value: close finished containers, or go on to the next member.
@@ -462,25 +533,57 @@ private:
         bool integral = true;
     };
 
+    // The faults met in one object, by field-list index: the last occurrence
+    // of a key decides, as in a JSON tree.
+    struct Faults {
+        std::uint64_t seen = 0;
+        std::vector<std::pair<int, PathError>> errors;  // empty on the happy path
+        void record(int index, PathError error) {
+            clear(index);
+            errors.emplace_back(index, std::move(error));
+        }
+        void clear(int index) {
+            if (!errors.empty()) std::erase_if(errors, [&](const auto& e) { return e.first == index; });
+        }
+        const PathError* at(int index) const {
+            for (const auto& [i, error] : errors)
+                if (i == index) return &error;
+            return nullptr;
+        }
+    };
+
     // Matches one key of the text against the field list and reads its value.
     struct Matcher {
         TextReader& reader;
         std::string_view key;
-        std::uint64_t& seen;
+        Faults& faults;
         bool matched = false;
         int index = 0;
 
+        // Called for every field and every key: the comparison stays inline,
+        // the reading (with its fault handling) is one call per key.
         template <std::size_t N, class M>
-        void operator()(const char (&name)[N], M& member) {
+        [[gnu::always_inline]] void operator()(const char (&name)[N], M& member) {
             const int at = index++;
             if (matched || key.size() != N - 1 || std::memcmp(key.data(), name, N - 1) != 0) return;
             matched = true;
-            seen |= std::uint64_t{1} << at;
+            faults.seen |= std::uint64_t{1} << at;
+            readField(name, at, member);
+        }
+        template <class M>
+        void readField(const char* name, int at, M& member) {
+            const char* start = reader.at_;
             try {
                 read(member);
+                if (!faults.errors.empty()) [[unlikely]] faults.clear(at);
             } catch (PathError& e) {
+                if (e.syntax) throw;
                 e.prefixKey(name);
-                throw;
+                faults.record(at, std::move(e));
+                // Go on past the faulty value: a later field, or a later copy
+                // of this key, may decide which fault is named.
+                reader.at_ = start;
+                reader.skipValue();
             }
         }
         template <class M> void read(M& member) { reader.value(member); }
@@ -497,19 +600,39 @@ private:
         }
     };
 
-    // After an object: the first required key that was not there, in field-list order.
+    // After an object without faulty values: the first required key that was
+    // not there, in field-list order; absent optional keys mean absent fields.
     struct Missing {
         std::uint64_t seen;
         int index = 0;
         template <class M>
-        void operator()(const char* name, M&) {
-            if (!(seen & (std::uint64_t{1} << index++))) throw PathError{Code::decoding, name, "key missing"};
+        [[gnu::always_inline]] void operator()(const char* name, M&) {
+            if (!(seen & (std::uint64_t{1} << index++))) [[unlikely]] missing(name);
         }
         template <class M>
-        void operator()(const char*, std::optional<M>& member) {
+        [[gnu::always_inline]] void operator()(const char*, std::optional<M>& member) {
             if (!(seen & (std::uint64_t{1} << index++))) member.reset();
         }
+        [[noreturn]] static void missing(const char* name) { throw PathError{Code::decoding, name, "key missing"}; }
     };
+
+    // After an object with faulty values: the first field, in field-list
+    // order, that is faulty or required and missing.
+    struct FirstFault {
+        const Faults& faults;
+        std::optional<PathError> fault = std::nullopt;
+        int index = 0;
+        template <class M>
+        void operator()(const char* name, M&) {
+            const int at = index++;
+            if (fault) return;
+            if (const PathError* error = faults.at(at)) fault = *error;
+            else if (!(faults.seen & (std::uint64_t{1} << at)) && !IsOptional<M>::value)
+                fault = PathError{Code::decoding, name, "key missing"};
+        }
+    };
+    template <class M> struct IsOptional : std::false_type {};
+    template <class M> struct IsOptional<std::optional<M>> : std::true_type {};
 
     char peek() {
         skipSpace();
@@ -539,7 +662,7 @@ private:
             break;
         default: syntax("unexpected character");
         }
-        // The value must still be well-formed JSON, as for the tree decoder.
+        // The value must still be well-formed JSON.
         skipValue();
         fail(Code::decoding, std::string("expected ") + expected + ", found " + found);
     }
@@ -569,6 +692,7 @@ private:
         }
     }
 
+    // Elements in order: the first faulty one is the first in the text.
     template <class T>
     std::vector<T> elements() {
         if (peek() != '[') mismatch("an array");
@@ -596,21 +720,18 @@ private:
     // {"_0": payload, ...}
     template <class T>
     void payload(T& out) {
-        bool found = false;
+        Faults faults;
         object([&](std::string_view key) {
             if (key != "_0") return false;
-            try {
-                value(out);
-            } catch (PathError& e) {
-                e.prefixKey("_0");
-                throw;
-            }
-            found = true;
+            Matcher matcher{*this, key, faults};
+            matcher("_0", out);
             return true;
         });
-        if (!found) throw PathError{Code::decoding, "_0", "key missing"};
+        if (const PathError* error = faults.at(0)) throw *error;
+        if (!faults.seen) throw PathError{Code::decoding, "_0", "key missing"};
     }
 
+    // The text of a JSON number.
     Number readNumber(const char* expected) {
         skipSpace();
         const char* start = at_;
@@ -643,14 +764,17 @@ private:
         return number;
     }
 
-    static double toDouble(std::string_view text) {
+    // The value of a number's text. One that no double can hold (1e400) is
+    // refused as malformed wherever it stands, so a JSON tree can hold every
+    // text this reader accepts.
+    double toDouble(std::string_view text) const {
         double v = 0;
         const auto result = std::from_chars(text.data(), text.data() + text.size(), v);
-        if (result.ec == std::errc::result_out_of_range) {
+        if (result.ec == std::errc::result_out_of_range) [[unlikely]] {
             // Underflow reads as the nearest representable value, as strtod gives.
             v = std::strtod(std::string(text).c_str(), nullptr);
         }
-        if (!std::isfinite(v)) fail(Code::decoding, "number out of range");
+        if (!std::isfinite(v)) [[unlikely]] syntaxAt(text.data(), "number out of range");
         return v;
     }
 
@@ -686,6 +810,7 @@ private:
         out.clear();
         ++at_;  // the opening quote
         bool high = false;
+        const char* opening = at_ - 1;
         for (;;) {
             const char* run = at_;
             while (at_ < end_ && *at_ != '"' && *at_ != '\\' && static_cast<unsigned char>(*at_) >= 0x20) {
@@ -727,7 +852,7 @@ private:
             default: --at_; syntax("invalid escape");
             }
         }
-        if (high && !detail::isValidUTF8(out)) syntax("text is not valid UTF-8");
+        if (high && !detail::isValidUTF8(out)) syntaxAt(opening, "text is not valid UTF-8");
     }
 
     std::uint32_t hex4() {
@@ -767,15 +892,69 @@ private:
     const char* end_;
 };
 
+// A leading byte-order mark is skipped, as JSON parsers commonly do.
+std::string_view withoutBOM(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    return text;
+}
+
+// Checks that `text` is one well-formed JSON value; throws the syntax error.
+void checkSyntax(std::string_view text) {
+    TextReader reader(text.data(), text.data(), text.data() + text.size());
+    reader.skipValue();
+    reader.skipSpace();
+    if (!reader.atEnd()) reader.syntax("unexpected text after the value");
+}
+
+}  // namespace
+
+template <class T>
+T decodeText(std::string_view text) {
+    text = withoutBOM(text);
+    TextReader reader(text.data(), text.data(), text.data() + text.size());
+    T value{};
+    try {
+        reader.value(value);
+        reader.skipSpace();
+        if (!reader.atEnd()) reader.syntax("unexpected text after the value");
+    } catch (PathError& e) {
+        // Malformed JSON anywhere in the text is named before any other fault,
+        // as a reader that parses the whole text first would name it.
+        if (!e.syntax) {
+            try {
+                checkSyntax(text);
+            } catch (PathError& syntaxError) {
+                throw syntaxError.error();
+            }
+        }
+        throw e.error();
+    }
+    return value;
+}
+
+namespace {
+
+template <class T>
+json encodeTree(const T& value) {
+    TreeOutput out;
+    try {
+        Encoder<TreeOutput, true>(out).value(value);
+    } catch (PathError& e) {
+        throw e.error();
+    }
+    return out.take();
+}
+
 }  // namespace
 
 template <class T>
 void encodeText(const T& value, bool pretty, const std::function<void(std::string_view)>& sink) {
     try {
-        EncodabilityCheck().value(value);
-        TextWriter writer(pretty, sink);
-        writer.value(value);
-        writer.finish();
+        NoOutput none;
+        Encoder<NoOutput, true>(none).value(value);
+        TextOutput out(pretty, sink);
+        Encoder<TextOutput, false>(out).value(value);
+        out.finish();
     } catch (PathError& e) {
         throw e.error();
     }
@@ -788,55 +967,87 @@ std::string encodeText(const T& value, bool pretty) {
     return text;
 }
 
-template <class T>
-T decodeText(std::string_view text) {
-    // A byte-order mark is skipped, as nlohmann's parser does.
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    TextReader reader(text.data(), text.data(), text.data() + text.size());
-    T value{};
+// The tree forms, derived from the text coder.
+#define ORV_JSON_CODING(Type) \
+    template std::string encodeText<Type>(const Type&, bool); \
+    template void encodeText<Type>(const Type&, bool, const std::function<void(std::string_view)>&); \
+    template Type decodeText<Type>(std::string_view); \
+    json encode(const Type& value) { return encodeTree(value); } \
+    template <> Type decode<Type>(const json& value) { return decodeText<Type>(treeText(value)); }
+
+namespace {
+// A tree's text for the reader; a tree holding text that is not UTF-8 cannot be read.
+std::string treeText(const json& value) {
     try {
-        reader.value(value);
-        reader.skipSpace();
-        if (!reader.atEnd()) reader.syntax("unexpected text after the value");
+        return value.dump();
+    } catch (const json::exception&) {
+        throw ProjectFileError(Code::decoding, "The data isn’t valid JSON: text is not valid UTF-8.");
+    }
+}
+}  // namespace
+
+ORV_JSON_CODING(Project)
+ORV_JSON_CODING(AutosaveRecord)
+ORV_JSON_CODING(OrvSequence)
+ORV_JSON_CODING(FrameRate)
+ORV_JSON_CODING(Track)
+ORV_JSON_CODING(TrackRef)
+ORV_JSON_CODING(Clip)
+ORV_JSON_CODING(ClipSource)
+ORV_JSON_CODING(MediaItem)
+ORV_JSON_CODING(Marker)
+ORV_JSON_CODING(Caption)
+ORV_JSON_CODING(CaptionStyle)
+ORV_JSON_CODING(SpeedSettings)
+ORV_JSON_CODING(Transform)
+ORV_JSON_CODING(KenBurns)
+ORV_JSON_CODING(AudioFX)
+ORV_JSON_CODING(KeyTrack)
+ORV_JSON_CODING(Keyframe)
+ORV_JSON_CODING(Transition)
+ORV_JSON_CODING(TitleSpec)
+ORV_JSON_CODING(RGBA)
+ORV_JSON_CODING(ColorGrade)
+ORV_JSON_CODING(ColorWheel)
+ORV_JSON_CODING(ToneCurve)
+ORV_JSON_CODING(CurvePoint)
+ORV_JSON_CODING(Date)
+ORV_JSON_CODING(Uuid)
+
+#undef ORV_JSON_CODING
+
+std::string writeText(const json& value, bool pretty) {
+    std::string text;
+    try {
+        text = value.dump(pretty ? 2 : -1, ' ', false, json::error_handler_t::strict);
+    } catch (const json::exception&) {
+        throw ProjectFileError(Code::encoding, "A text of the project is not valid UTF-8.");
+    }
+    // Outside strings JSON text has no "/" (numbers, literals and punctuation
+    // never hold one), so every "/" here lies inside a string.
+    std::string out;
+    out.reserve(text.size() + text.size() / 32);
+    for (char c : text) {
+        if (c == '/') out.push_back('\\');
+        out.push_back(c);
+    }
+    return out;
+}
+
+json parseText(std::string_view text) {
+    text = withoutBOM(text);
+    try {
+        checkSyntax(text);
     } catch (PathError& e) {
         throw e.error();
     }
-    return value;
+    // The text is well-formed and every number fits a double, so the parser
+    // has nothing left to refuse; its exceptions are caught all the same.
+    try {
+        return json::parse(text.begin(), text.end());
+    } catch (const json::exception& e) {
+        throw ProjectFileError(Code::decoding, std::string("The data isn’t valid JSON (") + e.what() + ").");
+    }
 }
-
-#define ORV_JSON_TEXT(Type) \
-    template std::string encodeText<Type>(const Type&, bool); \
-    template void encodeText<Type>(const Type&, bool, const std::function<void(std::string_view)>&); \
-    template Type decodeText<Type>(std::string_view);
-
-ORV_JSON_TEXT(Project)
-ORV_JSON_TEXT(AutosaveRecord)
-ORV_JSON_TEXT(OrvSequence)
-ORV_JSON_TEXT(FrameRate)
-ORV_JSON_TEXT(Track)
-ORV_JSON_TEXT(TrackRef)
-ORV_JSON_TEXT(Clip)
-ORV_JSON_TEXT(ClipSource)
-ORV_JSON_TEXT(MediaItem)
-ORV_JSON_TEXT(Marker)
-ORV_JSON_TEXT(Caption)
-ORV_JSON_TEXT(CaptionStyle)
-ORV_JSON_TEXT(SpeedSettings)
-ORV_JSON_TEXT(Transform)
-ORV_JSON_TEXT(KenBurns)
-ORV_JSON_TEXT(AudioFX)
-ORV_JSON_TEXT(KeyTrack)
-ORV_JSON_TEXT(Keyframe)
-ORV_JSON_TEXT(Transition)
-ORV_JSON_TEXT(TitleSpec)
-ORV_JSON_TEXT(RGBA)
-ORV_JSON_TEXT(ColorGrade)
-ORV_JSON_TEXT(ColorWheel)
-ORV_JSON_TEXT(ToneCurve)
-ORV_JSON_TEXT(CurvePoint)
-ORV_JSON_TEXT(Date)
-ORV_JSON_TEXT(Uuid)
-
-#undef ORV_JSON_TEXT
 
 }  // namespace orv::json

@@ -1,5 +1,6 @@
 #include "model/Project.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -17,7 +18,10 @@ Date Date::now() {
 }
 
 std::string FrameRate::timecode(std::int64_t frame) const {
-    const std::int64_t framesPerSecond = roundHalfAway(static_cast<double>(num) / static_cast<double>(den));
+    // A project file may hold any rate: below half a frame per second (or a
+    // rate that is not a number) counts as 1 frame per second, never 0.
+    const std::int64_t framesPerSecond =
+        std::max<std::int64_t>(roundHalfAway(static_cast<double>(num) / static_cast<double>(den)), 1);
     const std::int64_t f = frame < 0 ? 0 : frame;
     const std::int64_t s = f / framesPerSecond;
     char text[96];

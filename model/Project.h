@@ -14,7 +14,9 @@
 #include <variant>
 #include <vector>
 
+#include "model/Cow.h"
 #include "model/EnumText.h"
+#include "model/Numeric.h"
 #include "model/edit/EditTypes.h"
 #include "model/Settings.h"
 #include "model/SharedList.h"
@@ -37,6 +39,7 @@ struct FrameRate {
     std::int64_t den = 1;
     double fps() const { return static_cast<double>(num) / static_cast<double>(den); }
     // "HH:MM:SS:FF" without drop-frame counting; negative frames read as 0.
+    // Never fails: a rate below half a frame per second counts 1 frame a second.
     std::string timecode(std::int64_t frame) const;
     // "29.97 fps", "25 fps" ...
     std::string label() const;
@@ -114,11 +117,13 @@ struct Clip {
     bool enabled = true;
     SpeedSettings speed;
     Transform transform;
-    ColorGrade grade;
-    AudioFX audio;
+    // Heavy settings shared copy-on-write: shifting a clip copies two pointers.
+    // Read clip.grade->exposure; write clip.grade.edit().exposure = ...
+    Cow<ColorGrade> grade;
+    Cow<AudioFX> audio;
     std::optional<Transition> transitionIn;  // absent: a plain cut
     std::int64_t label = 0;
-    std::int64_t end() const { return start + duration; }
+    std::int64_t end() const { return addSaturating(start, duration); }  // held at the 64-bit limits
 
     // Clip primitives, defined in model/edit. Pure; nothing when the source
     // cannot support the change.

@@ -172,23 +172,27 @@ Project withRelativePaths(const Project& project, const fs::path& file) {
     return copy;
 }
 
-void save(const Project& project, const fs::path& file) {
-    const Project copy = withRelativePaths(project, file);
-    auto encodingError = [&](const ProjectFileError& error) {
+Project save(const Project& project, const fs::path& file) {
+    Project copy = withRelativePaths(project, file);
+    auto encodingError = [&](const std::string& problem) {
         return ProjectFileError(Code::encoding, "The project couldn’t be saved as " + inQuotes(file) +
-                                                    " because a value can’t be written (" + error.what() + ").");
+                                                    " because a value can’t be written (" + problem + ").");
     };
+    // load refuses a foreign tag after decoding; the encoder checks the rest.
+    if (!copy.format.starts_with(acceptedTagPrefix))
+        throw encodingError("format: must begin with \"" + std::string(acceptedTagPrefix) + "\"");
     // The text goes to the temporary file as it is made. The encoder checks the
     // whole value before its first bytes, and the temporary file is created at
     // the first bytes, so an encoding failure writes nothing.
     try {
         AtomicFile::write(file, [&](const auto& append) { json::encodeText(copy, true, append); });
     } catch (const ProjectFileError& error) {
-        throw encodingError(error);
+        throw encodingError(error.what());
     } catch (const std::system_error& error) {
         throw ProjectFileError(Code::fileWrite, "The file " + inQuotes(file) + " couldn’t be saved: " +
                                                     error.code().message() + ".");
     }
+    return copy;
 }
 
 Project load(const fs::path& file) {

@@ -14,10 +14,14 @@
 namespace orv::ProjectFile {
 
 // Writes `project` to `file` (pretty-printed JSON, sorted keys, relative media
-// paths filled in) atomically: a failed save leaves any previous file as it
-// was, and an encoding failure writes nothing. The format tag is written as
-// held. Throws ProjectFileError (encoding or fileWrite).
-void save(const Project& project, const std::filesystem::path& file);
+// paths filled in) atomically and returns the project exactly as written. A
+// failed save leaves any previous file as it was; leftovers of earlier saves of
+// the same file that died mid-way are removed. The format tag is written as
+// held. Throws ProjectFileError: encoding, with the key path, for a value that
+// cannot be written or that load would refuse (no sequence, a size or rate
+// below 1, a tag not beginning "tavo-orvanel-"), and then nothing is written;
+// fileWrite when the file cannot be written.
+Project save(const Project& project, const std::filesystem::path& file);
 
 // Reads a project file. Media whose absolute path no longer exists are looked
 // for at the folder of `file` plus their relativePath. Throws ProjectFileError:

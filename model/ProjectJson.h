@@ -1,25 +1,36 @@
 #pragma once
-// The JSON coding of every stored value (project files, autosave records).
+// The JSON coding of every stored value (project files, autosave records,
+// cache keys).
 //
 // Objects have exactly the field names as keys; enumerations are their stored
 // texts; UUIDs upper-case text; time points seconds since 2001-01-01 UTC;
 // optional fields are left out when absent; a ClipSource is
-// {"<case>": {"_0": payload}}. nlohmann::json keeps object keys sorted, so
-// encode() output is canonical: equal values give equal JSON (usable as a
-// cache key).
+// {"<case>": {"_0": payload}}. Keys are sorted, so equal values give equal
+// JSON (usable as a cache key).
 //
-// encode throws ProjectFileError (Code::encoding) naming the key path for a
-// floating-point value that is not finite or a text that is not UTF-8.
-// decode<T> is strict: every non-optional key must be present with the right
+// One coder (JsonText.cpp) over one list of stored fields per type
+// (JsonFields.h): encodeText/decodeText go straight between values and text;
+// the tree forms (encode, decode, parseText) are derived from them, so every
+// route accepts, refuses and names faults alike.
+//
+// Encoding throws ProjectFileError (Code::encoding) naming the key path for a
+// floating-point value that is not finite, a text that is not UTF-8, or a
+// value that decoding would refuse (below), so nothing is written that cannot
+// be read back.
+// Decoding is strict: every non-optional key must be present with the right
 // JSON type; integer fields reject fractions and numbers outside 64 bits;
 // enumeration texts must match exactly; UUIDs must parse; null means absent
 // for optional keys; unknown keys are ignored; a ClipSource needs exactly one
-// known case key ("Invalid number of keys found, expected one."). Failures throw
-// ProjectFileError (Code::decoding) whose message starts with the key path,
-// e.g. "sequences[0].video[1].clips[3].label: key missing".
-// Beyond the shape, decoding refuses what would break every user of a
-// project: an empty sequence list, a rate with num or den below 1, a sequence
-// width or height below 1.
+// known case key ("Invalid number of keys found, expected one."). Beyond the
+// shape, it refuses what would break every user of a project: an empty
+// sequence list, a rate with num or den below 1, a sequence width or height
+// below 1. Failures throw ProjectFileError (Code::decoding). Malformed JSON
+// (a number no double holds, such as 1e400, included) names the byte where it
+// was found and is named before any other fault; any other fault names its key
+// path, e.g. "sequences[0].video[1].clips[3].label: key missing", and in each
+// object it is the first faulty or missing field in the order of the stored
+// fields, whatever the order of keys in the text (a repeated key counts once,
+// its last value holding).
 // Thread: pure functions, callable from any thread.
 #include <functional>
 #include <string>
@@ -97,8 +108,9 @@ template <> AutosaveRecord decode<AutosaveRecord>(const nlohmann::json&);
 // ProjectFileError (Code::encoding) for text that is not valid UTF-8.
 std::string writeText(const nlohmann::json& value, bool pretty);
 
-// Parses JSON text (both "/" and "\/" are read as "/"). Throws
-// ProjectFileError (Code::decoding) for malformed JSON.
+// Parses JSON text (both "/" and "\/" are read as "/"; a leading byte-order
+// mark is skipped). Throws ProjectFileError (Code::decoding) for malformed JSON,
+// with the same message as decodeText, and nothing else.
 nlohmann::json parseText(std::string_view text);
 
 // Whole documents straight to and from text, without a JSON tree (project

@@ -147,12 +147,20 @@ public:
 
 private:
     Slots& ownSlots() {
-        if (!slots_)
+        if (!slots_) {
             slots_ = std::make_shared<Slots>();
-        else if (slots_.use_count() != 1)
-            slots_ = std::make_shared<Slots>(*slots_);
+        } else if (slots_.use_count() != 1) {
+            // A little room for the elements an edit adds (a cut adds one per
+            // track): filling a copy made to its exact size would reallocate
+            // it at twice the size, and every undo step keeps such a copy.
+            auto copy = std::make_shared<Slots>();
+            copy->reserve(slots_->size() + spareSlots);
+            copy->assign(slots_->begin(), slots_->end());
+            slots_ = std::move(copy);
+        }
         return *slots_;
     }
+    static constexpr size_type spareSlots = 8;
 
     std::shared_ptr<Slots> slots_;
 };

@@ -31,9 +31,12 @@ double speedAt(const SpeedSettings& speed, std::int64_t frames, std::int64_t len
     return speed.rate + ((*speed.rampTo - speed.rate) * static_cast<double>(frames)) / static_cast<double>(length);
 }
 
-void shiftKeyframes(AudioFX& audio, std::int64_t by) {
-    audio.volumeKeys.shift(by);
-    audio.panKeys.shift(by);
+// Clones the clip's shared sound settings only when it has keys to move.
+void shiftKeyframes(Cow<AudioFX>& audio, std::int64_t by) {
+    if (by == 0 || (audio->volumeKeys.keys.empty() && audio->panKeys.keys.empty())) return;
+    AudioFX& edited = audio.edit();
+    edited.volumeKeys.shift(by);
+    edited.panKeys.shift(by);
 }
 
 }  // namespace
@@ -57,8 +60,10 @@ double KeyTrack::value(double at, double defaultValue) const {
     const Keyframe& a = *(after - 1);
     // Keys out of order (a hand-edited file) must not divide by a span of 0 or less.
     if (b.frame <= a.frame) return b.value;
+    // Frames come from files: the span between two keys may not fit 64 bits,
+    // so it is taken in doubles (exact for every span below 2^53 frames).
     return a.value + ((at - static_cast<double>(a.frame)) * (b.value - a.value)) /
-                         static_cast<double>(b.frame - a.frame);
+                         (static_cast<double>(b.frame) - static_cast<double>(a.frame));
 }
 
 void KeyTrack::shift(std::int64_t by) {
@@ -111,17 +116,17 @@ std::optional<Clip> Clip::withLength(std::int64_t length) const {
 }
 
 std::pair<Clip, Clip> Clip::split(std::int64_t atFrame) const {
-    const std::int64_t leftLength = atFrame - start;
+    const std::int64_t leftLength = subtractSaturating(atFrame, start);
     Clip left = *this;
     left.duration = leftLength;
-    left.audio.fadeOut = 0;
+    if (left.audio->fadeOut != 0) left.audio.edit().fadeOut = 0;
 
     Clip right = *this;
     right.id = Uuid::make();
     right.start = atFrame;
-    right.duration = start + duration - atFrame;
+    right.duration = subtractSaturating(end(), atFrame);
     right.transitionIn.reset();
-    right.audio.fadeIn = 0;
+    if (right.audio->fadeIn != 0) right.audio.edit().fadeIn = 0;
     shiftKeyframes(right.audio, -leftLength);
     if (speed.freeze) return {std::move(left), std::move(right)};
 

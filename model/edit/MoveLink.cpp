@@ -25,7 +25,9 @@ std::int64_t OrvSequence::move(const ClipIDs& ids, std::int64_t by, int trackOff
         minStart = std::min(minStart, m.clip.start);
         maxEnd = std::max(maxEnd, m.clip.end());
     }
-    const std::int64_t shift = std::clamp(by, -minStart, frames::maxValue - maxEnd);
+    // Starts read from a file may be negative: keep both bounds representable and ordered.
+    const std::int64_t earliest = subtractSaturating(0, minStart);
+    const std::int64_t shift = std::clamp(by, earliest, std::max(earliest, frames::maxValue - maxEnd));
 
     // The kind that moves across tracks: video when any given clip (partners
     // not counted) lies on a video track, so the choice never depends on the
@@ -46,10 +48,13 @@ std::int64_t OrvSequence::move(const ClipIDs& ids, std::int64_t by, int trackOff
             destination.index = static_cast<int>(std::clamp<std::int64_t>(
                 static_cast<std::int64_t>(m.track.index) + trackOffset, 0, count - 1));
         }
-        // Landing on a locked track would lose the clip: refuse the whole move.
+        // Landing on a locked track, or where 64 bits cannot place it (starts
+        // read from a file), would lose the clip: refuse the whole move.
         if (track(destination)->locked) return 0;
+        const auto landed = frames::checkedAdd(m.clip.start, shift);
+        if (!landed || *landed < 0 || !frames::checkedAdd(*landed, m.clip.duration)) return 0;
         anyChange = anyChange || destination != m.track;
-        m.clip.start += shift;
+        m.clip.start = *landed;
         landing.push_back({destination, std::move(m.clip)});
     }
     if (!anyChange) return 0;  // every clip would land where it is

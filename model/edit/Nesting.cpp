@@ -66,6 +66,8 @@ std::optional<Uuid> Project::nest(const ClipIDs& ids, const std::string& name) {
         minStart = std::min(minStart, m.clip->start);
         maxEnd = std::max(maxEnd, m.clip->end());
     }
+    // A start below 0 (read from a file) has no frame to place the nested clip at.
+    if (minStart < 0) return std::nullopt;
 
     OrvSequence inner;
     inner.name = name;

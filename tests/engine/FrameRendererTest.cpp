@@ -395,7 +395,7 @@ TEST_F(FrameRendererTest, StillPicturesAreFittedLikeMovieFrames) {
 
 TEST_F(FrameRendererTest, ColourClipsAreGradedButNeverFitted) {
     LayerItemPtr clip = colorItem(rgb(200, 0, 0));
-    clip->clip.grade.saturation = 0;
+    clip->clip.grade.edit().saturation = 0;
     const Pixel graded = pixelAt(render(plan(16, 9, {RenderEntry::layer(clip)}), 0), 8, 4);
     EXPECT_EQ(graded[0], graded[1]) << show(graded);
     EXPECT_EQ(graded[1], graded[2]) << show(graded);
@@ -434,7 +434,7 @@ TEST_F(FrameRendererTest, NestedSequenceKeepsItsLayersWhereTheyStand) {
     box->clip.transform.scale = 0.25;
     for (const bool graded : {false, true}) {
         LayerItemPtr nest = item(LayerKind::group({RenderEntry::layer(box)}, 0), 0, 30);
-        if (graded) nest->clip.grade.lift = ColorWheel{0, 0, 0.2};
+        if (graded) nest->clip.grade.edit().lift = ColorWheel{0, 0, 0.2};
         const RenderPlan p = plan(64, 36, {RenderEntry::layer(colorItem(rgb(0, 0, 200), 0, 30)), RenderEntry::layer(nest)});
         const Image out = render(p, 5);
         const std::string what = graded ? " (graded)" : "";
@@ -451,7 +451,7 @@ TEST_F(FrameRendererTest, TitlesCountFramesFromTheClipStartAndAreNeverGraded) {
     spec.fontName = "DejaVu Sans";
     spec.fadeFrames = 10;
     LayerItemPtr title = item(LayerKind::title(spec), 100, 40);
-    title->clip.grade.saturation = 0;  // ignored for titles
+    title->clip.grade.edit().saturation = 0;  // ignored for titles
     const int w = 320, h = 180;
     const Image out = render(plan(w, h, {RenderEntry::layer(title)}), 102.9999995);
     const Image expected =

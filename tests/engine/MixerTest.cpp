@@ -38,41 +38,41 @@ TEST(MixerLevels, MeasuredLevelsMatchTheMixChecks) {
     const std::vector<LevelCase> cases = {
         {"one clip: a -6 dB tone plays at -6.0 dB", [](OrvSequence&) {}, steadyFrom, steadyTo, -6.02, 0.1},
         {"track fader -6 dB", [](OrvSequence& s) { s.audio[0].volumeDB = -6; }, steadyFrom, steadyTo, -12.04, 0.1},
-        {"clip gain +3 dB", [](OrvSequence& s) { t1(s).audio.gainDB = 3; }, steadyFrom, steadyTo, -3.02, 0.1},
+        {"clip gain +3 dB", [](OrvSequence& s) { t1(s).audio.edit().gainDB = 3; }, steadyFrom, steadyTo, -3.02, 0.1},
         {"master -6 dB", [](OrvSequence& s) { s.masterDB = -6; }, steadyFrom, steadyTo, -12.04, 0.1},
         {"two tracks add up", secondTone, steadyFrom, steadyTo, 0.0, 0.1},
         {"mute track 2", [&](OrvSequence& s) { secondTone(s); s.audio[1].muted = true; }, steadyFrom, steadyTo, -6.02, 0.1},
         {"solo track 1", [&](OrvSequence& s) { secondTone(s); s.audio[0].solo = true; }, steadyFrom, steadyTo, -6.02, 0.1},
-        {"fade-in 15 frames, halfway", [](OrvSequence& s) { t1(s).audio.fadeIn = 15; }, 11760, 12240, -12.04, 0.4},
+        {"fade-in 15 frames, halfway", [](OrvSequence& s) { t1(s).audio.edit().fadeIn = 15; }, 11760, 12240, -12.04, 0.4},
         {"volume key -20 dB, after the key",
          [](OrvSequence& s) {
-             t1(s).audio.volumeKeys.set(0, 0);
-             t1(s).audio.volumeKeys.set(30, -20);
+             t1(s).audio.edit().volumeKeys.set(0, 0);
+             t1(s).audio.edit().volumeKeys.set(30, -20);
          },
          72000, 76800, -26.02, 0.2},
         {"halfway between keys 0 and -20 dB",
          [](OrvSequence& s) {
-             t1(s).audio.volumeKeys.set(0, 0);
-             t1(s).audio.volumeKeys.set(30, -20);
+             t1(s).audio.edit().volumeKeys.set(0, 0);
+             t1(s).audio.edit().volumeKeys.set(30, -20);
          },
          23500, 24500, -16.02, 0.4},
         {"EQ +12 dB at 1 kHz on a 1 kHz tone",
          [](OrvSequence& s) {
-             t1(s).audio.eqOn = true;
-             t1(s).audio.eq[5] = 12;
+             t1(s).audio.edit().eqOn = true;
+             t1(s).audio.edit().eq[5] = 12;
          },
          steadyFrom, steadyTo, 5.98, 0.3},
         {"compressor 3:1 at -18 dB",
          [](OrvSequence& s) {
-             t1(s).audio.compOn = true;
-             t1(s).audio.compThresholdDB = -18;
-             t1(s).audio.compRatio = 3;
+             t1(s).audio.edit().compOn = true;
+             t1(s).audio.edit().compThresholdDB = -18;
+             t1(s).audio.edit().compRatio = 3;
          },
          24000, 48000, -14.0, 0.7},
         {"gate at -45 dB lets the tone through",
          [](OrvSequence& s) {
-             t1(s).audio.gateOn = true;
-             t1(s).audio.gateThresholdDB = -45;
+             t1(s).audio.edit().gateOn = true;
+             t1(s).audio.edit().gateThresholdDB = -45;
          },
          24000, 48000, -6.02, 0.2},
     };
@@ -86,7 +86,7 @@ TEST(MixerLevels, MeasuredLevelsMatchTheMixChecks) {
 
 TEST(MixerLevels, PanFullLeftSilencesTheRightExactly) {
     MixFixture fixture;
-    const auto mixed = fixture.mix(fixture.seqWith([](OrvSequence& s) { t1(s).audio.pan = -1; }));
+    const auto mixed = fixture.mix(fixture.seqWith([](OrvSequence& s) { t1(s).audio.edit().pan = -1; }));
     EXPECT_NEAR(channelPeakDB(mixed, 0, 4800, 43200), -6.02, 0.1);
     EXPECT_LT(channelPeakDB(mixed, 1, 4800, 43200), -120);
     for (std::size_t i = 1; i < mixed.size(); i += 2) ASSERT_EQ(mixed[i], 0.0f);
@@ -103,8 +103,8 @@ TEST(MixerLevels, GateSilencesQuietHiss) {
     MixFixture fixture;
     OrvSequence seq = fixture.base();
     seq.audio[0].clips.set(0, mediaClip(fixture.hiss, 0, 60, "q"));
-    seq.audio[0].clips.mut(0).audio.gateOn = true;
-    seq.audio[0].clips.mut(0).audio.gateThresholdDB = -45;
+    seq.audio[0].clips.mut(0).audio.edit().gateOn = true;
+    seq.audio[0].clips.mut(0).audio.edit().gateThresholdDB = -45;
     const auto mixed = fixture.mix(seq);
     EXPECT_LT(Mixer::peakDB(mixed, 24000, 48000), -90);
 }
@@ -139,14 +139,14 @@ TEST(MixerLevels, FrozenClipIsSilent) {
 TEST(MixerLevels, GainBelowMinus90DBIsTenToTheMinusTen) {
     MixFixture fixture;
     fixture.media.byPath[fixture.tone.path] = PCMSource::fromSamples(std::vector<float>(2 * 96000, 0.5f));
-    const auto mixed = fixture.mix(fixture.seqWith([](OrvSequence& s) { t1(s).audio.gainDB = -100; }));
+    const auto mixed = fixture.mix(fixture.seqWith([](OrvSequence& s) { t1(s).audio.edit().gainDB = -100; }));
     EXPECT_FLOAT_EQ(mixed[2 * 1000], 0.5f * static_cast<float>(1e-10));
 }
 
 TEST(MixerLevels, MutedOrDisabledClipsAndMissingSoundAreSilent) {
     MixFixture fixture;
     const std::vector<std::function<void(OrvSequence&)>> changes = {
-        [](OrvSequence& s) { t1(s).audio.muted = true; },
+        [](OrvSequence& s) { t1(s).audio.edit().muted = true; },
         [](OrvSequence& s) { t1(s).enabled = false; },
         [](OrvSequence& s) { t1(s).source = ClipSource::color(RGBA{1, 0, 0, 1}); },
         [](OrvSequence& s) { t1(s).source = ClipSource::media(Uuid::make()); },
@@ -254,7 +254,7 @@ TEST(MixerTransitions, NoOverlapAfterAGapOrOnTheFirstClip) {
 std::vector<float> referenceClip(const Clip& clip, const Clip* prev, const Clip* next, const OrvSequence& seq,
                                  const PCMSource& src, std::int64_t from, std::int64_t count) {
     std::vector<float> into(static_cast<std::size_t>(2 * count), 0.0f);
-    if (!clip.enabled || clip.audio.muted) return into;
+    if (!clip.enabled || clip.audio->muted) return into;
     const double num = static_cast<double>(seq.rate.num), den = static_cast<double>(seq.rate.den);
     const bool hasIn = prev && prev->start + prev->duration == clip.start && clip.transitionIn;
     const std::int64_t dIn = hasIn ? clip.transitionIn->duration : 0;
@@ -290,10 +290,10 @@ std::vector<float> referenceClip(const Clip& clip, const Clip* prev, const Clip*
             work[static_cast<std::size_t>(2 * k + ch)] = a + (b - a) * f;
         }
     }
-    if (clip.audio.eqOn) Mixer::applyEQ(clip.audio.eq, work);
-    if (clip.audio.gateOn) NoiseGate::make(clip.audio.gateThresholdDB).process(work, 0, n);
-    if (clip.audio.compOn)
-        Compressor::make(clip.audio.compThresholdDB, clip.audio.compRatio, clip.audio.compMakeupDB).process(work, 0, n);
+    if (clip.audio->eqOn) Mixer::applyEQ(clip.audio->eq, work);
+    if (clip.audio->gateOn) NoiseGate::make(clip.audio->gateThresholdDB).process(work, 0, n);
+    if (clip.audio->compOn)
+        Compressor::make(clip.audio->compThresholdDB, clip.audio->compRatio, clip.audio->compMakeupDB).process(work, 0, n);
     const AudioFX& fx = clip.audio;
     for (std::int64_t k = 0; k < n; k += 32) {
         const double u = fps * (static_cast<double>(s0 + k) / 48000 - t0);
@@ -350,14 +350,14 @@ TEST(MixerChain, ChunkedRenderEqualsTheWholeSpanRender) {
     seq.rate = FrameRate{30000, 1001};
 
     auto all = [](Clip& c) {
-        c.audio.eqOn = true;
-        c.audio.eq = {3, -4, 0.005, 12, -12, 6, 20, -1, 2, -30};
-        c.audio.gateOn = true;
-        c.audio.gateThresholdDB = -30;
-        c.audio.compOn = true;
-        c.audio.compThresholdDB = -20;
-        c.audio.compRatio = 4;
-        c.audio.compMakeupDB = 2;
+        c.audio.edit().eqOn = true;
+        c.audio.edit().eq = {3, -4, 0.005, 12, -12, 6, 20, -1, 2, -30};
+        c.audio.edit().gateOn = true;
+        c.audio.edit().gateThresholdDB = -30;
+        c.audio.edit().compOn = true;
+        c.audio.edit().compThresholdDB = -20;
+        c.audio.edit().compRatio = 4;
+        c.audio.edit().compMakeupDB = 2;
     };
     const std::vector<ChainCase> cases = {
         {"plain", [](Clip&) {}},
@@ -367,18 +367,18 @@ TEST(MixerChain, ChunkedRenderEqualsTheWholeSpanRender) {
              all(c);
              c.speed.rate = 0.7;
              c.speed.rampTo = 1.9;
-             c.audio.volumeKeys.set(3, -6);
-             c.audio.volumeKeys.set(200, 4);
-             c.audio.panKeys.set(10, -0.8);
-             c.audio.panKeys.set(300, 0.6);
-             c.audio.fadeIn = 17;
-             c.audio.fadeOut = 40;
+             c.audio.edit().volumeKeys.set(3, -6);
+             c.audio.edit().volumeKeys.set(200, 4);
+             c.audio.edit().panKeys.set(10, -0.8);
+             c.audio.edit().panKeys.set(300, 0.6);
+             c.audio.edit().fadeIn = 17;
+             c.audio.edit().fadeOut = 40;
          }},
         {"reverse", [&](Clip& c) {
              c.speed.reverse = true;
              c.speed.rate = 1.3;
-             c.audio.pan = 0.3;
-             c.audio.fadeOut = 12;
+             c.audio.edit().pan = 0.3;
+             c.audio.edit().fadeOut = 12;
          }},
     };
     for (const ChainCase& c : cases) {
@@ -418,10 +418,10 @@ OrvSequence busySequence(const MediaItem& item) {
             clip.sourceLimit = std::nullopt;
             clip.sourceIn = 11 * c + t;
             if (c > 0) clip.transitionIn = crossfade(8);
-            clip.audio.eqOn = c % 2 == 0;
-            clip.audio.eq[3] = 6;
-            clip.audio.compOn = true;
-            clip.audio.gainDB = -2;
+            clip.audio.edit().eqOn = c % 2 == 0;
+            clip.audio.edit().eq[3] = 6;
+            clip.audio.edit().compOn = true;
+            clip.audio.edit().gainDB = -2;
             track.clips.push_back(clip);
         }
         seq.audio.push_back(track);
@@ -603,7 +603,7 @@ TEST(MixerNesting, ANestedSequenceIsHeardThroughEightLevels) {
 TEST(MixerNesting, NestedClipPlaysItsRangeAtItsOwnSourceIn) {
     MixFixture fixture;
     OrvSequence inner = fixture.base();
-    inner.audio[0].clips.mut(0).audio.fadeIn = 30;  // rises over the first second
+    inner.audio[0].clips.mut(0).audio.edit().fadeIn = 30;  // rises over the first second
     OrvSequence outer;
     Clip nested = nestedClip(inner, 0, 30);
     nested.sourceIn = 30;  // starts after the fade

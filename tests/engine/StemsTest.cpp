@@ -111,8 +111,8 @@ TEST_F(Stems, KeyFollowsWhatTheSoundDependsOn) {
         {"master", [](Project&, OrvSequence& s, Track&) { s.masterDB = -3; }, false},
         {"another track", [](Project&, OrvSequence& s, Track&) { s.audio[1].volumeDB = 4; }, false},
         {"pan", [](Project&, OrvSequence&, Track& t) { t.pan = 0.25; }, true},
-        {"clip gain", [](Project&, OrvSequence&, Track& t) { t.clips.mut(0).audio.gainDB = 1; }, true},
-        {"clip fade", [](Project&, OrvSequence&, Track& t) { t.clips.mut(0).audio.fadeOut = 3; }, true},
+        {"clip gain", [](Project&, OrvSequence&, Track& t) { t.clips.mut(0).audio.edit().gainDB = 1; }, true},
+        {"clip fade", [](Project&, OrvSequence&, Track& t) { t.clips.mut(0).audio.edit().fadeOut = 3; }, true},
         {"clip speed", [](Project&, OrvSequence&, Track& t) { t.clips.mut(0).speed.rate = 1.5; }, true},
         {"clip name", [](Project&, OrvSequence&, Track& t) { t.clips.mut(0).name = "other"; }, true},
         {"rate", [](Project&, OrvSequence& s, Track&) { s.rate = FrameRate{25, 1}; }, true},
@@ -120,7 +120,7 @@ TEST_F(Stems, KeyFollowsWhatTheSoundDependsOn) {
         {"media path", [](Project& p, OrvSequence&, Track&) { p.media.mut(0).path = "/elsewhere/tone.wav"; }, true},
         {"unused media path", [](Project& p, OrvSequence&, Track&) { p.media.mut(1).path = "/elsewhere/quiet.wav"; }, false},
         {"nested content",
-         [](Project& p, OrvSequence&, Track&) { p.sequences[1].audio[0].clips.mut(0).audio.gainDB = -1; }, true},
+         [](Project& p, OrvSequence&, Track&) { p.sequences[1].audio[0].clips.mut(0).audio.edit().gainDB = -1; }, true},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,7 +184,7 @@ TEST_F(Stems, UnencodableTracksKeepTheirKeyButNeverShareOne) {
         << "likewise through an unencodable nested sequence";
 
     Track louder = a;
-    louder.clips.mut(0).audio.gainDB = 3;
+    louder.clips.mut(0).audio.edit().gainDB = 3;
     EXPECT_NE(Mixer::stemKey(louder, seq, fixture.project), key) << "a changed setting changes the key";
     Track twin = a;
     twin.id = Uuid::make();
@@ -193,7 +193,7 @@ TEST_F(Stems, UnencodableTracksKeepTheirKeyButNeverShareOne) {
     other.clips.mut(0).name = "take\xfe";
     EXPECT_NE(Mixer::stemKey(other, seq, fixture.project), key) << "another unencodable text";
     Project changedInner = fixture.project;
-    changedInner.sequences[1].audio[0].clips.mut(0).audio.gainDB = -2;
+    changedInner.sequences[1].audio[0].clips.mut(0).audio.edit().gainDB = -2;
     EXPECT_NE(Mixer::stemKey(seq.audio[1], seq, changedInner), Mixer::stemKey(seq.audio[1], seq, fixture.project));
 }
 

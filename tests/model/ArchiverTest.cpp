@@ -121,7 +121,7 @@ TEST_F(ArchiverTest, TablesAreSharedAndOnlyUsedOnesCopied) {
     OrvSequence second = OrvSequence::make("Second", 1280, 720, {25, 1});
     auto graded = [&](const std::optional<std::string>& lutPath, std::int64_t start) {
         Clip clip = test::mediaClip(project.media[0].id, start, 10);
-        clip.grade.lutPath = lutPath;
+        clip.grade.edit().lutPath = lutPath;
         return clip;
     };
     project.sequences[0].video[1].clips.push_back(graded(table, 0));
@@ -135,11 +135,11 @@ TEST_F(ArchiverTest, TablesAreSharedAndOnlyUsedOnesCopied) {
     EXPECT_EQ(names(archive / "LUTs"), (std::set<std::string>{"film.cube"}));
     const Project archived = ProjectFile::load(file);
     const std::string copied = (archive / "LUTs" / "film.cube").string();
-    EXPECT_EQ(archived.sequences[0].video[1].clips[0].grade.lutPath, copied);
-    EXPECT_EQ(archived.sequences[1].audio[2].clips[0].grade.lutPath, copied);
-    EXPECT_EQ(archived.sequences[0].audio[0].clips[0].grade.lutPath, std::string());
-    EXPECT_EQ(archived.sequences[1].video[0].clips[0].grade.lutPath, "/no/such/table.cube");
-    EXPECT_EQ(project.sequences[0].video[1].clips[0].grade.lutPath, table);  // the project given is unchanged
+    EXPECT_EQ(archived.sequences[0].video[1].clips[0].grade->lutPath, copied);
+    EXPECT_EQ(archived.sequences[1].audio[2].clips[0].grade->lutPath, copied);
+    EXPECT_EQ(archived.sequences[0].audio[0].clips[0].grade->lutPath, std::string());
+    EXPECT_EQ(archived.sequences[1].video[0].clips[0].grade->lutPath, "/no/such/table.cube");
+    EXPECT_EQ(project.sequences[0].video[1].clips[0].grade->lutPath, table);  // the project given is unchanged
 }
 
 TEST_F(ArchiverTest, ArchivedProjectPointsIntoTheArchive) {

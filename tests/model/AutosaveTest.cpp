@@ -124,11 +124,12 @@ TEST_F(AutosaveTest, Discard) {
 TEST_F(AutosaveTest, SessionMarker) {
     const std::string ownID = std::to_string(::getpid());
     const std::string liveID = std::to_string(::getppid());
-    ASSERT_NE(::kill(999999, 0), 0);  // no such process (above this system's pid limit or unused)
+    const std::string deadID = std::to_string(test::unusedProcessID());
+    ASSERT_NE(::kill(std::stoi(deadID), 0), 0);
     struct Case { std::optional<std::string> contents; bool crashed; };
     const Case cases[] = {
-        {"999999", true},
-        {"+999999\n", true},
+        {deadID, true},
+        {"+" + deadID + "\n", true},
         {std::nullopt, false},             // no marker: the last run quit
         {ownID, false},
         {" \n" + liveID + "\t\r\n", false},
@@ -139,7 +140,7 @@ TEST_F(AutosaveTest, SessionMarker) {
         {"pid 12", false},
         {"0", false},
         {"-1", false},
-        {"-999999", false},
+        {"-" + deadID, false},
         {"99999999999", false},            // beyond 32 bits
         {"2147483648", false},
     };
@@ -197,4 +198,39 @@ TEST_F(AutosaveTest, TrashMovesTheRecordToTheHomeTrash) {
     Autosave::trash(record);
     EXPECT_EQ(std::distance(fs::directory_iterator(trash / "info"), fs::directory_iterator()), 2);
     EXPECT_FALSE(fs::exists(temp.path / "home"));
+}
+
+// A record that cannot be written is reported, so the editor can say so; an
+// earlier record of the project stays as it was.
+TEST_F(AutosaveTest, WriteReportsWhatItCouldNotWrite) {
+    Project project = projectNamed("Film");
+    EXPECT_EQ(Autosave::write(project, std::nullopt), std::nullopt);
+    const fs::path record = Autosave::recordPath(project.id);
+    const std::string before = test::readFile(record);
+
+    MediaItem item;
+    item.path = "/media/caf\xe9.mov";  // a Linux file name that is not UTF-8
+    project.media.push_back(item);
+    auto error = Autosave::write(project, std::nullopt);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), ProjectFileError::Code::encoding);
+    EXPECT_STREQ(error->what(),
+                 "The project couldn’t be autosaved because a value can’t be written "
+                 "(project.media[0].path: text is not valid UTF-8).");
+    EXPECT_EQ(test::readFile(record), before);
+
+    // What a later read would refuse is not written either.
+    Project empty = projectNamed("Empty");
+    empty.sequences.clear();
+    error = Autosave::write(empty, std::nullopt);
+    ASSERT_TRUE(error);
+    EXPECT_NE(std::string(error->what()).find("project.sequences: a project needs at least one sequence"), std::string::npos);
+    EXPECT_FALSE(fs::exists(Autosave::recordPath(empty.id)));
+
+    // A folder in the record's place: the file cannot be written.
+    const Project blocked = projectNamed("Blocked");
+    fs::create_directories(Autosave::recordPath(blocked.id) / "inside");
+    error = Autosave::write(blocked, std::nullopt);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), ProjectFileError::Code::fileWrite);
 }

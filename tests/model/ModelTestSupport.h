@@ -2,6 +2,8 @@
 // Temporary folders and a project that uses every stored field, for the
 // model tests. Nothing here touches the real home folder.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -39,6 +41,15 @@ protected:
     void TearDown() override { AppFolders::baseOverride().reset(); }
     TempFolder temp;
 };
+
+// A process id that no process has now: a child that has exited and been reaped.
+inline pid_t unusedProcessID() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
 
 inline void writeFile(const fs::path& file, const std::string& bytes) {
     fs::create_directories(file.parent_path());
@@ -114,20 +125,20 @@ inline Project makeRichProject() {
     graded.transform.fit = FitMode::fill;
     graded.transform.kenBurns = KenBurns{1.0, 1.2, 0.1, -0.1, 3, 4, true};
     graded.transform.flipH = true;
-    graded.grade.exposure = 0.1;
-    graded.grade.lift = {0.01, -0.02, 0.03};
-    graded.grade.master.points = {{0, 0}, {0.25, 0.3}, {1, 1}};
-    graded.grade.red.points = {{0, 0.05}, {1, 0.95}};
-    graded.grade.lutPath = "/looks/film.cube";
-    graded.grade.lutAmount = 0.75;
-    graded.audio.gainDB = -6;
-    graded.audio.volumeKeys.set(0, -60);
-    graded.audio.volumeKeys.set(30, 0);
-    graded.audio.panKeys.set(10, -0.5);
-    graded.audio.eqOn = true;
-    graded.audio.eq[3] = 4.5;
-    graded.audio.compOn = true;
-    graded.audio.fadeIn = 6;
+    graded.grade.edit().exposure = 0.1;
+    graded.grade.edit().lift = {0.01, -0.02, 0.03};
+    graded.grade.edit().master.points = {{0, 0}, {0.25, 0.3}, {1, 1}};
+    graded.grade.edit().red.points = {{0, 0.05}, {1, 0.95}};
+    graded.grade.edit().lutPath = "/looks/film.cube";
+    graded.grade.edit().lutAmount = 0.75;
+    graded.audio.edit().gainDB = -6;
+    graded.audio.edit().volumeKeys.set(0, -60);
+    graded.audio.edit().volumeKeys.set(30, 0);
+    graded.audio.edit().panKeys.set(10, -0.5);
+    graded.audio.edit().eqOn = true;
+    graded.audio.edit().eq[3] = 4.5;
+    graded.audio.edit().compOn = true;
+    graded.audio.edit().fadeIn = 6;
     graded.transitionIn = Transition{TransitionKind::dipToColor, 12, {0.1, 0.2, 0.3, 1}, Direction::up};
     main.video[0].clips.push_back(graded);
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <set>
 
+#include "model/AtomicFile.h"
 #include "model/ProjectFile.h"
 #include "model/ProjectJson.h"
 #include "tests/model/ModelTestSupport.h"
@@ -249,4 +252,133 @@ TEST(ProjectFile, SaveKeepsThePermissionsOfTheFileItReplaces) {
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ProjectFile::save(test::richProject(), file);
     EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// save refuses what load would refuse, naming the same problem, and writes nothing.
+TEST(ProjectFile, SaveRefusesWhatLoadRefuses) {
+    test::TempFolder temp;
+    const fs::path file = temp.path / "p.orvanel";
+    ProjectFile::save(test::richProject(), file);
+    const std::string before = test::readFile(file);
+    struct Case { std::function<void(Project&)> spoil; std::string pointer; Json value; std::string problem; };
+    const Case cases[] = {
+        {[](Project& p) { p.sequences.clear(); }, "/sequences", Json::array(), "sequences: a project needs at least one sequence"},
+        {[](Project& p) { p.sequences[1].width = 0; }, "/sequences/1/width", 0, "sequences[1].width: must be at least 1, found 0"},
+        {[](Project& p) { p.sequences[0].height = 0; }, "/sequences/0/height", 0, "sequences[0].height: must be at least 1, found 0"},
+        {[](Project& p) { p.sequences[0].rate = {0, 1}; }, "/sequences/0/rate/num", 0, "sequences[0].rate.num: must be at least 1, found 0"},
+        {[](Project& p) { p.sequences[1].rate.den = 0; }, "/sequences/1/rate/den", 0, "sequences[1].rate.den: must be at least 1, found 0"},
+    };
+    for (const auto& c : cases) {
+        Project project = test::richProject();
+        c.spoil(project);
+        std::string saveMessage;
+        try {
+            ProjectFile::save(project, file);
+            ADD_FAILURE() << c.problem;
+        } catch (const ProjectFileError& error) {
+            EXPECT_EQ(error.code(), ProjectFileError::Code::encoding) << c.problem;
+            saveMessage = error.what();
+        }
+        EXPECT_EQ(saveMessage, "The project couldn’t be saved as “p.orvanel” because a value can’t be written (" +
+                                   c.problem + ").");
+        EXPECT_EQ(test::readFile(file), before) << c.problem;
+
+        // load names the same problem for such a file.
+        Json j = orv::json::encode(test::richProject());
+        j.at(Json::json_pointer(c.pointer)) = c.value;
+        const fs::path written = temp.path / "written.orvanel";
+        test::writeFile(written, j.dump());
+        std::string loadMessage;
+        EXPECT_EQ(loadErrorCode(written, &loadMessage), ProjectFileError::Code::decoding);
+        EXPECT_EQ(loadMessage, "The file “written.orvanel” couldn’t be read: " + c.problem);
+        fs::remove(written);
+    }
+    Project foreign = test::richProject();
+    foreign.format = "other-1";
+    EXPECT_THROW(ProjectFile::save(foreign, file), ProjectFileError);
+    EXPECT_EQ(test::readFile(file), before);
+    EXPECT_EQ(entryCount(temp.path), 1u);  // no temporary file left
+}
+
+// save gives the project exactly as it wrote it: relative paths filled in.
+TEST(ProjectFile, SaveReturnsTheProjectAsWritten) {
+    test::TempFolder temp;
+    const fs::path file = temp.path / "Film" / "Film.orvanel";
+    fs::create_directories(file.parent_path());
+    Project project = test::richProject();
+    MediaItem beside;
+    beside.path = (temp.path / "Film" / "Media" / "a.mov").string();
+    project.media.push_back(beside);
+    const Project written = ProjectFile::save(project, file);
+    EXPECT_EQ(written, ProjectFile::load(file));
+    EXPECT_EQ(written.media[3].relativePath, "Media/a.mov");
+    EXPECT_EQ(project.media[3].relativePath, std::nullopt);  // the project given is unchanged
+}
+
+// A save killed mid-way leaves its temporary file; the next save of the same
+// file removes it, but never a temporary of a live writer or of another file.
+TEST(ProjectFile, SaveRemovesLeftoversOfDeadSavesOfTheSameFile) {
+    test::TempFolder temp;
+    const fs::path file = temp.path / "p.orvanel";
+    const std::string prefix = AtomicFile::temporaryPrefix(file);
+    const fs::path dead = temp.path / (prefix + std::to_string(test::unusedProcessID()) + "-0123456789abcdef.tmp");
+    const fs::path live = temp.path / (prefix + std::to_string(::getppid()) + "-0123456789abcdef.tmp");
+    const fs::path own = temp.path / (prefix + std::to_string(::getpid()) + "-0123456789abcdef.tmp");
+    const fs::path otherFile =
+        temp.path / (AtomicFile::temporaryPrefix(temp.path / "q.orvanel") + std::to_string(test::unusedProcessID()) +
+                     "-0123456789abcdef.tmp");
+    const fs::path unrelated = temp.path / (prefix + "notapid.tmp");
+    for (const auto& leftover : {dead, live, own, otherFile, unrelated}) test::writeFile(leftover, "half a project");
+    EXPECT_EQ(prefix.size(), std::string(".tavo-orvanel-0123456789abcdef-").size());
+
+    ProjectFile::save(test::richProject(), file);
+    EXPECT_FALSE(fs::exists(dead));
+    for (const auto& kept : {live, own, otherFile, unrelated}) EXPECT_TRUE(fs::exists(kept)) << kept;
+    EXPECT_EQ(ProjectFile::load(file), ProjectFile::withRelativePaths(test::richProject(), file));
+}
+
+namespace {
+
+// Calls visit(pointer, key) for every member of every object in `value`.
+void forEachMember(const Json& value, const std::string& pointer,
+                   const std::function<void(const std::string&, const std::string&)>& visit) {
+    if (value.is_object()) {
+        for (const auto& [key, member] : value.items()) {
+            visit(pointer, key);
+            forEachMember(member, pointer + "/" + key, visit);
+        }
+    } else if (value.is_array()) {
+        for (std::size_t i = 0; i < value.size(); ++i) forEachMember(value[i], pointer + "/" + std::to_string(i), visit);
+    }
+}
+
+}  // namespace
+
+// A file written by hand from the file format's key table, every optional key
+// present somewhere: it loads, writes back exactly these keys and values, and
+// leaving out any key fails the read unless the table calls it optional.
+TEST(ProjectFile, StoredKeysFollowTheKeyTable) {
+    const fs::path golden = fs::path(__FILE__).parent_path() / "golden" / "EveryKey.orvanel";
+    const std::string text = test::readFile(golden);
+    ASSERT_FALSE(text.empty()) << golden;
+    const Project project = ProjectFile::load(golden);
+    const Json expected = Json::parse(text);
+    EXPECT_EQ(orv::json::encode(project), expected);
+
+    const std::set<std::string> optionalKeys = {"sourceLimit", "linkID", "transitionIn", "relativePath", "proxyPath",
+                                                "reversedPath", "rampTo", "kenBurns", "lutPath"};
+    int checked = 0;
+    forEachMember(expected, "", [&](const std::string& pointer, const std::string& key) {
+        Json without = expected;
+        without.at(Json::json_pointer(pointer.empty() ? "" : pointer)).erase(key);
+        bool loads = true;
+        try {
+            orv::json::decodeText<Project>(without.dump());
+        } catch (const ProjectFileError&) {
+            loads = false;
+        }
+        EXPECT_EQ(loads, optionalKeys.contains(key)) << pointer << "/" << key;
+        ++checked;
+    });
+    EXPECT_GT(checked, 250);
 }

@@ -13,18 +13,21 @@ namespace {
 
 Json richJSON() { return orv::json::encode(test::richProject()); }
 
+// The decoding error message of `decode`, or "" when it decodes.
+template <class Decode>
+std::string messageOf(Decode decode) {
+    try {
+        decode();
+        return "";
+    } catch (const ProjectFileError& error) {
+        EXPECT_EQ(error.code(), ProjectFileError::Code::decoding);
+        return error.what();
+    }
+}
+
 // The decoding error message for `value`, or "" when it decodes. The tree
 // decoder and the text decoder must agree on every case.
 std::string decodeError(const Json& value) {
-    auto messageOf = [](auto decode) -> std::string {
-        try {
-            decode();
-            return "";
-        } catch (const ProjectFileError& error) {
-            EXPECT_EQ(error.code(), ProjectFileError::Code::decoding);
-            return error.what();
-        }
-    };
     const std::string tree = messageOf([&] { orv::json::decode<Project>(value); });
     const std::string text = messageOf([&] { orv::json::decodeText<Project>(value.dump(1)); });
     EXPECT_EQ(tree, text);
@@ -61,8 +64,8 @@ TEST(ProjectJson, TextCodingMatchesTheTreeForm) {
     // Edge values of the writer: empty containers, escapes, extreme numbers.
     Clip clip;
     clip.name = std::string("tab\t quote\" slash/ back\\ nul", 27) + std::string(1, '\0') + "\x1f\x7f é ★";
-    clip.audio.eq.clear();
-    clip.grade.master.points.clear();
+    clip.audio.edit().eq.clear();
+    clip.grade.edit().master.points.clear();
     clip.transform.x = -0.0;
     clip.transform.y = 1e300;
     clip.transform.scale = 5e-324;
@@ -118,7 +121,7 @@ TEST(ProjectJson, NonFiniteNumbersCannotBeEncoded) {
     struct Case { std::function<void(Project&)> spoil; std::string message; };
     const Case cases[] = {
         {[&](Project& p) { p.sequences[0].masterDB = nan; }, "sequences[0].masterDB: not a finite number"},
-        {[&](Project& p) { p.sequences[0].video[0].clips.mut(0).grade.red.points[1].y = inf; },
+        {[&](Project& p) { p.sequences[0].video[0].clips.mut(0).grade.edit().red.points[1].y = inf; },
          "sequences[0].video[0].clips[0].grade.red.points[1].y: not a finite number"},
         {[&](Project& p) {
              TitleSpec spec;
@@ -358,4 +361,79 @@ TEST(ProjectJson, TrackRefHasAJSONForm) {
     const TrackRef ref{TrackKind::audio, 2};
     EXPECT_EQ(orv::json::encode(ref), (Json{{"kind", "audio"}, {"index", 2}}));
     EXPECT_EQ(orv::json::decode<TrackRef>(orv::json::encode(ref)), ref);
+}
+
+namespace {
+
+// The object's members written in reverse key order, so that a reader going
+// through the text meets them in the opposite order to the field lists.
+std::string reversedText(const Json& object) {
+    std::string out = "{";
+    for (auto it = object.rbegin(); it != object.rend(); ++it) {
+        if (out.size() > 1) out += ',';
+        out += Json(it.key()).dump() + ":" + it.value().dump();
+    }
+    return out + "}";
+}
+
+// The message of both routes for one text: read straight, and parsed into a
+// tree that is then decoded. They must agree.
+std::string errorOfText(const std::string& text) {
+    const std::string direct = messageOf([&] { orv::json::decodeText<Clip>(text); });
+    const std::string tree = messageOf([&] { orv::json::decode<Clip>(orv::json::parseText(text)); });
+    EXPECT_EQ(direct, tree) << text.substr(0, 80);
+    return direct;
+}
+
+}  // namespace
+
+// Whatever the order of keys in a text with several faults, both routes name
+// the first faulty field in the order of the stored fields; malformed JSON
+// anywhere is named before any of them.
+TEST(ProjectJson, BothRoutesNameTheSameFault) {
+    Json clip = orv::json::encode(Clip{});
+    clip["duration"] = "long";
+    clip["start"] = "early";
+    EXPECT_EQ(errorOfText(reversedText(clip)), "duration: expected a whole number, found a string");
+    clip.erase("audio");
+    EXPECT_EQ(errorOfText(reversedText(clip)), "audio: key missing");
+
+    // A repeated key counts once: its last value decides.
+    Json good = orv::json::encode(Clip{});
+    std::string twice = good.dump();
+    twice.insert(1, R"("label":"bad",)");
+    EXPECT_EQ(errorOfText(twice), "");
+    twice = good.dump();
+    twice.insert(twice.size() - 1, R"(,"label":"bad")");
+    EXPECT_EQ(errorOfText(twice), "label: expected a whole number, found a string");
+
+    // Malformed JSON after a faulty value is named first.
+    const std::string faultyThenBroken = reversedText(clip) + "x";
+    EXPECT_EQ(errorOfText(faultyThenBroken).rfind("The data isn’t valid JSON: unexpected text after the value at byte ", 0), 0u);
+}
+
+// A number that no double holds is malformed for both routes, wherever it
+// stands, and never escapes as another kind of exception.
+TEST(ProjectJson, NumbersBeyondTheDoubleRangeAreMalformed) {
+    for (const char* text : {"1e400", "-1e400", "[1, 2e999]", "{\"a\": 1e400}"}) {
+        try {
+            orv::json::parseText(text);
+            ADD_FAILURE() << text;
+        } catch (const ProjectFileError& error) {
+            EXPECT_EQ(error.code(), ProjectFileError::Code::decoding);
+            EXPECT_NE(std::string(error.what()).find("number out of range"), std::string::npos) << error.what();
+        }
+    }
+    Json clip = orv::json::encode(Clip{});
+    std::string text = clip.dump();
+    const std::string huge = "1" + std::string(400, '0');
+    for (const std::string& number : {std::string("1e400"), huge}) {
+        for (const char* key : {"\"start\":", "\"unknownKey\":"}) {
+            std::string bad = text;
+            bad.insert(1, std::string(key) + number + ",");
+            EXPECT_EQ(errorOfText(bad), "The data isn’t valid JSON: number out of range at byte " +
+                                            std::to_string(1 + std::string(key).size()) + ".");
+        }
+    }
+    EXPECT_EQ(orv::json::parseText("1e-400"), Json(0.0));  // underflow reads as zero
 }

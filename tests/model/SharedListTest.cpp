@@ -52,3 +52,25 @@ TEST(SharedList, ProjectCopyIsIndependent) {
     EXPECT_EQ(snapshot.active().video[0].clips[0].transform.opacity, 1.0);
     EXPECT_NE(snapshot, project);
 }
+
+TEST(Cow, CopiesShareUntilEditedAndEditsStayLocal) {
+    Cow<ColorGrade> grade;
+    EXPECT_TRUE(grade.sharesValueWith(Cow<ColorGrade>()));  // one default instance
+    EXPECT_EQ(grade, ColorGrade{});
+
+    Cow<ColorGrade> copy = grade;
+    copy.edit().master.points.push_back({0.5, 0.6});
+    EXPECT_FALSE(copy.sharesValueWith(grade));
+    EXPECT_EQ(grade->master.points.size(), 2u);
+    EXPECT_EQ(copy->master.points.size(), 3u);
+    EXPECT_NE(copy, grade);
+    EXPECT_TRUE(Cow<ColorGrade>().sharesValueWith(grade));  // the default was not touched
+
+    // A sole owner edits in place; equal values that are not shared still compare equal.
+    const ColorGrade* before = &copy.get();
+    copy.edit().exposure = 0.5;
+    EXPECT_EQ(&copy.get(), before);
+    ColorGrade plain = copy;
+    EXPECT_EQ(Cow<ColorGrade>(plain), copy);
+    EXPECT_EQ(plain, copy);
+}

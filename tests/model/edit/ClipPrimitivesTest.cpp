@@ -65,6 +65,8 @@ TEST(KeyTrackValue, InterpolatesHoldsAndSteps) {
         // Keys out of order (hand-edited file): never a division by a span <= 0.
         {keys({{0, 0.0}, {30, 3.0}, {10, 1.0}, {40, 4.0}}), 20, 2.0},
         {keys({{0, 0.0}, {10, 1.0}}), std::nan(""), 1.0},
+        // Keys from a file whose span does not fit 64 bits: no overflow, a value on the line.
+        {keys({{std::numeric_limits<std::int64_t>::min() + 1, 0.0}, {std::numeric_limits<std::int64_t>::max(), 2.0}}), 0, 1.0},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(c.track.value(c.at, 7.0), c.expected) << c.at;
 }
@@ -116,14 +118,14 @@ TEST(ClipMovedHead, RampKeepsSlopeAndKeyframesStayOnTimeline) {
     EXPECT_EQ(moved->speed.rampTo, 3.0);
 
     Clip keyed = makeClip(100, 100, 50, 1000);
-    keyed.audio.volumeKeys = keys({{60, -6.0}});
-    keyed.audio.panKeys = keys({{60, 0.5}});
-    keyed.audio.fadeIn = 5;
-    EXPECT_EQ(keyed.movedHead(10)->audio.volumeKeys.keys[0].frame, 50);
-    EXPECT_EQ(keyed.movedHead(10)->audio.panKeys.keys[0].frame, 50);
-    EXPECT_EQ(keyed.movedHead(10)->audio.fadeIn, 5);
+    keyed.audio.edit().volumeKeys = keys({{60, -6.0}});
+    keyed.audio.edit().panKeys = keys({{60, 0.5}});
+    keyed.audio.edit().fadeIn = 5;
+    EXPECT_EQ(keyed.movedHead(10)->audio->volumeKeys.keys[0].frame, 50);
+    EXPECT_EQ(keyed.movedHead(10)->audio->panKeys.keys[0].frame, 50);
+    EXPECT_EQ(keyed.movedHead(10)->audio->fadeIn, 5);
     keyed.speed.freeze = true;
-    EXPECT_EQ(keyed.movedHead(10)->audio.volumeKeys.keys[0].frame, 60);
+    EXPECT_EQ(keyed.movedHead(10)->audio->volumeKeys.keys[0].frame, 60);
 }
 
 TEST(ClipWithLength, Table) {
@@ -161,9 +163,9 @@ TEST(ClipSplit, ForwardReverseFrozenAndRamp) {
     Clip c = makeClip(0, 100, 0, 1000);
     c.linkID = Uuid::make();
     c.transitionIn = Transition{};
-    c.audio.fadeIn = 4;
-    c.audio.fadeOut = 6;
-    c.audio.volumeKeys = keys({{60, 1.0}});
+    c.audio.edit().fadeIn = 4;
+    c.audio.edit().fadeOut = 6;
+    c.audio.edit().volumeKeys = keys({{60, 1.0}});
     auto [left, right] = c.split(50);
     EXPECT_EQ((std::array<std::int64_t, 3>{left.start, left.duration, left.sourceIn}), (std::array<std::int64_t, 3>{0, 50, 0}));
     EXPECT_EQ((std::array<std::int64_t, 3>{right.start, right.duration, right.sourceIn}), (std::array<std::int64_t, 3>{50, 50, 50}));
@@ -172,23 +174,23 @@ TEST(ClipSplit, ForwardReverseFrozenAndRamp) {
     EXPECT_EQ(right.linkID, c.linkID);
     EXPECT_TRUE(left.transitionIn.has_value());
     EXPECT_FALSE(right.transitionIn.has_value());
-    EXPECT_EQ(left.audio.fadeIn, 4);
-    EXPECT_EQ(left.audio.fadeOut, 0);
-    EXPECT_EQ(right.audio.fadeIn, 0);
-    EXPECT_EQ(right.audio.fadeOut, 6);
-    EXPECT_EQ(left.audio.volumeKeys.keys[0].frame, 60);
-    EXPECT_EQ(right.audio.volumeKeys.keys[0].frame, 10);
+    EXPECT_EQ(left.audio->fadeIn, 4);
+    EXPECT_EQ(left.audio->fadeOut, 0);
+    EXPECT_EQ(right.audio->fadeIn, 0);
+    EXPECT_EQ(right.audio->fadeOut, 6);
+    EXPECT_EQ(left.audio->volumeKeys.keys[0].frame, 60);
+    EXPECT_EQ(right.audio->volumeKeys.keys[0].frame, 10);
 
     const auto [rl, rr] = makeClip(0, 100, 50, 1000, speed(1, std::nullopt, true)).split(40);
     EXPECT_EQ(rl.sourceIn, 110);  // 50 + 100 - 40: the window's end
     EXPECT_EQ(rr.sourceIn, 50);
 
     Clip frozen = makeClip(0, 100, 7, 1000, speed(2, std::nullopt, false, true));
-    frozen.audio.volumeKeys = keys({{60, 1.0}});
+    frozen.audio.edit().volumeKeys = keys({{60, 1.0}});
     const auto [fl, fr] = frozen.split(40);
     EXPECT_EQ(fl.sourceIn, 7);
     EXPECT_EQ(fr.sourceIn, 7);
-    EXPECT_EQ(fr.audio.volumeKeys.keys[0].frame, 20);
+    EXPECT_EQ(fr.audio->volumeKeys.keys[0].frame, 20);
 
     const auto [ramp1, ramp2] = makeClip(0, 100, 0, 1000, speed(1, 3.0)).split(50);
     EXPECT_EQ(ramp2.sourceIn, 75);
@@ -214,4 +216,17 @@ TEST(ClipMaxDuration, Table) {
         {"infinite speed", makeClip(0, 1, 0, 1000, speed(INFINITY)), 10'000'000},
     };
     for (const auto& c : cases) EXPECT_EQ(c.clip.maxDuration(), c.expected) << c.name;
+}
+
+// Frame values read from a file may lie anywhere in 64 bits: ends and splits
+// hold at the limits instead of overflowing.
+TEST(ClipFrames, EndAndSplitSaturate) {
+    constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();
+    Clip late = makeClip(max - 10, 100, 0, std::nullopt);
+    EXPECT_EQ(late.end(), max);
+    const auto [left, right] = late.split(max - 5);
+    EXPECT_EQ(left.duration, 5);
+    EXPECT_EQ(right.start, max - 5);
+    EXPECT_EQ(right.duration, 5);
+    EXPECT_EQ(makeClip(100, 50, 0, std::nullopt).end(), 150);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "EditFixture.h"
 
 using namespace orv;
@@ -74,6 +76,22 @@ TEST(Move, LinkedSoundFollowsInTime) {
     // Moved clips keep their ids and link ids.
     EXPECT_EQ(clipAt(s, V1, 2).linkID, clipAt(s, A1, 2).linkID);
     EXPECT_EQ(clipAt(s, V1, 2).name, "C");
+}
+
+// Starts read from a file may lie anywhere in 64 bits; the clamp never overflows.
+TEST(Move, StartsFromAFileAtTheLimits) {
+    OrvSequence s;
+    constexpr std::int64_t min = std::numeric_limits<std::int64_t>::min(), max = std::numeric_limits<std::int64_t>::max();
+    s.track(V1)->clips.push_back(mediaClip("early", min + 5, 10, 0));
+    // The group never lands before frame 0.
+    EXPECT_EQ(s.move({idNamed(s, "early")}, 20, 0, false), max - 4);
+    EXPECT_EQ(clipAt(s, V1, 0).start, 0);
+    // From the lowest start, frame 0 is one frame further than 64 bits reach: the
+    // move is refused and the clip stays.
+    s.track(V1)->clips.mut(0).start = min;
+    EXPECT_EQ(s.move({idNamed(s, "early")}, 20, 0, false), 0);
+    ASSERT_EQ(s.track(V1)->clips.size(), 1u);
+    EXPECT_EQ(clipAt(s, V1, 0).start, min);
 }
 
 TEST(SplitEdit, JAndLCuts) {

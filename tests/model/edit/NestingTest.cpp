@@ -71,6 +71,56 @@ TEST(Nest, PicturesAndSoundsBecomeALinkedPair) {
     EXPECT_TRUE(p.nests(outerID, outerID));
 }
 
+// The new sequence takes the outer size, rates and track names, and nothing
+// else: its own default caption style, level and fresh track settings.
+TEST(Nest, NewSequenceHasItsOwnDefaults) {
+    OrvSequence outerSequence = base();
+    outerSequence.width = 1280;
+    outerSequence.height = 720;
+    outerSequence.rate = {25, 1};
+    outerSequence.sampleRate = 44100;
+    outerSequence.captionStyle = {"DejaVu Sans", 60, true, false, 0.2};
+    outerSequence.masterDB = -4;
+    outerSequence.markers.push_back(Marker{Uuid::make(), 10, "M", 1});
+    outerSequence.captions.push_back(Caption{Uuid::make(), 0, 10, "Hi"});
+    outerSequence.video.push_back(Track::make(TrackKind::video, "Graphics"));
+    for (auto* tracks : {&outerSequence.video, &outerSequence.audio})
+        for (Track& t : *tracks) {
+            t.muted = t.solo = true;
+            t.volumeDB = -6;
+            t.pan = 0.5;
+        }
+    outerSequence.video[1].locked = true;  // holds none of the nested clips
+    Project p = projectWith(outerSequence);
+    const auto innerID = p.nest({id(p, "A"), id(p, "a")}, "Nest");
+    ASSERT_TRUE(innerID);
+
+    const OrvSequence& inner = *p.sequence(*innerID);
+    EXPECT_EQ(inner.width, 1280);
+    EXPECT_EQ(inner.height, 720);
+    EXPECT_EQ(inner.rate, (FrameRate{25, 1}));
+    EXPECT_EQ(inner.sampleRate, 44100);
+    EXPECT_EQ(inner.captionStyle.fontName, "Helvetica Neue");
+    EXPECT_EQ(inner.captionStyle.size, 46);
+    EXPECT_FALSE(inner.captionStyle.burnIn);
+    EXPECT_TRUE(inner.captionStyle.box);
+    EXPECT_EQ(inner.captionStyle.bottomMargin, 0.08);
+    EXPECT_EQ(inner.masterDB, 0);
+    EXPECT_TRUE(inner.markers.empty());
+    EXPECT_TRUE(inner.captions.empty());
+    ASSERT_EQ(inner.video.size(), 3u);
+    ASSERT_EQ(inner.audio.size(), 2u);
+    EXPECT_EQ(inner.video[2].name, "Graphics");
+    for (TrackRef ref : inner.allRefs()) {
+        const Track& t = *inner.track(ref);
+        EXPECT_EQ(t.kind, ref.kind);
+        EXPECT_FALSE(t.muted || t.solo || t.locked) << t.name;
+        EXPECT_EQ(t.volumeDB, 0) << t.name;
+        EXPECT_EQ(t.pan, 0) << t.name;
+        EXPECT_NE(t.id, p.active().track(ref)->id) << t.name;
+    }
+}
+
 TEST(Nest, ChoiceOfClipsAndTracks) {
     struct Case {
         const char* name;
@@ -133,6 +183,13 @@ TEST(Nest, RefusalsLeaveTheProjectUnchanged) {
 
     Project empty;
     EXPECT_FALSE(empty.nest({Uuid::make()}, "Nest"));
+
+    // A start below 0, as a file may hold: the nested clip would have no place, so nothing moves.
+    Project negative = projectWith(base());
+    negative.active().track(V1)->clips.mut(0).start = -10;
+    const Project negativeBefore = negative;
+    EXPECT_FALSE(negative.nest({id(negative, "A"), id(negative, "B")}, "Nest"));
+    EXPECT_EQ(negative, negativeBefore);
 }
 
 TEST(Nests, DepthLimitAndLoops) {

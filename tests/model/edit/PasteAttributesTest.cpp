@@ -37,8 +37,8 @@ TEST(PasteAttributes, CopiesOnlyWhatWasChosen) {
     OrvSequence s = base();
     Clip source = clipAt(s, V1, 0);
     source.transform.scale = 0.5;
-    source.grade.saturation = 0.0;
-    source.audio.gainDB = -6.0;
+    source.grade.edit().saturation = 0.0;
+    source.audio.edit().gainDB = -6.0;
     source.speed.rate = 2;
     source.transitionIn = Transition{};
     const Uuid c = idNamed(s, "C");
@@ -47,7 +47,7 @@ TEST(PasteAttributes, CopiesOnlyWhatWasChosen) {
     s.pasteAttributes(source, {c}, AttributeSet{3});
     const Clip after = *s.clip(c);
     EXPECT_EQ(after.transform.scale, 0.5);
-    EXPECT_EQ(after.grade.saturation, 0.0);
+    EXPECT_EQ(after.grade->saturation, 0.0);
     EXPECT_EQ(after.audio, before.audio);
     EXPECT_EQ(after.speed, before.speed);
     EXPECT_EQ(after.transitionIn, before.transitionIn);
@@ -92,12 +92,12 @@ TEST(PasteAttributes, TransitionAudioAndLockedTargets) {
     s.track(V1)->clips.mut(2).transitionIn = Transition{};
     s.track(A1)->locked = true;
     Clip source;  // no transition, default sound settings
-    source.audio.volumeKeys.set(60, -3);
+    source.audio.edit().volumeKeys.set(60, -3);
     const Uuid c = idNamed(s, "C"), soundC = idNamed(s, "c");
     const Clip soundBefore = *s.clip(soundC);
     s.pasteAttributes(source, {c, soundC, Uuid::make()}, AttributeSet::transition | AttributeSet::audio);
     EXPECT_FALSE(s.clip(c)->transitionIn);
-    EXPECT_EQ(s.clip(c)->audio.volumeKeys.keys.at(0).frame, 60);  // same offset into the target
+    EXPECT_EQ(s.clip(c)->audio->volumeKeys.keys.at(0).frame, 60);  // same offset into the target
     EXPECT_EQ(*s.clip(soundC), soundBefore);
 }
 

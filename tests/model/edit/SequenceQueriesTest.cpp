@@ -133,3 +133,19 @@ TEST(SequenceQueries, SnapAndEditPoints) {
     const auto more = s.snapPoints({idNamed(s, "A"), idNamed(s, "b")}, 42, {7, 7});
     EXPECT_EQ(more, (std::vector<std::int64_t>{0, 7, 42, 200, 300}));
 }
+
+// Shifting clips copies them without their grade and sound settings.
+TEST(SequenceQueries, ShiftedClipsKeepSharingTheirHeavySettings) {
+    OrvSequence sequence;
+    Clip clip;
+    clip.duration = 10;
+    clip.grade.edit().red.points = {{0, 0.1}, {1, 0.9}};
+    clip.audio.edit().volumeKeys.set(3, -6);
+    sequence.video[0].clips.push_back(clip);
+    const OrvSequence before = sequence;
+    sequence.shiftClips(TrackRef{TrackKind::video, 0}, 0, 25);
+    const Clip& shifted = sequence.video[0].clips[0];
+    EXPECT_EQ(shifted.start, 25);
+    EXPECT_TRUE(shifted.grade.sharesValueWith(before.video[0].clips[0].grade));
+    EXPECT_TRUE(shifted.audio.sharesValueWith(before.video[0].clips[0].audio));
+}

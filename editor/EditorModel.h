@@ -1,0 +1,499 @@
+#pragma once
+// EditorModel: the editor controller. The one object that owns the open
+// project, the undo history, the selection, playhead and marks, the timeline
+// tool and viewer state, the program and Source players, the installed
+// playback build, the timers and the status line, busy bar and alert. Every
+// user action is one of its member functions, so the whole editor can be
+// driven without a window.
+//
+// Published fields: a write first emits willChange(), stores the value (also
+// an equal one) and then emits the field's own signal. Plain fields change
+// silently.
+//
+// Thread: the main (Qt) thread for everything. Background work (builds and
+// the drivers' jobs) takes value copies and posts its results back through
+// the scheduler; such work, the timers and the player observers hold the
+// controller weakly and do nothing once it is gone.
+//
+// Layout: the actions of each area live in their own source file
+// (EditorEdits.cpp, EditorRebuild.cpp, EditorPlayback.cpp, EditorMeters.cpp,
+// ...); their declarations are grouped below by area, and every stored field
+// is declared once, in the private section at the end.
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editor/ClipSelection.h"
+#include "editor/EditorHost.h"
+#include "editor/EditorScheduler.h"
+#include "editor/EditorTypes.h"
+#include "editor/History.h"
+#include "editor/Meters.h"
+#include "editor/SerialQueue.h"
+#include "engine/CompositionBuilder.h"
+#include "engine/ScopeData.h"
+#include "model/Project.h"
+#include "platform/media/Player.h"
+#include "platform/media/PlayerItem.h"
+
+namespace orv {
+
+// How the controller builds a playback composition (CompositionBuilder::build
+// unless a test replaces it). Runs on the build thread with value copies.
+using PlaybackBuilder = std::function<CompositionBuild(const Project&, const OrvSequence&, const BuildOptions&)>;
+
+// What the controller uses of the world outside; every member may be left
+// empty for the application's default.
+struct EditorServices {
+    std::shared_ptr<EditorHost> host;            // empty: HeadlessHost
+    std::shared_ptr<EditorScheduler> scheduler;  // empty: QtScheduler
+    media::PlayerOptions playerOptions;          // both players
+    PlaybackBuilder builder;                     // empty: CompositionBuilder::build
+    std::shared_ptr<WorkQueue> buildQueue;       // empty: a SerialQueue "tavo.orvanel.build"
+    // The drivers' background jobs (beat detection, ...); tasks may run at the
+    // same time. Empty: a small pool of the controller's own.
+    std::shared_ptr<WorkQueue> jobQueue;
+};
+
+// A three-point edit's clips and the sequence frame they go to.
+struct ThreePointEdit {
+    std::vector<TrackItem> items;
+    std::int64_t point = 0;
+};
+
+class EditorModel final : public QObject {
+    Q_OBJECT
+
+public:
+    // A project without sequences gets the default one (see setProject). The
+    // first playback build is scheduled at once (delay 0). Needs a
+    // QCoreApplication (the players' observers run in its event loop).
+    explicit EditorModel(Project project, EditorServices services = {}, QObject* parent = nullptr);
+    ~EditorModel() override;
+    EditorModel(const EditorModel&) = delete;
+    EditorModel& operator=(const EditorModel&) = delete;
+
+    // ---- The process-wide controller -------------------------------------
+    // Weak: reads as null once the controller is destroyed.
+    static EditorModel* shared();
+    static void setShared(EditorModel* model);
+
+    // The default new project: "Untitled Project" with one sequence "Sequence 1"
+    // (1920 x 1080 at 30 fps, V1–V3 and A1–A3). The File menu's action is newProject().
+    static Project defaultProject();
+
+    // ---- Published fields: reading ---------------------------------------
+    const Project& project() const { return project_; }
+    const std::optional<std::filesystem::path>& fileURL() const { return fileURL_; }
+    bool dirty() const { return dirty_; }
+    // In the order the clips were selected (see ClipSelection).
+    const ClipSelection& selection() const { return selection_; }
+    std::int64_t playhead() const { return playhead_; }          // frames of the active sequence
+    std::optional<std::int64_t> markIn() const { return markIn_; }
+    std::optional<std::int64_t> markOut() const { return markOut_; }  // exclusive
+    Tool tool() const { return tool_; }
+    bool snapping() const { return snapping_; }
+    bool linkedSelection() const { return linkedSelection_; }
+    Workspace workspace() const { return workspace_; }
+    double pixelsPerFrame() const { return pixelsPerFrame_; }  // timeline zoom, points per frame
+    int targetVideo() const { return targetVideo_; }
+    int targetAudio() const { return targetAudio_; }
+    ViewerFocus focus() const { return focus_; }
+    bool useProxies() const { return useProxies_; }
+    bool autoProxies() const { return autoProxies_; }
+    std::optional<SheetKind> sheet() const { return sheet_; }
+    const std::optional<AlertInfo>& alert() const { return alert_; }
+    const std::string& status() const { return status_; }
+    const std::optional<std::string>& busy() const { return busy_; }
+    double busyProgress() const { return busyProgress_; }  // 0 ... 1
+    const std::string& binFilter() const { return binFilter_; }
+    const std::optional<Uuid>& selectedMediaID() const { return selectedMediaID_; }
+    std::int64_t thumbsVersion() const { return thumbsVersion_; }
+    bool dragPreview() const { return dragPreview_; }
+    const std::optional<Uuid>& sourceMediaID() const { return sourceMediaID_; }
+    std::optional<std::int64_t> sourceIn() const { return sourceIn_; }
+    std::optional<std::int64_t> sourceOut() const { return sourceOut_; }  // exclusive
+    std::int64_t sourcePlayhead() const { return sourcePlayhead_; }  // sequence frames
+    float playRate() const { return playRate_; }  // 0 when stopped, negative backwards
+    const TrackLevels& meters() const { return meters_; }
+    LevelPair masterMeter() const { return masterMeter_; }
+    const std::optional<ScopeData>& scopes() const { return scopes_; }
+    bool voiceOverActive() const { return voiceOverActive_; }
+    AttributeSet pasteWhat() const { return pasteWhat_; }
+
+    // ---- Published fields: writing ---------------------------------------
+    // setProject replaces the project without an undo step; a project without
+    // sequences first gets the default sequence (the file changes only when saved).
+    void setProject(Project project);
+    void setFileURL(std::optional<std::filesystem::path> url);
+    void setDirty(bool dirty);
+    void setSelection(ClipSelection selection);
+    void setPlayheadValue(std::int64_t frame);  // the field alone; setPlayhead() is the action
+    void setMarkIn(std::optional<std::int64_t> frame);
+    void setMarkOut(std::optional<std::int64_t> frame);
+    void setTool(Tool tool);
+    void setSnapping(bool on);
+    void setLinkedSelection(bool on);
+    void setWorkspace(Workspace workspace);
+    void setPixelsPerFrame(double points);
+    void setTargetVideo(int index);
+    void setTargetAudio(int index);
+    void setFocus(ViewerFocus focus);
+    void setUseProxies(bool on);  // every write schedules a rebuild after 0.15 s
+    void setAutoProxies(bool on);
+    void setSheet(std::optional<SheetKind> sheet);
+    void setAlert(std::optional<AlertInfo> alert);
+    void setStatus(std::string text);
+    void setBusy(std::optional<std::string> text);
+    void setBusyProgress(double fraction);
+    void setBinFilter(std::string text);
+    void setSelectedMediaID(std::optional<Uuid> id);
+    void setThumbsVersion(std::int64_t version);
+    void setDragPreview(bool on);
+    void setSourceMediaID(std::optional<Uuid> id);
+    void setSourceIn(std::optional<std::int64_t> frame);
+    void setSourceOut(std::optional<std::int64_t> frame);
+    void setSourcePlayheadValue(std::int64_t frame);  // the field alone; setSourcePlayhead() is the action
+    void setPlayRate(float rate);
+    void setMeters(TrackLevels levels);
+    void setMasterMeter(LevelPair level);
+    void setScopes(std::optional<ScopeData> scopes);
+    void setVoiceOverActive(bool on);
+    void setPasteWhat(AttributeSet what);
+
+    // Sets `alert` to a new alert with a fresh id.
+    void raiseAlert(std::string title, std::string message);
+
+    // ---- Plain state and services ----------------------------------------
+    History& history() { return history_; }
+    const History& history() const { return history_; }
+    // The build installed in the program player; null before the first install.
+    const CompositionBuild* build() const { return build_.get(); }
+    media::Player& player() { return *player_; }
+    media::Player& sourcePlayer() { return *sourcePlayer_; }
+    const std::optional<Clip>& attributeSource() const { return attributeSource_; }
+    EditorHost& host() { return *host_; }
+    EditorScheduler& scheduler() { return *scheduler_; }
+
+    // ---- Accessors --------------------------------------------------------
+    // A copy of the active sequence: the one whose id is activeSequenceID,
+    // else the first.
+    OrvSequence seq() const { return project_.active(); }
+
+    // ---- Undoable edits, history and drags (EditorEdits.cpp) --------------
+    using ProjectChange = std::function<void(Project&)>;
+    using SequenceChange = std::function<void(OrvSequence&)>;
+    using ClipChange = std::function<void(Clip&)>;
+
+    // Applies `change` to a copy of the project. When the copy differs it
+    // becomes the project as one undo step named `name` (or joins the previous
+    // step when coalescing the same name within 1.0 s of the last edit), marks
+    // the project dirty, shows the name in the status line and rebuilds
+    // playback after 0.15 s (without `rebuild`, once a build is installed,
+    // only the player's audio mix is renewed). A change that leaves the
+    // project equal, or that removes every sequence, records nothing.
+    void edit(const std::string& name, bool coalesce, bool rebuild, const ProjectChange& change);
+    // The same with a change of the active sequence, written back to the
+    // sequence with its id (a change of the id records nothing).
+    void editSeq(const std::string& name, bool coalesce, bool rebuild, const SequenceChange& change);
+    // The same with a change of the clip with that id in the active sequence.
+    void updateClip(const Uuid& clipID, const std::string& name, bool coalesce, bool rebuild, const ClipChange& change);
+    // A step composed by its caller (nesting, enabling clips): pushes `before`
+    // as the step `name`, makes `after` the project, marks it dirty, shows the
+    // name and rebuilds after 0.15 s; the name becomes the last edit's for coalescing.
+    void commitStep(const std::string& name, Project before, Project after);
+    // Menu commands: restore the newest step (the current project goes to the
+    // other stack); with none, only a beep.
+    void undo();
+    void redo();
+    // The live drag: every preview re-applies the whole movement to the
+    // snapshot taken by beginDrag; endDrag records one step when the project
+    // changed; cancelDrag restores the snapshot.
+    void beginDrag();
+    void previewDrag(const SequenceChange& change);
+    void endDrag(const std::string& name);
+    void cancelDrag();
+
+    // ---- Playback build (EditorRebuild.cpp) --------------------------------
+    // Cancels a waiting request and builds a snapshot of the project `delay`
+    // seconds from now on the build thread; only the newest request's build is
+    // installed, at the playhead and at the rate the player had.
+    void scheduleRebuild(double delaySeconds);
+    static constexpr double editRebuildDelay = 0.15;
+
+    // ---- Program and Source playback (EditorPlayback.cpp) ------------------
+    void seekProgram(std::int64_t frame);  // exact
+    void seekSource(std::int64_t frame);   // exact, sequence frames
+    // Clamps to 0 ... sequence duration, stops a running player, seeks, focuses the program.
+    void setPlayhead(std::int64_t frame);
+    // Negative rates the item cannot play step backwards once per frame.
+    void play(float rate);
+    // Stops playback, reverse stepping and the meters; refreshes the scopes 0.05 s later.
+    void stop();
+    void togglePlay();     // the space bar, on the focused viewer
+    void jkl(char32_t key);  // U'j', U'k', U'l' on the focused viewer
+    void step(std::int64_t frames);  // the focused viewer, by n frames
+    void loadSource(const Uuid& mediaID);
+    // Clamps to 0 ... length - 1 of the source media; nothing without source media.
+    void setSourcePlayhead(std::int64_t frame);
+    std::optional<MediaItem> sourceMedia() const;
+    std::int64_t sourceLimit(const MediaItem& item) const;  // sequence frames; pictures 5 s
+    // The bodies of the players' periodic observers (1/60 s and 1/30 s).
+    void programTimeObserved(const media::MediaTime& time);
+    void sourceTimeObserved(const media::MediaTime& time);
+
+    // ---- Level meters and scopes (EditorMeters.cpp) ------------------------
+    void updateMeters();  // from the installed build's stems at the player's time
+    void updateScopes();  // the program frame into `scopes`, COLOR workspace only
+    // Automatic retries made so far by refreshes that found no frame at all (never reset).
+    int scopeRetries() const { return scopeRetries_; }
+
+    // ---- Further areas follow, one block per source file -------------------
+    // (file actions and autosave, placement, clipboard, transitions, clip
+    // settings, titles and markers, sequences and tracks, import, proxies,
+    // export, captions, voice-over, relink). Their background jobs post back
+    // with scheduler().post(guarded(...)).
+
+    // ---- Placement edits (EditorPlacement.cpp) -----------------------------
+    // The clips that carry `item` from source frame `sourceIn` for `duration`
+    // frames: the picture for the target video track, then the sound for the
+    // target audio track (each target held to the last track of its kind),
+    // linked when both exist; starts 0.
+    std::vector<TrackItem> makeClips(const MediaItem& item, std::int64_t sourceIn, std::int64_t duration) const;
+    // What a three-point edit places and where, from the Source viewer's item
+    // and marks, the program marks and the playhead; none after the alert
+    // "Nothing to edit in".
+    std::optional<ThreePointEdit> threePointClips();
+    void insertEdit();     // "Insert"
+    void overwriteEdit();  // "Overwrite"
+    void appendEdit();     // "Append"
+    // The whole item at `at` (0 at least) by overwrite, on the given track
+    // indices or the targets: "Add “name”". Unknown ids do nothing.
+    void dropMedia(const Uuid& mediaID, std::int64_t at, std::optional<int> videoTrack = std::nullopt,
+                   std::optional<int> audioTrack = std::nullopt);
+    // A 2-second still of the focus video clip's frame under the playhead,
+    // inserted there: "Freeze Frame".
+    void freezeFrameAtPlayhead();
+
+    // ---- Clipboard, selection and deletion (EditorClipboard.cpp) ------------
+    void copySelection();                // clipboard and attribute source; status "Copied N clip(s)"
+    void paste();                        // "Paste" at the playhead, onto the tracks copied from
+    void selectAll();                    // every clip of the active sequence, no step
+    void deleteSelection(bool ripple);   // "Delete" / "Ripple Delete"; nothing selected: "Lift" / "Extract" In ... Out
+    void bladeAtPlayhead(bool allTracks);  // "Blade": every unlocked track, or the two target tracks
+    void closeGapAtPlayhead();           // "Close Gap" on every unlocked track
+    void pasteAttributes();              // "Paste Attributes" (pasteWhat) onto the selection
+
+    // ---- Transitions, split edits and nesting (EditorTransitions.cpp) -------
+    // A one-second transition at the cut of the target video track nearest the
+    // playhead ("Add " + the kind's name); the sound partner gets a crossfade.
+    void addTransition(TransitionKind kind);
+    // "J-Cut" / "L-Cut": rolls the sound cut in front of the first selected
+    // picture clip `frames` earlier (J) or later (L).
+    void splitEdit(bool jCut, std::int64_t frames);
+    // "Nest Clips": the selection becomes a new sequence "Nested N" shown by one
+    // nested clip; the selection is emptied.
+    void nestSelection();
+
+    // ---- Focus clips and clip settings (EditorClipSettings.cpp) -------------
+    // The selected clips of the active sequence, in selection order.
+    std::vector<Clip> selectedClips() const;
+    // The earliest selected clip, else the top-most video clip under the playhead.
+    std::optional<Clip> focusClip() const;
+    // A selected sound clip, else the sound partner of the first selected clip,
+    // else the clip under the playhead on the lowest audio track.
+    std::optional<Clip> focusAudioClip() const;
+    // A selected picture clip, else the top-most video clip under the playhead.
+    std::optional<Clip> focusVideoClip() const;
+    // Keys at the playhead on the focus sound clip: "Volume Keyframe" (dB),
+    // "Pan Keyframe" (-1 ... 1).
+    void addVolumeKey(double value);
+    void addPanKey(double value);
+    // "Change Speed": applies the given settings (rates held to 0.1 ... 16;
+    // rampTo: absent keeps the ramp, an empty value removes it) to the clip and
+    // its partners and ripple-trims its length to show the same source
+    // material. A clip left reversed asks for a reversed copy of its media.
+    void setSpeed(const Uuid& clipID, std::optional<double> rate = std::nullopt,
+                  std::optional<bool> reverse = std::nullopt, std::optional<bool> freeze = std::nullopt,
+                  std::optional<std::optional<double>> rampTo = std::nullopt);
+
+    // ---- Titles, colour clips, marks, markers and beats (EditorMarkers.cpp) --
+    void addTitle(TitleStyle style);  // "Add Lower Third", "Add Title", "Add End Credits (roll)"
+    void addColorClip();              // "Add Color Clip"
+    // The focused viewer's marks (no undo step); the other mark goes when In >= Out would result.
+    void markInPoint();
+    void markOutPoint();
+    void clearMarks();
+    void gotoEdit(bool next);  // the next (previous) edit point or marker
+    void addMarker();          // "Add Marker" at the playhead
+    void removeMarker(std::int64_t near);  // "Remove Marker": markers within one frame of `near`
+    void bladeAtMarkers();     // "Blade at Markers"
+    // Listens to the focus sound clip on the job queue and marks its beats
+    // ("Mark Beats") on the sequence it was started on.
+    void detectBeats();
+
+    // ---- Sequences and tracks (EditorSequences.cpp) -------------------------
+    void openSequence(const Uuid& sequenceID);  // no undo step
+    void newSequence(std::string name, std::int64_t width, std::int64_t height, FrameRate rate);  // "New Sequence"
+    void addTrack(TrackKind kind);             // "Add Track"
+    void removeEmptyTrack(TrackRef track);     // "Remove Track"; never the last of a kind
+
+    // ---- Proxy and reverse drivers -------------------------------------------
+    // Asks for a reversed copy of a movie so that reversed clips can play.
+    // (EditorReverseHook.cpp: does nothing until the reverse driver is in.)
+    void makeReversed(const Uuid& mediaID);
+
+Q_SIGNALS:
+    // Before any published field changes.
+    void willChange();
+    // After each published field was written.
+    void projectChanged();
+    void fileURLChanged();
+    void dirtyChanged();
+    void selectionChanged();
+    void playheadChanged();
+    void markInChanged();
+    void markOutChanged();
+    void toolChanged();
+    void snappingChanged();
+    void linkedSelectionChanged();
+    void workspaceChanged();
+    void pixelsPerFrameChanged();
+    void targetVideoChanged();
+    void targetAudioChanged();
+    void focusChanged();
+    void useProxiesChanged();
+    void autoProxiesChanged();
+    void sheetChanged();
+    void alertChanged();
+    void statusChanged();
+    void busyChanged();
+    void busyProgressChanged();
+    void binFilterChanged();
+    void selectedMediaIDChanged();
+    void thumbsVersionChanged();
+    void dragPreviewChanged();
+    void sourceMediaIDChanged();
+    void sourceInChanged();
+    void sourceOutChanged();
+    void sourcePlayheadChanged();
+    void playRateChanged();
+    void metersChanged();
+    void masterMeterChanged();
+    void scopesChanged();
+    void voiceOverActiveChanged();
+    void pasteWhatChanged();
+
+private:
+    template <class T, class V>
+    void publish(T& field, V&& value, void (EditorModel::*changed)()) {
+        Q_EMIT willChange();
+        field = std::forward<V>(value);
+        Q_EMIT(this->*changed)();
+    }
+    // Runs `work` later on the main thread unless the controller is gone by then.
+    std::function<void()> guarded(std::function<void(EditorModel&)> work);
+
+    // EditorEdits.cpp
+    void refreshPlayback(bool rebuild);
+    void restore(std::optional<UndoStep> step, const char* prefix);
+
+    // EditorRebuild.cpp
+    void install(std::shared_ptr<const CompositionBuild> build, std::int64_t generation);
+    // The installed build's mix for the active sequence as it is now.
+    void applyAudioMix(media::PlayerItem& item) const;
+
+    // EditorPlayback.cpp
+    void reverseTick();
+
+    // EditorMeters.cpp
+    void startMeters();
+    void retryScopes();
+
+    // EditorPlacement.cpp
+    void placeThreePoint(const std::string& name, bool insert);
+
+    // EditorClipSettings.cpp
+    // The selected clips of the active sequence with their tracks, in selection order.
+    std::vector<TrackItem> selectedItems() const;
+    void addKey(double value, bool volume);
+
+    // EditorMarkers.cpp
+    void placeGenerated(const std::string& name, TrackRef track, Clip clip);
+    void markBeats(const Uuid& sequenceID, std::int64_t clipStart, const std::vector<double>& seconds);
+
+    // ---- Stored fields, in the controller's declaration order --------------
+    Project project_;
+    std::optional<std::filesystem::path> fileURL_;
+    bool dirty_ = false;
+    History history_;
+    std::string lastEditName_;
+    Date lastEditTime_{-std::numeric_limits<double>::infinity()};  // the distant past
+    ClipSelection selection_;
+    std::int64_t playhead_ = 0;
+    std::optional<std::int64_t> markIn_;
+    std::optional<std::int64_t> markOut_;
+    Tool tool_ = Tool::select;
+    bool snapping_ = true;
+    bool linkedSelection_ = true;
+    Workspace workspace_ = Workspace::edit;
+    double pixelsPerFrame_ = 3.0;
+    int targetVideo_ = 0;
+    int targetAudio_ = 0;
+    ViewerFocus focus_ = ViewerFocus::program;
+    bool useProxies_ = true;
+    bool autoProxies_ = true;
+    std::optional<SheetKind> sheet_;
+    std::optional<AlertInfo> alert_;
+    std::string status_ = "Ready";
+    std::optional<std::string> busy_;
+    double busyProgress_ = 0;
+    std::string binFilter_;
+    std::optional<Uuid> selectedMediaID_;
+    std::int64_t thumbsVersion_ = 0;
+    bool dragPreview_ = false;
+    std::optional<Uuid> sourceMediaID_;
+    std::optional<std::int64_t> sourceIn_;
+    std::optional<std::int64_t> sourceOut_;
+    std::int64_t sourcePlayhead_ = 0;
+    std::unique_ptr<media::Player> player_;
+    std::unique_ptr<media::Player> sourcePlayer_;
+    float playRate_ = 0;
+    std::shared_ptr<const CompositionBuild> build_;
+    std::int64_t buildGeneration_ = 0;
+    EditorTimer rebuildWork_;
+    std::shared_ptr<WorkQueue> buildQueue_;  // "tavo.orvanel.build", serial
+    int timeObserver_ = 0;
+    int sourceObserver_ = 0;
+    EditorTimer reverseTimer_;
+    std::shared_ptr<media::PlayerItemVideoOutput> videoOutput_;  // BGRA, on every program item
+    TrackLevels meters_;
+    LevelPair masterMeter_;
+    std::optional<ScopeData> scopes_;
+    EditorTimer meterTimer_;
+    EditorTimer autosaveTimer_;
+    bool voiceOverActive_ = false;
+    std::int64_t voStart_ = 0;
+    std::vector<TrackItem> clipboard_;  // starts relative to the earliest copied clip
+    std::optional<Clip> attributeSource_;
+    AttributeSet pasteWhat_{7};  // transform, colour grade, sound settings
+    std::optional<Project> dragBase_;
+    std::optional<media::PixelBuffer> lastScopeBuffer_;
+    int scopeRetries_ = 0;
+
+    // Services (not document state).
+    std::shared_ptr<EditorHost> host_;
+    std::shared_ptr<EditorScheduler> scheduler_;
+    PlaybackBuilder builder_;
+    std::shared_ptr<WorkQueue> jobQueue_;
+};
+
+}  // namespace orv

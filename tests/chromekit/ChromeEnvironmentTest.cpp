@@ -1,0 +1,235 @@
+// How a theme reaches the controls below a container, the kit's fonts, the
+// symbol table, and the panel, well and LCD containers.
+#include "chromekit/ChromeEnvironment.h"
+#include "chromekit/ChromeKnob.h"
+#include "chromekit/ChromePanel.h"
+#include "chromekit/ChromeSymbols.h"
+
+#include <gtest/gtest.h>
+
+#include "chromekit/ChromeTestSupport.h"
+
+#include <QFontInfo>
+#include <QPainter>
+#include <QRawFont>
+
+namespace orv {
+namespace {
+
+const ChromeTheme& theme(const char* id) { return ChromeThemes::named(QString::fromLatin1(id)); }
+
+// Counts the theme-change events a widget receives.
+class Listener : public QWidget {
+public:
+    using QWidget::QWidget;
+    int changes = 0;
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == chromeThemeChangeEvent()) ++changes;
+        return QWidget::event(e);
+    }
+};
+
+// Counts its paints.
+class PaintCounter : public QWidget {
+public:
+    using QWidget::QWidget;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+// A widget filled with one colour.
+class Solid : public QWidget {
+public:
+    Solid(QColor c, QSize size) : colour(c) { setFixedSize(size); }
+    QColor colour;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour); }
+};
+
+class ChromeEnvironmentTest : public ::testing::Test {
+protected:
+    void SetUp() override { chrometest::ensureApplication(); }
+};
+
+TEST_F(ChromeEnvironmentTest, nearestContainerDecides) {
+    QWidget other;
+    QWidget outer;
+    QWidget* middle = new QWidget(&outer);
+    auto* leaf = new Listener(middle);
+    EXPECT_EQ(chromeTheme(leaf), ChromeThemes::fallback());  // nobody set it: midnight
+    setChromeTheme(&outer, theme("gold"));
+    EXPECT_EQ(chromeTheme(leaf).id(), QStringLiteral("gold"));
+    EXPECT_EQ(leaf->changes, 1);
+    setChromeTheme(middle, theme("cobalt"));
+    EXPECT_EQ(chromeTheme(leaf).id(), QStringLiteral("cobalt"));
+    EXPECT_EQ(chromeTheme(&outer).id(), QStringLiteral("gold"));
+    setChromeTheme(middle, theme("cobalt"));  // equal: nothing happens
+    EXPECT_EQ(leaf->changes, 2);
+    clearChromeTheme(middle);
+    EXPECT_EQ(chromeTheme(leaf).id(), QStringLiteral("gold"));
+    EXPECT_EQ(leaf->changes, 3);
+    // Moved under another container, a control takes that one's theme.
+    setChromeTheme(&other, theme("hotpink"));
+    leaf->setParent(&other);
+    EXPECT_EQ(chromeTheme(leaf).id(), QStringLiteral("hotpink"));
+}
+
+TEST_F(ChromeEnvironmentTest, themeSetsTheSubtreesColourScheme) {
+    QWidget container;
+    QWidget child(&container);
+    setChromeTheme(&container, theme("canary"));
+    EXPECT_GT(child.palette().color(QPalette::Window).lightness(), 128);
+    setChromeTheme(&container, theme("harbor"));
+    EXPECT_LT(child.palette().color(QPalette::Window).lightness(), 128);
+}
+
+TEST_F(ChromeEnvironmentTest, aThemeChangeRepaintsTheControlsBelow) {
+    QWidget container;
+    auto* knob = new ChromeKnob(0.5, {0, 1}, 0, 50, QStringLiteral("Gain"), false,
+                                [](double v) { return QString::number(v); }, &container);
+    knob->resize(knob->sizeHint());
+    setChromeTheme(&container, theme("cobalt"));
+    const QImage cobalt = chrometest::grabImage(*knob);
+    setChromeTheme(&container, theme("orange"));
+    EXPECT_GT(chrometest::differingPixels(cobalt, chrometest::grabImage(*knob)), 500);
+
+    // Shown on screen, every widget below the container is scheduled for a repaint.
+    auto* counter = new PaintCounter(knob);
+    counter->resize(10, 10);
+    container.resize(200, 200);
+    container.show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    const int before = counter->paints;
+    setChromeTheme(&container, theme("gold"));
+    QCoreApplication::processEvents();
+    EXPECT_GT(counter->paints, before);
+}
+
+TEST_F(ChromeEnvironmentTest, fonts) {
+    const QFont rounded = chromeFont(12.5, QFont::Bold);
+    EXPECT_EQ(QFontInfo(rounded).family(), QStringLiteral("Quicksand"));
+    EXPECT_EQ(rounded.weight(), QFont::Bold);
+    EXPECT_NEAR(QFontInfo(rounded).pixelSize(), 12.5, 1.0);
+    EXPECT_TRUE(QFontInfo(chromeMonoFont(10.5, QFont::DemiBold)).fixedPitch());
+    // Nonsense sizes fall back to a usable font.
+    EXPECT_GT(chromeFont(std::numeric_limits<double>::quiet_NaN(), QFont::Normal).pointSizeF(), 0);
+    QWidget w;
+    setChromeFont(&w, 11, QFont::Medium);
+    EXPECT_EQ(w.font().weight(), QFont::Medium);
+}
+
+TEST_F(ChromeEnvironmentTest, everySymbolTheInterfaceNamesHasAGlyph) {
+    const QStringList used = {
+        "arrow.counterclockwise", "arrow.down", "arrow.down.to.line", "arrow.left.and.right",
+        "arrow.left.and.right.square", "arrow.left.arrow.right", "arrow.left.to.line", "arrow.right.to.line",
+        "arrow.right.to.line.compact", "arrow.up.left.and.arrow.down.right", "arrow.up.to.line", "backward.end.fill",
+        "backward.fill", "bookmark.fill", "captions.bubble", "checkmark", "chevron.left", "chevron.right", "crop", "cube",
+        "cursorarrow", "dial.medium", "diamond", "diamond.fill", "doc.on.clipboard", "eye.fill", "eye.slash.fill",
+        "film", "film.circle", "film.stack", "forward.end.fill", "forward.fill", "iphone", "lifepreserver", "link",
+        "list.bullet.rectangle", "list.number", "lock.fill", "lock.open", "magnifyingglass", "metronome", "mic.fill",
+        "minus.magnifyingglass", "move.3d", "paintpalette", "paperplane", "paperplane.fill", "pause.fill", "photo",
+        "play.fill", "play.rectangle", "play.rectangle.fill", "plus", "plus.magnifyingglass",
+        "plus.rectangle.on.rectangle", "point.topleft.down.curvedto.point.bottomright.up", "questionmark",
+        "rectangle.on.rectangle.angled", "rectangle.portrait.arrowtriangle.2.outward", "rectangle.stack",
+        "s.circle.fill", "scissors", "scissors.badge.ellipsis", "scope", "slider.horizontal", "slider.horizontal.3",
+        "slider.vertical.3", "speaker.slash.fill", "speaker.wave.2.fill", "speedometer", "square.and.arrow.down",
+        "square.and.arrow.down.on.square", "square.and.arrow.up", "square.on.square.dashed",
+        "square.stack.3d.down.forward", "stop.fill", "text.append", "textformat", "trash", "tray.full", "waveform",
+        "waveform.and.mic", "waveform.path.ecg", "xmark", "xmark.circle.fill"};
+    ASSERT_FALSE(ChromeSymbols::fontFamily().isEmpty());
+    QFont font(ChromeSymbols::fontFamily());
+    font.setPixelSize(24);
+    const QRawFont raw = QRawFont::fromFont(font);
+    for (const QString& name : used) {
+        const std::optional<ChromeSymbols::Glyph> glyph = ChromeSymbols::glyph(name);
+        ASSERT_TRUE(glyph) << name.toStdString();
+        EXPECT_TRUE(raw.supportsCharacter(glyph->codepoint)) << name.toStdString();
+    }
+    EXPECT_EQ(ChromeSymbols::names().size(), used.size());
+    EXPECT_EQ(ChromeSymbols::glyph(QStringLiteral("Play.fill")), std::nullopt);
+}
+
+TEST_F(ChromeEnvironmentTest, symbolsDrawInTheirTint) {
+    QImage image(40, 40, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    ChromeSymbols::draw(p, QRectF(0, 0, 40, 40), QStringLiteral("no.such.symbol"), Qt::red, 20, false);
+    EXPECT_EQ(chrometest::distinctColours(image), 1);
+    ChromeSymbols::draw(p, QRectF(0, 0, 40, 40), QStringLiteral("stop.fill"), QColor(0, 200, 255), 20, false);
+    p.end();
+    EXPECT_EQ(image.pixelColor(20, 20), QColor(0, 200, 255));  // the square's middle
+    EXPECT_EQ(image.pixelColor(2, 2).alpha(), 0);
+    EXPECT_FALSE(ChromeSymbols::icon(QStringLiteral("play.fill"), Qt::white, 11).isNull());
+}
+
+TEST_F(ChromeEnvironmentTest, panelPadsItsContentAndDrawsTheBezelOverIt) {
+    ChromePanel panel(12, 12, new Solid(Qt::red, QSize(100, 40)));
+    setChromeTheme(&panel, theme("pearl"));
+    panel.resize(panel.sizeHint());
+    EXPECT_EQ(panel.plateRect().size(), QSize(124, 64));
+    const QImage image = chrometest::grabImage(panel);
+    const QPoint content = panel.plateRect().topLeft() + QPoint(12, 12);
+    EXPECT_EQ(image.pixelColor(content + QPoint(50, 20)), QColor(Qt::red));
+
+    ChromePanel flush(12, 0, new Solid(Qt::red, QSize(100, 40)));
+    flush.resize(flush.sizeHint());
+    const QImage edge = chrometest::grabImage(flush);
+    const QPoint middleOfTop(flush.plateRect().center().x(), flush.plateRect().top());
+    EXPECT_NE(edge.pixelColor(middleOfTop), QColor(Qt::red));  // the bezel lies over the content's edge
+    EXPECT_EQ(edge.pixelColor(middleOfTop + QPoint(0, 5)), QColor(Qt::red));
+}
+
+TEST_F(ChromeEnvironmentTest, panelSheenIsStrongerOnLightThemes) {
+    // The white laid over the plate's top, estimated from the blue channel's headroom.
+    auto sheenAt = [](const char* id) {
+        ChromePanel panel(12, 12, new QWidget);
+        setChromeTheme(&panel, theme(id));
+        panel.resize(200, 200);
+        const QImage image = chrometest::grabImage(panel);
+        const QPoint top(panel.plateRect().center().x(), panel.plateRect().top() + 2);
+        const double plain = theme(id).panelTop().color().blueF();
+        return (image.pixelColor(top).blueF() - plain) / (1.0 - plain);
+    };
+    const double light = sheenAt("tan"), dark = sheenAt("midnight");
+    EXPECT_NEAR(light, 0.35, 0.05);
+    EXPECT_NEAR(dark, 0.1, 0.03);
+}
+
+TEST_F(ChromeEnvironmentTest, wellCutsItsContentAtTheRoundedOutline) {
+    QWidget host;
+    host.setAutoFillBackground(true);
+    QPalette pal = host.palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    host.setPalette(pal);
+    auto* well = new ChromeWell(12, new Solid(Qt::red, QSize(80, 60)), &host);
+    well->move(10, 10);
+    well->resize(well->sizeHint());
+    host.resize(100, 80);
+    const QImage image = chrometest::grabImage(host);
+    EXPECT_EQ(image.pixelColor(11, 11), QColor(Qt::white));  // the corner shows what lies behind
+    const QColor middle = image.pixelColor(50, 40);
+    EXPECT_EQ(middle, QColor(Qt::red));
+    EXPECT_NE(image.pixelColor(50, 10), QColor(Qt::red));  // the rim's dark upper lip
+}
+
+TEST_F(ChromeEnvironmentTest, lcdShowsOneLineAndTruncates) {
+    ChromeLCD lcd(QStringLiteral("00:00:10:00"), 14, true);
+    setChromeTheme(&lcd, theme("midnight"));
+    lcd.resize(lcd.sizeHint());
+    EXPECT_EQ(lcd.sizeHint().height(), lcd.minimumSizeHint().height());
+    const QImage full = chrometest::grabImage(lcd);
+    EXPECT_GT(chrometest::distinctColours(full), 8);
+    ChromeLCD digits1(QStringLiteral("11111"), 14, true), digits8(QStringLiteral("88888"), 14, true);
+    EXPECT_EQ(digits1.sizeHint(), digits8.sizeHint());  // equal-width digits
+    lcd.resize(40, lcd.height());  // too narrow: cut, never wrapped
+    EXPECT_EQ(chrometest::grabImage(lcd).height(), full.height());
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,75 @@
+// The controller with the real composition builder and player: a build is
+// installed at the playhead, keeps a running rate across rebuilds, and the
+// scopes measure the program frame at 320 pixels wide.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/editor/EditorTestSupport.h"
+
+using namespace orv;
+using namespace orv::testing;
+
+namespace {
+
+using EditorRealBuild = EditorTest;
+
+// Lets the delay pass, then runs posted work until a new build is installed
+// (the build runs on the build thread; 60 s hang guard).
+void awaitInstall(EditorModel& model, ManualScheduler& scheduler, double delay) {
+    const CompositionBuild* before = model.build();
+    scheduler.advance(delay);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (model.build() == before && std::chrono::steady_clock::now() < deadline)
+        scheduler.waitForPost(std::chrono::milliseconds(20));
+    ASSERT_NE(model.build(), before);
+}
+
+TEST_F(EditorRealBuild, InstallsAtThePlayheadAndKeepsARunningRate) {
+    EditorModel& m = make(projectWithClip(60), true);
+    m.setPlayhead(20);
+    awaitInstall(m, *scheduler, 0);
+    ASSERT_NE(m.build(), nullptr);
+    EXPECT_EQ(m.build()->duration, 60);
+    const auto first = m.player().currentItem();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(m.player().currentTime(), media::MediaTime(20, 30));
+    EXPECT_EQ(m.player().rate(), 0.0f);
+
+    m.player().setRate(2);
+    m.editSeq("Trim", false, true, [](OrvSequence& s) { s.trim(s.video[0].clips[0].id, TrimEdge::tail, -30, false); });
+    awaitInstall(m, *scheduler, EditorModel::editRebuildDelay);
+    EXPECT_EQ(m.build()->duration, 30);
+    EXPECT_NE(m.player().currentItem(), first);
+    EXPECT_EQ(m.player().rate(), 2.0f);
+    EXPECT_EQ(m.player().currentTime(), media::MediaTime(20, 30));
+}
+
+TEST_F(EditorRealBuild, ScopesMeasureTheProgramFrameThreeHundredTwentyWide) {
+    EditorModel& m = make(projectWithClip(30), true);  // 1920 x 1080, pure red
+    awaitInstall(m, *scheduler, 0);
+    m.setWorkspace(Workspace::color);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!m.scopes() && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        m.updateScopes();
+    }
+    ASSERT_TRUE(m.scopes());
+    const ScopeData& scopes = *m.scopes();
+    EXPECT_EQ(scopes.width, 320);
+    EXPECT_EQ(scopes.waveCols, 240);
+    EXPECT_EQ(scopes.histR[255], 320u * 180u);
+    EXPECT_EQ(scopes.histG[0], 320u * 180u);
+
+    // With no new frame the last one is measured again.
+    m.setScopes(std::nullopt);
+    m.updateScopes();
+    ASSERT_TRUE(m.scopes());
+    EXPECT_EQ(m.scopes()->histR[255], 320u * 180u);
+}
+
+}  // namespace
