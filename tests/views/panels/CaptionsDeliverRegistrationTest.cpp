@@ -74,10 +74,13 @@ TEST_F(CaptionsDeliverRegistrationTest, BothWorkspacesArePluggedIn) {
     EXPECT_TRUE(WorkspaceRegistry::isPlugged(Workspace::deliver));
     make();
     MainView& v = showMain();
+    const QString gallery = qEnvironmentVariable("ORV_PANELS_GALLERY");  // where to keep grabs to look at
     model->setWorkspace(Workspace::captions);
     EXPECT_NE(dynamic_cast<CaptionsWorkspace*>(v.workspaceView()), nullptr);
+    if (!gallery.isEmpty()) v.grab().save(gallery + QStringLiteral("/main-captions.png"));
     model->setWorkspace(Workspace::deliver);
     EXPECT_NE(dynamic_cast<DeliverWorkspace*>(v.workspaceView()), nullptr);
+    if (!gallery.isEmpty()) v.grab().save(gallery + QStringLiteral("/main-deliver.png"));
 }
 
 TEST_F(CaptionsDeliverRegistrationTest, ARealExportGoesFromWaitingThroughAPercentageToDoneWithTheBadge) {
