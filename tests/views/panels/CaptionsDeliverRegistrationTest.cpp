@@ -77,9 +77,11 @@ TEST_F(CaptionsDeliverRegistrationTest, BothWorkspacesArePluggedIn) {
     const QString gallery = qEnvironmentVariable("ORV_PANELS_GALLERY");  // where to keep grabs to look at
     model->setWorkspace(Workspace::captions);
     EXPECT_NE(dynamic_cast<CaptionsWorkspace*>(v.workspaceView()), nullptr);
+    QApplication::processEvents();
     if (!gallery.isEmpty()) v.grab().save(gallery + QStringLiteral("/main-captions.png"));
     model->setWorkspace(Workspace::deliver);
     EXPECT_NE(dynamic_cast<DeliverWorkspace*>(v.workspaceView()), nullptr);
+    QApplication::processEvents();
     if (!gallery.isEmpty()) v.grab().save(gallery + QStringLiteral("/main-deliver.png"));
 }
 
