@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "editor/SerialQueue.h"
+#include "engine/delivery/RenderQueue.h"
 
 namespace orv {
 
@@ -12,6 +13,10 @@ QPointer<EditorModel>& sharedModel() {
     static QPointer<EditorModel> model;
     return model;
 }
+
+// Background jobs side by side at most. Proxies and reversed copies hold a
+// thread for minutes; imports and transcriptions must not wait behind them.
+constexpr int jobThreads = 8;
 
 // A damaged file can describe a project without sequences; the editor needs one.
 Project withSequence(Project project) {
@@ -30,11 +35,14 @@ EditorModel::EditorModel(Project project, EditorServices services, QObject* pare
       player_(std::make_unique<media::Player>(services.playerOptions)),
       sourcePlayer_(std::make_unique<media::Player>(services.playerOptions)),
       buildQueue_(services.buildQueue ? std::move(services.buildQueue)
-                                       : std::shared_ptr<WorkQueue>(std::make_shared<SerialQueue>("tavo.orvanel.build"))),
+                                       : std::shared_ptr<WorkQueue>(std::make_shared<SerialWorkQueue>("tavo.orvanel.build"))),
       videoOutput_(std::make_shared<media::PlayerItemVideoOutput>()),
       host_(services.host ? std::move(services.host) : std::make_shared<HeadlessHost>()),
       scheduler_(services.scheduler ? std::move(services.scheduler) : std::make_shared<QtScheduler>()),
-      builder_(services.builder ? std::move(services.builder) : PlaybackBuilder(&CompositionBuilder::build)) {
+      builder_(services.builder ? std::move(services.builder) : PlaybackBuilder(&CompositionBuilder::build)),
+      jobQueue_(services.jobQueue ? std::move(services.jobQueue)
+                                  : std::shared_ptr<WorkQueue>(std::make_shared<ConcurrentQueue>("tavo.orvanel.jobs", jobThreads))),
+      renderQueue_(services.renderQueue ? services.renderQueue : &RenderQueue::shared()) {
     timeObserver_ = player_->addPeriodicTimeObserver(media::MediaTime(1, 60), [self = QPointer<EditorModel>(this)](
                                                                                   const media::MediaTime& time) {
         if (self) self->programTimeObserved(time);
@@ -43,12 +51,17 @@ EditorModel::EditorModel(Project project, EditorServices services, QObject* pare
         media::MediaTime(1, 30), [self = QPointer<EditorModel>(this)](const media::MediaTime& time) {
             if (self) self->sourceTimeObserved(time);
         });
+    // The newest controller reports the queue's finished exports.
+    renderQueue_->onFinish = [self = QPointer<EditorModel>(this)](const RenderJobPtr& job) {
+        if (self && job) self->exportFinished(*job);
+    };
     scheduleRebuild(0);
 }
 
 EditorModel::~EditorModel() {
-    // The build thread first: a running build ends before the rest goes.
+    // The worker threads first: a running build or job ends before the rest goes.
     buildQueue_.reset();
+    jobQueue_.reset();
     rebuildWork_.reset();
     reverseTimer_.reset();
     meterTimer_.reset();
@@ -67,6 +80,21 @@ std::function<void()> EditorModel::guarded(std::function<void(EditorModel&)> wor
     return [self = QPointer<EditorModel>(this), work = std::move(work)] {
         if (self) work(*self);
     };
+}
+
+void EditorModel::Reply::operator()(std::function<void(EditorModel&)> work) const {
+    scheduler->post([model = model, work = std::move(work)] {
+        if (model) work(*model);
+    });
+}
+
+std::function<void(double)> EditorModel::busyProgressReporter() {
+    return [back = reply()](double fraction) { back([fraction](EditorModel& m) { m.setBusyProgress(fraction); }); };
+}
+
+void EditorModel::jobFailed(const std::string& title, const std::string& message) {
+    setBusy(std::nullopt);
+    raiseAlert(title, message);
 }
 
 void EditorModel::raiseAlert(std::string title, std::string message) {
