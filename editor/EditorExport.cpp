@@ -1,12 +1,11 @@
 // Export: the delivery panel's choice becomes a render job on the render
 // queue after the save panel; the queue's finish hook reports each job that
 // ran in the status line (done) or an alert (failed).
-#include <charconv>
 #include <memory>
 #include <string>
 
 #include "editor/EditorModel.h"
-#include "editor/FileNames.h"
+#include "editor/UserTexts.h"
 #include "engine/delivery/RenderQueue.h"
 
 namespace orv {
@@ -28,7 +27,7 @@ std::string upperASCII(std::string text) {
 }  // namespace
 
 std::string EditorModel::exportFileName(const std::string& sequenceName, const ExportPreset& preset) {
-    return FileNames::component(sequenceName + " - " + replaceSlashes(preset.name) + "." + preset.fileExtension());
+    return UserTexts::fileName(sequenceName + " - " + replaceSlashes(preset.name) + "." + preset.fileExtension());
 }
 
 void EditorModel::queueExport(const ExportPreset& preset, bool burnCaptions, Reframe reframe, bool startNow) {
@@ -52,10 +51,7 @@ void EditorModel::queueExport(const ExportPreset& preset, bool burnCaptions, Ref
 void EditorModel::exportFinished(const RenderJob& job) {
     switch (job.status().value) {
     case RenderJob::Status::Case::done: {
-        // One decimal with a point whatever the user's locale ("%.1f" in the C locale).
-        char seconds[64];
-        const auto written = std::to_chars(seconds, seconds + sizeof seconds, job.seconds(), std::chars_format::fixed, 1);
-        setStatus("Exported “" + job.url.filename().string() + "” in " + std::string(seconds, written.ptr) + " s");
+        setStatus("Exported “" + job.url.filename().string() + "” in " + UserTexts::oneDecimal(job.seconds()) + " s");
         break;
     }
     case RenderJob::Status::Case::failed: raiseAlert("Export failed", job.status().message); break;

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "editor/EditorModel.h"
-#include "editor/FileNames.h"
+#include "editor/UserTexts.h"
 #include "engine/delivery/RenderQueue.h"
 #include "model/Autosave.h"
 #include "model/ProjectFile.h"
@@ -118,7 +118,7 @@ bool EditorModel::save(bool as) {
     if (!fileURL_ || as) {
         SavePanelRequest request;
         request.fileTypes = projectFileTypes();
-        request.proposedName = FileNames::component(project_.name + "." + projectExtension);
+        request.proposedName = UserTexts::fileName(project_.name + "." + projectExtension);
         const std::optional<fs::path> chosen = host_->runSavePanel(request);
         if (!chosen || chosen->empty()) return false;
         target = *chosen;

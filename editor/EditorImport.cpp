@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "editor/EditorModel.h"
-#include "editor/FileNames.h"
+#include "editor/UserTexts.h"
 #include "engine/AudioCache.h"
 #include "engine/delivery/MediaProbe.h"
 #include "engine/delivery/ThumbCache.h"
@@ -87,7 +87,7 @@ void EditorModel::importPanel() {
 
 void EditorModel::importFiles(std::vector<fs::path> urls, ImportCompletion completion) {
     const auto count = static_cast<long long>(urls.size());
-    setBusy("Importing " + std::to_string(count) + " file" + FileNames::plural(count) + "…");
+    setBusy("Importing " + std::to_string(count) + " file" + UserTexts::plural(count) + "…");
     jobQueue_->async([urls = std::move(urls), completion = std::move(completion), back = reply()]() mutable {
         std::vector<MediaItem> probed;
         std::vector<std::string> failures;
@@ -123,7 +123,7 @@ void EditorModel::finishImport(std::vector<MediaItem> probed, const std::vector<
 
     if (!added.empty()) {
         const auto count = static_cast<long long>(added.size());
-        edit("Import " + std::to_string(count) + " item" + FileNames::plural(count), false, true, [&added](Project& p) {
+        edit("Import " + std::to_string(count) + " item" + UserTexts::plural(count), false, true, [&added](Project& p) {
             for (const MediaItem& item : added) p.media.push_back(item);
         });
     }

@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "editor/EditorModel.h"
-#include "editor/FileNames.h"
+#include "editor/UserTexts.h"
 #include "engine/delivery/AssetCache.h"
 #include "engine/delivery/Relinker.h"
 #include "engine/delivery/ThumbCache.h"
@@ -21,7 +21,7 @@ void EditorModel::relinkPanel() {
     }
     OpenPanelRequest request;
     request.message = "Choose the folder that now holds the " + std::to_string(count) + " missing file" +
-                      FileNames::plural(count) + " (subfolders are searched too)";
+                      UserTexts::plural(count) + " (subfolders are searched too)";
     request.choosesFolders = true;
     const std::vector<std::filesystem::path> chosen = host_->runOpenPanel(request);
     if (!chosen.empty()) relink(chosen.front());
@@ -34,7 +34,7 @@ void EditorModel::relink(const std::filesystem::path& folder) {
         return;
     }
     const auto count = static_cast<long long>(found.size());
-    const std::string files = std::to_string(count) + " file" + FileNames::plural(count);
+    const std::string files = std::to_string(count) + " file" + UserTexts::plural(count);
     edit("Relink " + files, false, true, [&found](Project& p) {
         p.media.modifyIf([&found](const MediaItem& item) { return found.contains(item.id); },
                          [&found](MediaItem& item) {

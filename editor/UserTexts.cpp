@@ -1,8 +1,10 @@
-#include "editor/FileNames.h"
+#include "editor/UserTexts.h"
 
-namespace orv::FileNames {
+#include <charconv>
 
-std::string component(std::string_view name) {
+namespace orv::UserTexts {
+
+std::string fileName(std::string_view name) {
     std::string out;
     out.reserve(name.size());
     for (std::size_t i = 0; i < name.size(); ++i) {
@@ -24,4 +26,11 @@ std::string component(std::string_view name) {
     return out;
 }
 
-}  // namespace orv::FileNames
+std::string oneDecimal(double value) {
+    char text[400];
+    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
+    if (written.ec != std::errc()) return "0.0";
+    return std::string(text, written.ptr);
+}
+
+}  // namespace orv::UserTexts
