@@ -260,8 +260,8 @@ public:
     // ---- Further areas follow, one block per source file -------------------
     // (file actions and autosave, placement, clipboard, transitions, clip
     // settings, titles and markers, sequences and tracks, import, proxies,
-    // export, captions, voice-over, relink). Their background jobs post back
-    // with scheduler().post(guarded(...)).
+    // export, captions, voice-over, relink). Their background jobs run on the
+    // job queue and post back with reply() (or scheduler().post(guarded(...))).
 
     // ---- Project file actions, autosave and recovery (EditorFile.cpp) -------
     // True when the current project may be thrown away: clean, or after the
