@@ -4,7 +4,6 @@
 // the files that failed. Also the thumbnail and peak requests, the missing
 // media list and removing media from the bin.
 #include <QString>
-#include <QStringDecoder>
 
 #include <filesystem>
 #include <mutex>
@@ -52,12 +51,6 @@ private:
     std::unordered_set<std::string> paths_;
 };
 
-bool isUTF8(const std::string& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    return !decoder.hasError();
-}
-
 // Path texts compare under Unicode canonical equivalence (composed and
 // decomposed accents name the same file for the user).
 std::string canonical(const std::string& path) {
@@ -92,7 +85,7 @@ void EditorModel::importFiles(std::vector<fs::path> urls, ImportCompletion compl
         std::vector<MediaItem> probed;
         std::vector<std::string> failures;
         for (const fs::path& url : urls) {
-            if (!isUTF8(url.string())) {
+            if (!UserTexts::isUTF8(url.string())) {
                 failures.push_back(notUTF8Message(url));
                 continue;
             }
