@@ -1,9 +1,9 @@
 #pragma once
 // Shared pieces of the driver tests (files, import, proxies, export,
 // archive, relink, captions, voice-over): a fresh temporary folder per test
-// that also holds the support folder, so records, proxies and caches never
-// reach the user's folders or another test; small media made at test time;
-// and ways to let background work finish.
+// for its files, the test program's own support folder (never the user's)
+// without autosave records, small media made at test time, and ways to let
+// background work finish.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -32,7 +32,9 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "orv-drivers-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir = pattern;
-        AppFolders::baseOverride() = dir / "Support";
+        // The support folder stays the test program's own (EditorTest): caches
+        // of the whole process remember files there. Autosave records start afresh.
+        std::filesystem::remove_all(AppFolders::sub("Autosave"));
     }
     void TearDown() override {
         EditorTest::TearDown();

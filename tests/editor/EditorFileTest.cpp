@@ -217,7 +217,7 @@ TEST_F(EditorFile, LaunchAfterACrashAsksForTheRecoverySheetWhenThereAreRecords) 
     for (const Case& c : {Case{"crash with records", true, true, true}, Case{"crash without records", true, false, false},
                           Case{"clean quit with records", false, true, false}}) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(AppFolders::support());
+        fs::remove_all(AppFolders::sub("Autosave"));
         if (c.crashed) {
             fs::create_directories(AppFolders::sub("Autosave"));
             std::ofstream(AppFolders::sub("Autosave") / "session.lock") << "999999";
