@@ -146,6 +146,8 @@ bool EditorModel::save(bool as) {
 }
 
 bool EditorModel::shouldQuit() {
+    // The take's file is closed; it is not imported.
+    if (voiceOverActive_) stopRecorder();
     const bool ok = confirmDiscard();
     if (ok) {
         Autosave::discard(project_);

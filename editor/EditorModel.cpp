@@ -3,7 +3,9 @@
 #include <utility>
 
 #include "editor/SerialQueue.h"
+#include "engine/VoiceOverRecorder.h"
 #include "engine/delivery/RenderQueue.h"
+#include "engine/delivery/Transcriber.h"
 
 namespace orv {
 
@@ -37,12 +39,15 @@ EditorModel::EditorModel(Project project, EditorServices services, QObject* pare
       buildQueue_(services.buildQueue ? std::move(services.buildQueue)
                                        : std::shared_ptr<WorkQueue>(std::make_shared<SerialWorkQueue>("tavo.orvanel.build"))),
       videoOutput_(std::make_shared<media::PlayerItemVideoOutput>()),
+      recorder_(services.recorder ? std::move(services.recorder) : std::make_shared<VoiceOverRecorder>()),
       host_(services.host ? std::move(services.host) : std::make_shared<HeadlessHost>()),
       scheduler_(services.scheduler ? std::move(services.scheduler) : std::make_shared<QtScheduler>()),
       builder_(services.builder ? std::move(services.builder) : PlaybackBuilder(&CompositionBuilder::build)),
       jobQueue_(services.jobQueue ? std::move(services.jobQueue)
                                   : std::shared_ptr<WorkQueue>(std::make_shared<ConcurrentQueue>("tavo.orvanel.jobs", jobThreads))),
-      renderQueue_(services.renderQueue ? services.renderQueue : &RenderQueue::shared()) {
+      renderQueue_(services.renderQueue ? services.renderQueue : &RenderQueue::shared()),
+      speech_(services.speech ? std::move(services.speech)
+                              : std::shared_ptr<const SpeechPlatform>(std::shared_ptr<void>(), &SpeechPlatform::system())) {
     timeObserver_ = player_->addPeriodicTimeObserver(media::MediaTime(1, 60), [self = QPointer<EditorModel>(this)](
                                                                                   const media::MediaTime& time) {
         if (self) self->programTimeObserved(time);

@@ -50,6 +50,8 @@ namespace orv {
 struct ExportPreset;
 class RenderJob;
 class RenderQueue;
+struct SpeechPlatform;
+class VoiceOverRecorder;
 
 // How the controller builds a playback composition (CompositionBuilder::build
 // unless a test replaces it). Runs on the build thread with value copies.
@@ -69,6 +71,10 @@ struct EditorServices {
     // The render queue whose finished jobs the controller reports. Empty:
     // RenderQueue::shared(). Outlives the controller.
     RenderQueue* renderQueue = nullptr;
+    // Speech recognition for transcriptions. Empty: SpeechPlatform::system().
+    std::shared_ptr<const SpeechPlatform> speech;
+    // The voice-over recorder. Empty: one on the default sound input.
+    std::shared_ptr<VoiceOverRecorder> recorder;
 };
 
 class EditorModel final : public QObject {
@@ -333,6 +339,22 @@ public:
     // The proposed name of a movie or sound export: "<sequence> - <preset>.<ext>".
     static std::string exportFileName(const std::string& sequenceName, const ExportPreset& preset);
 
+    // ---- Captions (EditorCaptions.cpp) ---------------------------------------
+    // Listens to the active sequence's mix on this computer (on the job queue)
+    // and replaces that sequence's captions with the recognised lines:
+    // "Transcribe Captions". The caption list's Transcribe button.
+    void transcribe();
+    // A SubRip file's captions replace the active sequence's: "Import Captions".
+    void importSRT();
+    // The active sequence's captions written as a SubRip file ("<sequence>.srt").
+    void exportSRT();
+
+    // ---- Voice-over (EditorVoiceOver.cpp) ------------------------------------
+    // First press: records the default sound input from the playhead while the
+    // program plays. Second press: stops, imports the take and places it on
+    // the audio track "VO" where recording began: "Record Voice-Over".
+    void toggleVoiceOver();
+
     // ---- Relink (EditorRelink.cpp) -------------------------------------------
     // File ▸ Relink Missing Media…: "Nothing to relink", or a folder chooser, then relink().
     void relinkPanel();
@@ -430,6 +452,10 @@ private:
     // EditorExport.cpp
     void exportFinished(const RenderJob& job);
 
+    // EditorVoiceOver.cpp
+    // Closes the running take without importing it (quitting while recording).
+    void stopRecorder();
+
     // ---- Stored fields, in the controller's declaration order --------------
     Project project_;
     std::optional<std::filesystem::path> fileURL_;
@@ -481,6 +507,7 @@ private:
     EditorTimer meterTimer_;
     EditorTimer autosaveTimer_;
     bool voiceOverActive_ = false;
+    std::shared_ptr<VoiceOverRecorder> recorder_;  // main thread; set once
     std::int64_t voStart_ = 0;
     std::vector<TrackItem> clipboard_;  // starts relative to the earliest copied clip
     std::optional<Clip> attributeSource_;
@@ -495,6 +522,7 @@ private:
     PlaybackBuilder builder_;
     std::shared_ptr<WorkQueue> jobQueue_;
     RenderQueue* renderQueue_ = nullptr;
+    std::shared_ptr<const SpeechPlatform> speech_;
 };
 
 }  // namespace orv

@@ -128,6 +128,8 @@ protected:
         }
         if (manualJobs) services.jobQueue = jobQueue;
         services.renderQueue = renderQueue;
+        services.speech = speech;
+        services.recorder = recorder;
         model = std::make_unique<EditorModel>(std::move(project), std::move(services));
         return *model;
     }
@@ -154,6 +156,9 @@ protected:
     std::shared_ptr<ManualWorkQueue> jobQueue = std::make_shared<ManualWorkQueue>();
     // The render queue the controller reports from; null: the shared one.
     RenderQueue* renderQueue = nullptr;
+    // Speech recognition and the voice-over recorder; null: the system's.
+    std::shared_ptr<const SpeechPlatform> speech;
+    std::shared_ptr<VoiceOverRecorder> recorder;
     std::unique_ptr<EditorModel> model;
 };
 
