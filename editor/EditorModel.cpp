@@ -16,8 +16,9 @@ QPointer<EditorModel>& sharedModel() {
     return model;
 }
 
-// Background jobs side by side at most. Proxies and reversed copies hold a
-// thread for minutes; imports and transcriptions must not wait behind them.
+// Background jobs side by side at most (import, proxies, beat detection, ...).
+// Proxies and reversed copies hold a thread for minutes; imports and
+// transcriptions must not wait behind them.
 constexpr int jobThreads = 8;
 
 // A damaged file can describe a project without sequences; the editor needs one.
@@ -111,7 +112,7 @@ void EditorModel::raiseAlert(std::string title, std::string message) {
 void EditorModel::setProject(Project project) { publish(project_, withSequence(std::move(project)), &EditorModel::projectChanged); }
 void EditorModel::setFileURL(std::optional<std::filesystem::path> url) { publish(fileURL_, std::move(url), &EditorModel::fileURLChanged); }
 void EditorModel::setDirty(bool dirty) { publish(dirty_, dirty, &EditorModel::dirtyChanged); }
-void EditorModel::setSelection(ClipIDs selection) { publish(selection_, std::move(selection), &EditorModel::selectionChanged); }
+void EditorModel::setSelection(ClipSelection selection) { publish(selection_, std::move(selection), &EditorModel::selectionChanged); }
 void EditorModel::setPlayheadValue(std::int64_t frame) { publish(playhead_, frame, &EditorModel::playheadChanged); }
 void EditorModel::setMarkIn(std::optional<std::int64_t> frame) { publish(markIn_, frame, &EditorModel::markInChanged); }
 void EditorModel::setMarkOut(std::optional<std::int64_t> frame) { publish(markOut_, frame, &EditorModel::markOutChanged); }
