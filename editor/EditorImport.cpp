@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -24,32 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::int64_t proxyAboveSide = 1920;  // pixels: larger movies get a proxy on import
-
-// Paths whose peaks the sound cache holds because the editor had them made.
-// The cache keeps peaks for the life of the process, so this never goes stale;
-// it spares a background job for peaks that exist.
-class PeaksMade {
-public:
-    static PeaksMade& shared() {
-        static PeaksMade made;
-        return made;
-    }
-    bool contains(const std::string& path) {
-        std::lock_guard guard(lock_);
-        return paths_.contains(path);
-    }
-    // Makes the item's peaks (blocking) and notes them when there are any.
-    void make(const MediaItem& item) {
-        if (AudioCache::shared().peaks(item)) {
-            std::lock_guard guard(lock_);
-            paths_.insert(item.path);
-        }
-    }
-
-private:
-    std::mutex lock_;
-    std::unordered_set<std::string> paths_;
-};
 
 // Path texts compare under Unicode canonical equivalence (composed and
 // decomposed accents name the same file for the user).
@@ -97,7 +70,7 @@ void EditorModel::importFiles(std::vector<fs::path> urls, ImportCompletion compl
         }
         // Made now, so the bin finds the waveform ready.
         for (const MediaItem& item : probed)
-            if (item.hasAudio) PeaksMade::shared().make(item);
+            if (item.hasAudio) AudioCache::shared().peaks(item);
         back([probed = std::move(probed), failures = std::move(failures),
               completion = std::move(completion)](EditorModel& model) mutable {
             model.finishImport(std::move(probed), failures, completion);
@@ -142,9 +115,9 @@ void EditorModel::finishImport(std::vector<MediaItem> probed, const std::vector<
 void EditorModel::requestThumbs(const MediaItem& item) {
     const auto redraw = [](EditorModel& model) { model.setThumbsVersion(model.thumbsVersion() + 1); };
     ThumbCache::shared().request(item, [back = reply(), redraw] { back(redraw); });
-    if (!item.hasAudio || PeaksMade::shared().contains(item.path)) return;
+    if (!item.hasAudio || AudioCache::shared().cachedPeaks(item.path)) return;
     jobQueue_->async([item, back = reply(), redraw] {
-        PeaksMade::shared().make(item);
+        AudioCache::shared().peaks(item);
         back(redraw);
     });
 }
