@@ -2,15 +2,14 @@
 
 #include "editor/EditorModel.h"
 #include "views/panels/CaptionRules.h"
-#include "views/panels/PendingDrivers.h"
 
 namespace orv {
 
 // ---- list ----
 
-void CaptionListBindings::transcribe() { PendingDrivers::transcribe(m_); }
-void CaptionListBindings::importSRT() { PendingDrivers::importSRT(m_); }
-void CaptionListBindings::exportSRT() { PendingDrivers::exportSRT(m_); }
+void CaptionListBindings::transcribe() { m_.transcribe(); }
+void CaptionListBindings::importSRT() { m_.importSRT(); }
+void CaptionListBindings::exportSRT() { m_.exportSRT(); }
 
 void CaptionListBindings::add() {
     const std::int64_t playhead = m_.playhead();

@@ -2,7 +2,6 @@
 
 #include "editor/EditorModel.h"
 #include "engine/delivery/RenderQueue.h"
-#include "views/panels/PendingDrivers.h"
 
 namespace orv {
 
@@ -13,7 +12,7 @@ void DeliverBindings::setBurn(bool on) { choices_.burn = on; }
 void DeliverBindings::queueExport(bool startNow) {
     // Copies: the save panel runs a nested event loop in which the panel may change.
     const DeliverChoices now = choices_;
-    PendingDrivers::queueExport(m_, now.preset, now.burn, now.reframe, startNow);
+    m_.queueExport(now.preset, now.burn, now.reframe, startNow);
 }
 
 void DeliverBindings::addToQueue() { queueExport(false); }

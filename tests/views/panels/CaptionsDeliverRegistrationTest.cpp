@@ -14,6 +14,7 @@
 #include "tools/media/Synthetic.h"
 #include "views/panels/CaptionsDeliverRegistration.h"
 #include "views/panels/PanelControls.h"
+#include "views/panels/PresetCard.h"
 #include "views/panels/RenderQueuePanel.h"
 #include "widgets/PillButton.h"
 
@@ -95,12 +96,15 @@ TEST_F(CaptionsDeliverRegistrationTest, ARealExportGoesFromWaitingThroughAPercen
     auto* deliver = dynamic_cast<DeliverWorkspace*>(v.workspaceView());
     ASSERT_NE(deliver, nullptr);
 
+    // "Master — HEVC" (the sequence's own size), then "Add to Render Queue" with the destination the save panel gives.
     RenderQueue& queue = RenderQueue::shared();
-    const ExportPreset preset = *ExportPreset::withID("hevc");
-    const Project project = model->project();
-    auto job = std::make_shared<RenderJob>(project.active().name + " → " + preset.name, preset, root / "out.mp4",
-                                           project, project.active());
-    queue.append(job);
+    for (PresetCard* card : deliver->presetGrid()->cards())
+        if (card->preset().id == "hevc") click(card);
+    ASSERT_EQ(deliver->choices().preset.id, "hevc");
+    host->savePanelAnswers.push_back(root / "out.mp4");
+    click(deliver->addButton());
+    ASSERT_EQ(queue.jobs().size(), 1u);
+    const RenderJobPtr job = queue.jobs()[0];
     RenderQueuePanel* panel = deliver->queuePanel();
     ASSERT_EQ(panel->rows().size(), 1u);
     JobRow* row = panel->rows()[0];
@@ -130,5 +134,43 @@ TEST_F(CaptionsDeliverRegistrationTest, ARealExportGoesFromWaitingThroughAPercen
     EXPECT_EQ(v.topBar()->exportBadge(), nullptr);
     EXPECT_TRUE(row->revealButton()->isVisible());
     EXPECT_NEAR(ExportCheck::inspect(job->url).duration, 1.0, 0.05);
+    queue.clearFinished();
+}
+
+TEST_F(CaptionsDeliverRegistrationTest, ExportNowPassesTheChoicesAsTheyStandAndStartsTheQueue) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::filesystem::path root = folder.path().toStdString();
+    Project project = movieProject(root);
+    Caption caption;
+    caption.end = 10;
+    caption.text = "Hello";
+    project.active().captions.push_back(caption);
+    make(project);
+    MainView& v = showMain();
+    model->setWorkspace(Workspace::deliver);
+    auto* deliver = dynamic_cast<DeliverWorkspace*>(v.workspaceView());
+    ASSERT_NE(deliver, nullptr);
+
+    // Burn-in on, then a sound-only preset: both choices are hidden but still handed on.
+    click(deliver->burnToggle());
+    for (PresetCard* card : deliver->presetGrid()->cards())
+        if (card->preset().id == "wav") click(card);
+    EXPECT_FALSE(deliver->shapeRow()->isVisible());
+
+    RenderQueue& queue = RenderQueue::shared();
+    click(deliver->exportNowButton());  // the save panel is cancelled: no job
+    EXPECT_TRUE(queue.jobs().empty());
+    host->savePanelAnswers.push_back(root / "mix.wav");
+    click(deliver->exportNowButton());
+    ASSERT_EQ(queue.jobs().size(), 1u);
+    const RenderJobPtr job = queue.jobs()[0];
+    EXPECT_TRUE(queue.running());
+    EXPECT_EQ(job->preset.id, "wav");
+    EXPECT_EQ(job->burnCaptions, std::optional<bool>(true));
+    EXPECT_EQ(job->reframe, std::optional<Reframe>(Reframe::fill));  // the card set the preset's own
+    EXPECT_EQ(job->name, "Sequence 1 → Audio only — WAV");
+    ASSERT_TRUE(waitUntil([&] { return job->status().isFinished() && !queue.running(); }));
+    EXPECT_EQ(job->status(), RenderJob::Status::done()) << job->status().message;
     queue.clearFinished();
 }
