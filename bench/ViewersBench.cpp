@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QSettings>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
@@ -36,6 +37,7 @@
 #include "views/viewers/PlayerView.h"
 #include "views/viewers/ProgramViewer.h"
 #include "views/viewers/ViewerScreen.h"
+#include "widgets/TAVOSettings.h"
 #include "widgets/TAVOThemeRoot.h"
 
 using namespace orv;
@@ -80,6 +82,7 @@ std::unique_ptr<EditorModel> controller() {
 
 struct Played {
     double fps = 0;           // pictures shown per second of media time
+    std::int64_t received = 0;  // pictures handed to the surface (shown or not)
     std::int64_t dropped = 0;  // the player's count
     std::int64_t missed = 0;   // media frames never shown
 };
@@ -88,6 +91,7 @@ void report(benchmark::State& state, const Played& p) {
     state.counters["fps"] = p.fps;
     state.counters["dropped"] = static_cast<double>(p.dropped);
     state.counters["missed"] = static_cast<double>(p.missed);
+    state.counters["received"] = static_cast<double>(p.received);
 }
 
 Played account(std::int64_t shown, double mediaSeconds, std::int64_t dropped) {
@@ -97,6 +101,17 @@ Played account(std::int64_t shown, double mediaSeconds, std::int64_t dropped) {
     p.dropped = dropped;
     p.missed = std::max<std::int64_t>(static_cast<std::int64_t>(mediaSeconds * 30 + 0.5) - shown, 0);
     return p;
+}
+
+// With ORV_VIEWERS_GRAB naming a folder: the window in two themes, mid-play.
+void grabWhilePlaying(QWidget& window) {
+    const QString folder = qEnvironmentVariable("ORV_VIEWERS_GRAB");
+    if (folder.isEmpty()) return;
+    for (const QString& theme : {QStringLiteral("cobalt-gunmetal"), QStringLiteral("lavender-pearl")}) {
+        TAVOSettings::shared().setThemeID(theme);
+        window.grab().save(folder + QStringLiteral("/program-playing-") + theme + QStringLiteral(".png"));
+    }
+    TAVOSettings::shared().setThemeID(TAVOThemes::defaultID);
 }
 
 void ProgramViewer_Play(benchmark::State& state) {
@@ -111,13 +126,17 @@ void ProgramViewer_Play(benchmark::State& state) {
         if (!pumpUntil([&] { return surface->picturesPainted() > 0; }, 20'000)) state.SkipWithError("no picture shown");
         const auto item = model->player().currentItem();
         const std::int64_t painted = surface->picturesPainted();
+        const std::int64_t received = surface->picturesReceived();
         const std::int64_t dropped = item->droppedVideoFrameCount();
         const media::MediaTime start = model->player().currentTime();
         model->play(1);
-        runEventLoop(playMilliseconds);
+        runEventLoop(playMilliseconds / 2);
+        grabWhilePlaying(window);
+        runEventLoop(playMilliseconds - playMilliseconds / 2);
         const media::MediaTime end = model->player().currentTime();
         played = account(surface->picturesPainted() - painted, (end - start).seconds(),
                          item->droppedVideoFrameCount() - dropped);
+        played.received = surface->picturesReceived() - received;
         model->stop();
     }
     report(state, played);
@@ -148,6 +167,7 @@ void BarePlayer_Play(benchmark::State& state) {
         }
         const media::MediaTime end = model->player().currentTime();
         played = account(shown, (end - start).seconds(), item->droppedVideoFrameCount() - dropped);
+        played.received = shown;
         model->stop();
     }
     report(state, played);
@@ -182,6 +202,9 @@ int main(int argc, char** argv) {
     if (!mkdtemp(folderPattern)) return 1;
     const fs::path folder = folderPattern;
     AppFolders::baseOverride() = folder / "Support";
+    // The default theme, whatever the user chose; nothing is written to their settings.
+    TAVOSettings::shared().setStore(std::make_unique<QSettings>(
+        QString::fromStdString((folder / "settings.ini").string()), QSettings::IniFormat));
     std::error_code ignored;
     fs::create_directories(folder / "Support", ignored);
     std::fprintf(stderr, "making test media in %s ...\n", folderPattern);
