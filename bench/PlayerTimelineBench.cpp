@@ -13,7 +13,8 @@
 //   QT_QPA_PLATFORM=offscreen build/player-release/bench/player_timeline_bench
 #include <benchmark/benchmark.h>
 
-#include "tests/RunProgram.h"
+#include "bench/BenchSummary.h"
+#include "bench/PerfTimeline.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -52,94 +53,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double playSeconds = 20.0;
-
-int run(const std::vector<std::string>& arguments) { return orv::testing::runProgram(arguments); }
-
-// 10 s of moving test pattern, hue turned so the two clips differ.
-std::string makeMovie(const fs::path& folder, const std::string& name, const std::string& size, const std::string& bitRate,
-                      int hueDegrees) {
-    const std::string path = (folder / name).string();
-    if (run({"ffmpeg", "-nostdin", "-y", "-f", "lavfi", "-i",
-             "testsrc2=size=" + size + ":rate=30,hue=h=" + std::to_string(hueDegrees), "-t", "10", "-c:v", "libx264",
-             "-preset", "fast", "-pix_fmt", "yuv420p", "-b:v", bitRate, "-maxrate", bitRate, "-bufsize", bitRate, "-g", "30",
-             path}) != 0) {
-        std::fprintf(stderr, "could not make %s with the ffmpeg command\n", path.c_str());
-        std::exit(1);
-    }
-    return path;
-}
-
-std::int64_t lengthInFrames(const MediaItem& item) {
-    return static_cast<std::int64_t>(item.duration * 30 + 0.000001);
-}
-
-Clip mediaClip(const MediaItem& item, std::string name, std::int64_t start, std::int64_t duration) {
-    Clip clip;
-    clip.source = ClipSource::media(item.id);
-    clip.name = std::move(name);
-    clip.start = start;
-    clip.duration = duration;
-    clip.sourceIn = 0;
-    clip.sourceLimit = lengthInFrames(item);
-    return clip;
-}
-
-// The "Perf" project over two clips.
-Project perfProject(const std::string& clip1, const std::string& clip2, const std::string& subtitle) {
-    Project project;
-    project.name = "Perf";
-    project.media.push_back(MediaProbe::probe(clip1));
-    project.media.push_back(MediaProbe::probe(clip2));
-    const MediaItem& one = project.media[0];
-    const MediaItem& two = project.media[1];
-
-    OrvSequence seq;
-    seq.name = "Perf";
-    seq.width = 1920;
-    seq.height = 1080;
-    seq.rate = FrameRate{30, 1};
-    seq.sampleRate = 48000;
-    Track v3 = Track::make(TrackKind::video, "V3");
-    v3.volumeDB = 0;
-    seq.video.push_back(v3);
-
-    seq.video[0].clips.push_back(mediaClip(one, "A", 0, 300));
-    Clip b = mediaClip(two, "B", 300, 300);
-    b.grade.edit().saturation = 1.2;
-    b.grade.edit().gain = ColorWheel{0.1, 0.1, 0.05};
-    b.transitionIn = Transition{TransitionKind::crossfade, 30, RGBA{0, 0, 0, 1}, Direction::left};
-    seq.video[0].clips.push_back(b);
-
-    Clip title;
-    TitleSpec spec;
-    spec.style = TitleStyle::lowerThird;
-    spec.text = "Measuring";
-    spec.subtitle = subtitle;
-    spec.fontName = "Helvetica Neue";
-    spec.size = 96;
-    spec.color = RGBA{1, 1, 1, 1};
-    spec.barColor = RGBA{0.05, 0.35, 0.85, 0.85};
-    spec.showBar = true;
-    spec.shadow = true;
-    spec.fadeFrames = 12;
-    title.source = ClipSource::title(spec);
-    title.name = "LT";
-    title.start = 60;
-    title.duration = 200;
-    seq.video[1].clips.push_back(title);
-
-    Clip pip = mediaClip(two, "PiP", 420, 150);
-    pip.transform.x = 576;
-    pip.transform.y = 302.4;
-    pip.transform.scale = 0.32;
-    pip.transform.rotation = 0;
-    pip.transform.opacity = 1;
-    seq.video[2].clips.push_back(pip);
-
-    project.sequences.push_back(seq);
-    project.activeSequenceID = seq.id;
-    return project;
-}
 
 CompositionBuild buildOf(const Project& project, bool proxies) {
     BuildOptions options;
@@ -245,26 +158,6 @@ void readTimeline(benchmark::State& state, const Project* project, bool proxies)
     state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 
-class Collector : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, std::vector<double>> counters;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            for (const auto& [counter, value] : run.counters)
-                counters[run.run_name.function_name + "." + counter].push_back(value);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -280,14 +173,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "making test media in %s ...\n", folderPattern);
 
     Sources made;
-    const std::string hd1 = makeMovie(folder, "synthetic-1080p-1.mp4", "1920x1080", "16M", 216);
-    const std::string hd2 = makeMovie(folder, "synthetic-1080p-2.mp4", "1920x1080", "16M", 36);
-    made.proxies = perfProject(hd1, hd2, "1080p proxies");
+    const std::string hd1 = benchsupport::makeMovie(folder, "synthetic-1080p-1.mp4", "1920x1080", "16M", 216);
+    const std::string hd2 = benchsupport::makeMovie(folder, "synthetic-1080p-2.mp4", "1920x1080", "16M", 36);
+    made.proxies = benchsupport::perfProject(hd1, hd2, false);
     const bool with4K = std::getenv("ORV_TIMELINE_4K") && std::string(std::getenv("ORV_TIMELINE_4K")) == "1";
     if (with4K) {
-        const std::string uhd1 = makeMovie(folder, "synthetic-4k-1.mp4", "3840x2160", "45M", 216);
-        const std::string uhd2 = makeMovie(folder, "synthetic-4k-2.mp4", "3840x2160", "45M", 36);
-        made.originals = perfProject(uhd1, uhd2, "1080p proxies");
+        const std::string uhd1 = benchsupport::makeMovie(folder, "synthetic-4k-1.mp4", "3840x2160", "45M", 216);
+        const std::string uhd2 = benchsupport::makeMovie(folder, "synthetic-4k-2.mp4", "3840x2160", "45M", 36);
+        made.originals = benchsupport::perfProject(uhd1, uhd2, false);
     }
     sources = &made;
     {
@@ -307,10 +200,10 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("Timeline4K_SequentialRead", readTimeline, &*made.originals, false)
             ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
     }
-    Collector collector;
+    benchsupport::Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
 
-    auto c = [&](const std::string& key) { return median(collector.counters[key]); };
+    auto c = [&](const std::string& key) { return benchsupport::median(collector.counters[key]); };
     std::printf("\nSummary (medians over repetitions; 600-frame timeline, 20 s of real-time play):\n");
     for (const char* size : {"1080p", "4K"}) {
         const std::string name = std::string("Timeline") + size;

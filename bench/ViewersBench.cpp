@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSummary.h"
 #include "bench/PerfTimeline.h"
 #include "editor/EditorModel.h"
 #include "model/AppFolders.h"
@@ -173,26 +174,6 @@ void BarePlayer_Play(benchmark::State& state) {
     report(state, played);
 }
 
-class Collector : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, std::vector<double>> counters;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            for (const auto& [counter, value] : run.counters)
-                counters[run.run_name.function_name + "." + counter].push_back(value);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -220,10 +201,10 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(false);
     benchmark::RegisterBenchmark("BarePlayer_Play", BarePlayer_Play)
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(false);
-    Collector collector;
+    benchsupport::Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
 
-    auto c = [&](const std::string& key) { return median(collector.counters[key]); };
+    auto c = [&](const std::string& key) { return benchsupport::median(collector.counters[key]); };
     std::printf("\nSummary (medians; 600-frame timeline from 1080p proxies, %.0f s of real-time play, %d threads):\n",
                 playMilliseconds / 1000.0, QThread::idealThreadCount());
     for (const char* name : {"ProgramViewer_Play", "BarePlayer_Play"}) {

@@ -32,7 +32,19 @@ using orv::testing::projectWithClip;
 
 namespace {
 
-using Viewers = ViewerTest;
+class Viewers : public ViewerTest {
+protected:
+    // The controller over a 100-frame sequence at `rate` with `item` among its media.
+    EditorModel& makeWith(const MediaItem& item, FrameRate rate = {25, 1}) {
+        Project project = projectWithClip(100, rate);
+        project.media.push_back(item);
+        return makeBuilt(project);
+    }
+    static void showAt(QWidget& widget, QSize size = {640, 480}) {
+        widget.resize(size);
+        widget.show();
+    }
+};
 
 MediaItem movieItem(std::string path, double seconds) {
     MediaItem item;
@@ -52,8 +64,7 @@ QPointF onBar(const ScrubBar& bar, double x) { return bar.barRect().topLeft() + 
 TEST_F(Viewers, SourceWithoutAnItem) {
     EditorModel& m = makeBuilt();
     SourceViewer viewer(m);
-    viewer.resize(640, 480);
-    viewer.show();
+    showAt(viewer);
     EXPECT_EQ(viewer.nameLabel()->text(), "Double-click a clip in the bin");
     EXPECT_FALSE(viewer.timecode()->isVisible());
     EXPECT_EQ(viewer.picture()->mode(), SourcePicture::Mode::placeholder);
@@ -71,13 +82,10 @@ TEST_F(Viewers, SourceWithoutAnItem) {
 }
 
 TEST_F(Viewers, SourceReadoutTitleAndScrubBarFollowTheController) {
-    Project project = projectWithClip(100, {25, 1});
     const MediaItem item = movieItem("/nonexistent/interview.mov", 10);
-    project.media.push_back(item);
-    EditorModel& m = makeBuilt(project);
+    EditorModel& m = makeWith(item);
     SourceViewer viewer(m);
-    viewer.resize(640, 480);
-    viewer.show();
+    showAt(viewer);
     m.loadSource(item.id);
     EXPECT_EQ(viewer.nameLabel()->text(), "Interview.mov");
     EXPECT_TRUE(viewer.timecode()->isVisible());
@@ -100,13 +108,10 @@ TEST_F(Viewers, SourceReadoutTitleAndScrubBarFollowTheController) {
 }
 
 TEST_F(Viewers, SourceScrubAndPictureClicksGoThroughTheController) {
-    Project project = projectWithClip(100, {25, 1});
     const MediaItem item = movieItem("/nonexistent/interview.mov", 10);
-    project.media.push_back(item);
-    EditorModel& m = makeBuilt(project);
+    EditorModel& m = makeWith(item);
     SourceViewer viewer(m);
-    viewer.resize(640, 480);
-    viewer.show();
+    showAt(viewer);
     m.loadSource(item.id);
     m.setFocus(ViewerFocus::program);
     EXPECT_FALSE(viewer.screen()->isFocused());
@@ -144,12 +149,9 @@ TEST_F(Viewers, SourcePictureShowsThePosterOnceItArrives) {
     QImage picture(160, 90, QImage::Format_RGB32);
     picture.fill(QColor(230, 40, 40));
     ASSERT_TRUE(picture.save(QString::fromStdString(still.path)));
-    Project project = projectWithClip();
-    project.media.push_back(still);
-    EditorModel& m = makeBuilt(project);
+    EditorModel& m = makeWith(still, {30, 1});
     SourceViewer viewer(m);
-    viewer.resize(640, 480);
-    viewer.show();
+    showAt(viewer);
     m.loadSource(still.id);
     EXPECT_EQ(viewer.picture()->mode(), SourcePicture::Mode::poster);
     EXPECT_FALSE(viewer.picture()->poster());
@@ -179,12 +181,9 @@ TEST_F(Viewers, WaveformReadsCachedPeaksOnlyAndRedrawsWhenTheyArrive) {
     tone.sound = true;
     tone.soundCodec = media::AudioCodec::pcm24;
     fixtures::writeMovie(sound.path, tone);
-    Project project = projectWithClip();
-    project.media.push_back(sound);
-    EditorModel& m = makeBuilt(project);
+    EditorModel& m = makeWith(sound, {30, 1});
     SourceViewer viewer(m);
-    viewer.resize(640, 480);
-    viewer.show();
+    showAt(viewer);
     m.loadSource(sound.id);
     EXPECT_EQ(viewer.picture()->mode(), SourcePicture::Mode::waveform);
     WaveformStrip* strip = viewer.picture()->waveform();
@@ -225,8 +224,7 @@ TEST_F(Viewers, ProgramTitleRowLabelAndPlaceholder) {
         EditorModel& m = make(project);
         finishBuild(0);
         auto viewer = std::make_unique<ProgramViewer>(m, true);  // goes before its controller
-        viewer->resize(640, 480);
-        viewer->show();
+        showAt(*viewer);
         EXPECT_EQ(viewer->nameLabel()->text(), "Sequence 1");
         EXPECT_EQ(viewer->sizeLabel()->text(), QString::fromUtf8(c.label));
         EXPECT_EQ(viewer->timecode()->text(), "00:00:00:00");
@@ -281,8 +279,7 @@ TEST_F(Viewers, ProgramScrubBarMarkersMarksAndGestures) {
     project.active().height = 180;
     EditorModel& m = makeReal(project);
     ProgramViewer viewer(m, false);  // the marks show whatever the layout says
-    viewer.resize(640, 480);
-    viewer.show();
+    showAt(viewer);
     m.setMarkIn(20);
     m.setMarkOut(30);
     EXPECT_EQ(viewer.scrubBar()->state(), (ScrubState{0, 100, 20, 30, {40, 10, 10}}));
@@ -387,9 +384,7 @@ TEST_F(Viewers, SourceTransportDrivesTheSourcePlayer) {
     fixtures::TempFolder folder;
     const MediaItem item = movieItem(folder.file("movie.mp4"), 10.0 / 30);
     fixtures::writeMovie(item.path, fixtures::Movie{});
-    Project project = projectWithClip(100);
-    project.media.push_back(item);
-    EditorModel& m = makeBuilt(project);
+    EditorModel& m = makeWith(item, {30, 1});
     TransportBar bar(m, true);
     bar.show();
     const auto press = [&](TransportAction action) { QTest::mouseClick(bar.button(action), Qt::LeftButton); };
