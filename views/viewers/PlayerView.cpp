@@ -104,7 +104,7 @@ void PlayerView::poll() {
     if (!now.isNumeric()) return;
     media::MediaTime shownAt;
     if (std::optional<media::PixelBuffer> buffer = output_->copyPixelBufferForItemTime(now, &shownAt)) {
-        showPicture(std::move(buffer));
+        showPicture(std::move(buffer), shownAt);
         // Paused on this picture's own frame: nothing newer can come for this time.
         if (player_->rate() == 0 && item->videoComposition()) {
             const media::MediaTime frame = item->videoComposition()->frameDuration;
@@ -113,7 +113,8 @@ void PlayerView::poll() {
     }
 }
 
-void PlayerView::showPicture(std::optional<media::PixelBuffer> buffer) {
+void PlayerView::showPicture(std::optional<media::PixelBuffer> buffer, media::MediaTime time) {
+    pictureTime_ = buffer && !buffer->empty() ? time : media::MediaTime::invalid();
     if (!buffer || buffer->empty()) {
         if (picture_.isNull()) return;
         picture_ = QImage();

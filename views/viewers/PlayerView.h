@@ -62,6 +62,8 @@ public:
 
     // The picture shown now (null before the first one and without an item).
     const QImage& picture() const { return picture_; }
+    // The item time the shown picture belongs to (invalid while none is shown).
+    const media::MediaTime& pictureTime() const { return pictureTime_; }
     // Pictures handed out by the player and pictures painted, since creation.
     std::int64_t picturesReceived() const { return received_; }
     std::int64_t picturesPainted() const { return painted_; }
@@ -81,7 +83,7 @@ private:
     void attach();
     void detach();
     void observed();
-    void showPicture(std::optional<media::PixelBuffer> buffer);
+    void showPicture(std::optional<media::PixelBuffer> buffer, media::MediaTime time = media::MediaTime::invalid());
     double refreshSeconds() const;
 
     media::Player* player_ = nullptr;
@@ -90,6 +92,7 @@ private:
     std::weak_ptr<media::PlayerItem> followed_;
     bool hadItem_ = false;
     QImage picture_;  // wraps the player's buffer, which it keeps alive
+    media::MediaTime pictureTime_ = media::MediaTime::invalid();
     bool pictureChanged_ = false;
     QTimer settle_;   // polls after a jump until the jump's picture is in
     QElapsedTimer settleAge_;

@@ -106,8 +106,11 @@ TEST_F(ViewerGallery, SourceProgramAndScopesInTwoThemes) {
     TAVOThemeRoot root(scene);
     root.resize(1200, 800);
     root.show();
-    ASSERT_TRUE(pumpUntil([&] { return program->screen()->surface()->picturesPainted() > 0; }));
-    ASSERT_TRUE(pumpUntil([&] { return source->screen()->surface()->picturesPainted() > 0; }));
+    const auto shows = [](SourceViewer* s, ProgramViewer* p) {
+        return s->screen()->surface()->pictureTime() == media::MediaTime(20, 30) &&  // the file's own frame grid
+               p->screen()->surface()->pictureTime() == media::MediaTime(24 * 1001, 30000);
+    };
+    ASSERT_TRUE(pumpUntil([&] { return shows(source, program); }));
 
     // The program frame measured as the controller's scope refresh would.
     const QImage frame = program->screen()->surface()->picture().convertToFormat(QImage::Format_RGBA8888);

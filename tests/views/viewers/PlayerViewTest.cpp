@@ -41,6 +41,7 @@ TEST_F(PlayerViewTest, ShowsTheWholePictureCentredOnBlack) {
     view.show();
     player.seek(media::MediaTime(3, 30));
     ASSERT_TRUE(showsFrame(view, 3));
+    EXPECT_EQ(view.pictureTime(), media::MediaTime(3, 30));
     EXPECT_TRUE(pictures.wasDrawn(view.picture().constBits()));  // the player's own pixels, not a copy
 
     struct Case {
@@ -111,6 +112,7 @@ TEST_F(PlayerViewTest, FollowsANewItemAndTurnsBlackWithout) {
 
     player.replaceCurrentItem(nullptr);
     ASSERT_TRUE(pumpUntil([&] { return view.picture().isNull(); }));
+    EXPECT_FALSE(view.pictureTime().isValid());
     EXPECT_EQ(grabImage(view).pixelColor(80, 45), QColor(Qt::black));
 }
 
