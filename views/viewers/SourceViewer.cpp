@@ -11,7 +11,6 @@
 #include "views/viewers/PlayerView.h"
 #include "views/viewers/ScrubBar.h"
 #include "views/viewers/TransportBar.h"
-#include "views/viewers/ViewerActions.h"
 #include "views/viewers/ViewerScreen.h"
 #include "views/viewers/Viewers.h"
 #include "views/viewers/WaveformStrip.h"
@@ -146,13 +145,13 @@ SourceViewer::SourceViewer(EditorModel& model, QWidget* parent)
     followLayoutPoints(body, edits, rowSpacingPt, {});
     insert_ = new PillButton(QStringLiteral("Insert"), QStringLiteral("arrow.right.to.line.compact"), false,
                              QStringLiteral("Insert (,): opens room on every track and drops the marked part in"),
-                             [this] { ViewerActions::insertEdit(model_); }, body);
+                             [this] { model_.insertEdit(); }, body);
     overwrite_ = new PillButton(QStringLiteral("Overwrite"), QStringLiteral("square.stack.3d.down.forward"), true,
                                 QStringLiteral("Overwrite (.): replaces what is on the timeline"),
-                                [this] { ViewerActions::overwriteEdit(model_); }, body);
+                                [this] { model_.overwriteEdit(); }, body);
     append_ = new PillButton(QStringLiteral("Append"), QStringLiteral("text.append"), false,
                              QStringLiteral("Append (E): adds it after the last clip"),
-                             [this] { ViewerActions::appendEdit(model_); }, body);
+                             [this] { model_.appendEdit(); }, body);
     for (PillButton* button : {insert_, overwrite_, append_}) edits->addWidget(button, 0, Qt::AlignVCenter);
     edits->addStretch(1);
     column->addLayout(edits);

@@ -6,7 +6,6 @@
 
 #include "chromekit/ChromeZoom.h"
 #include "editor/EditorModel.h"
-#include "views/viewers/ViewerActions.h"
 #include "widgets/OrbButton.h"
 
 namespace orv {
@@ -79,9 +78,9 @@ void TransportBar::run(EditorModel& model, bool source, TransportAction action) 
     case TransportAction::playStop: focus(); model.togglePlay(); return;
     case TransportAction::playForward: focus(); model.jkl(U'l'); return;
     case TransportAction::frameForward: focus(); model.step(1); return;
-    case TransportAction::markIn: focus(); ViewerActions::markIn(model); return;
-    case TransportAction::markOut: focus(); ViewerActions::markOut(model); return;
-    case TransportAction::clearMarks: focus(); ViewerActions::clearMarks(model); return;
+    case TransportAction::markIn: focus(); model.markInPoint(); return;
+    case TransportAction::markOut: focus(); model.markOutPoint(); return;
+    case TransportAction::clearMarks: focus(); model.clearMarks(); return;
     }
 }
 

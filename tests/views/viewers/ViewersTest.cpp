@@ -468,93 +468,40 @@ TEST_F(Viewers, ScopeViewDrawsTheCentreCellAndTheEmptyText) {
     EXPECT_LT(dark, 60);
 }
 
-}  // namespace
-
-// ---- Mark and edit buttons (controller actions of their own area) ----
-
-namespace {
-
-template <class M>
-constexpr bool hasMarkActions = requires(M& m) {
-    m.markInPoint();
-    m.markOutPoint();
-    m.clearMarks();
-};
-template <class M>
-constexpr bool hasPlacementActions = requires(M& m) {
-    m.insertEdit();
-    m.overwriteEdit();
-    m.appendEdit();
-};
-
-// Function templates, so that the calls compile only where the actions exist.
-void checkMarkButtons(auto& m, const MediaItem& item) {
-    {
-        TransportBar program(m, false);
-        TransportBar source(m, true);
-        const auto press = [](TransportBar& bar, TransportAction action) {
-            QTest::mouseClick(bar.button(action), Qt::LeftButton);
-        };
-        m.setPlayhead(10);
-        m.loadSource(item.id);  // the Source viewer has the focus now
-        press(program, TransportAction::markIn);
-        EXPECT_EQ(m.markIn(), 10);
-        EXPECT_EQ(m.sourceIn(), std::nullopt);
-        m.setPlayhead(20);
-        press(program, TransportAction::markOut);
-        EXPECT_EQ(m.markOut(), 21);
-
-        m.setSourcePlayhead(3);
-        m.setFocus(ViewerFocus::program);
-        press(source, TransportAction::markIn);
-        EXPECT_EQ(m.sourceIn(), 3);
-        m.setSourcePlayhead(6);
-        press(source, TransportAction::markOut);
-        EXPECT_EQ(m.sourceOut(), 7);
-        EXPECT_EQ(m.markIn(), 10);  // the program's marks stay
-        press(source, TransportAction::clearMarks);
-        EXPECT_FALSE(m.sourceIn() || m.sourceOut());
-        EXPECT_EQ(m.markIn(), 10);
-        press(program, TransportAction::clearMarks);
-        EXPECT_FALSE(m.markIn() || m.markOut());
-    }
-}
+// ---- Mark and edit buttons ----
 
 TEST_F(Viewers, MarkButtonsMarkTheirSide) {
     fixtures::TempFolder folder;
     const MediaItem item = movieItem(folder.file("movie.mp4"), 10.0 / 30);
     fixtures::writeMovie(item.path, fixtures::Movie{});
     EditorModel& m = makeWith(item, {30, 1});
-    if constexpr (hasMarkActions<EditorModel>) checkMarkButtons(m, item);
-    else GTEST_SKIP() << "the controller has no mark actions yet";
-}
+    TransportBar program(m, false);
+    TransportBar source(m, true);
+    const auto press = [](TransportBar& bar, TransportAction action) {
+        QTest::mouseClick(bar.button(action), Qt::LeftButton);
+    };
+    m.setPlayhead(10);
+    m.loadSource(item.id);  // the Source viewer has the focus now
+    press(program, TransportAction::markIn);
+    EXPECT_EQ(m.markIn(), 10);
+    EXPECT_EQ(m.sourceIn(), std::nullopt);
+    m.setPlayhead(20);
+    press(program, TransportAction::markOut);
+    EXPECT_EQ(m.markOut(), 21);
 
-void checkEditButtons(auto& m, const MediaItem& item) {
-    {
-        SourceViewer viewer(m);
-        showAt(viewer);
-        QTest::mouseClick(viewer.insertButton(), Qt::LeftButton);
-        ASSERT_TRUE(m.alert());
-        EXPECT_EQ(m.alert()->title, "Nothing to edit in");
-        m.setAlert(std::nullopt);
-
-        m.loadSource(item.id);
-        m.setSourceIn(2);
-        m.setSourceOut(6);
-        struct Case {
-            PillButton* button;
-            const char* step;
-        };
-        for (const Case& c : {Case{viewer.insertButton(), "Insert"}, Case{viewer.overwriteButton(), "Overwrite"},
-                              Case{viewer.appendButton(), "Append"}}) {
-            SCOPED_TRACE(c.step);
-            const std::size_t before = m.project().active().video[0].clips.size();
-            QTest::mouseClick(c.button, Qt::LeftButton);
-            EXPECT_EQ(m.status(), c.step);
-            EXPECT_GT(m.project().active().video[0].clips.size(), before);
-        }
-        EXPECT_FALSE(m.alert());
-    }
+    m.setSourcePlayhead(3);
+    m.setFocus(ViewerFocus::program);
+    press(source, TransportAction::markIn);
+    EXPECT_EQ(m.sourceIn(), 3);
+    m.setSourcePlayhead(6);
+    press(source, TransportAction::markOut);
+    EXPECT_EQ(m.sourceOut(), 7);
+    EXPECT_EQ(m.markIn(), 10);  // the program's marks stay
+    press(source, TransportAction::clearMarks);
+    EXPECT_FALSE(m.sourceIn() || m.sourceOut());
+    EXPECT_EQ(m.markIn(), 10);
+    press(program, TransportAction::clearMarks);
+    EXPECT_FALSE(m.markIn() || m.markOut());
 }
 
 TEST_F(Viewers, EditButtonsPlaceTheMarkedSourceOrSayThereIsNone) {
@@ -562,8 +509,29 @@ TEST_F(Viewers, EditButtonsPlaceTheMarkedSourceOrSayThereIsNone) {
     const MediaItem item = movieItem(folder.file("movie.mp4"), 10.0 / 30);
     fixtures::writeMovie(item.path, fixtures::Movie{});
     EditorModel& m = makeWith(item, {30, 1});
-    if constexpr (hasPlacementActions<EditorModel>) checkEditButtons(m, item);
-    else GTEST_SKIP() << "the controller has no placement actions yet";
+    SourceViewer viewer(m);
+    showAt(viewer);
+    QTest::mouseClick(viewer.insertButton(), Qt::LeftButton);
+    ASSERT_TRUE(m.alert());
+    EXPECT_EQ(m.alert()->title, "Nothing to edit in");
+    m.setAlert(std::nullopt);
+
+    m.loadSource(item.id);
+    m.setSourceIn(2);
+    m.setSourceOut(6);
+    struct Case {
+        PillButton* button;
+        const char* step;
+    };
+    for (const Case& c : {Case{viewer.insertButton(), "Insert"}, Case{viewer.overwriteButton(), "Overwrite"},
+                          Case{viewer.appendButton(), "Append"}}) {
+        SCOPED_TRACE(c.step);
+        const std::size_t before = m.project().active().video[0].clips.size();
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        EXPECT_EQ(m.status(), c.step);
+        EXPECT_GT(m.project().active().video[0].clips.size(), before);
+    }
+    EXPECT_FALSE(m.alert());
 }
 
 }  // namespace
