@@ -9,9 +9,11 @@
 
 #include "engine/AudioCache.h"
 #include "engine/delivery/ThumbCache.h"
+#include "shell/Workspaces.h"
 #include "tests/engine/delivery/ProbeFixtures.h"
 #include "tests/views/viewers/ViewersTestSupport.h"
 #include "views/viewers/PlayerView.h"
+#include "views/viewers/RegisterViewers.h"
 #include "views/viewers/ProgramViewer.h"
 #include "views/viewers/ScopesPanel.h"
 #include "views/viewers/ScrubBar.h"
@@ -532,6 +534,25 @@ TEST_F(Viewers, EditButtonsPlaceTheMarkedSourceOrSayThereIsNone) {
         EXPECT_GT(m.project().active().video[0].clips.size(), before);
     }
     EXPECT_FALSE(m.alert());
+}
+
+// ---- Registration ----
+
+TEST_F(Viewers, RegistrationPutsBothViewersInTheEditLayout) {
+    WorkspaceRegistry::clear();
+    registerViewers();
+    EditorModel& m = make(smallProject(10));
+    const auto made = [&](EditPanel panel) {
+        const WorkspaceRegistry::Factory& f = WorkspaceRegistry::panelFactories()[static_cast<std::size_t>(panel)];
+        return std::unique_ptr<QWidget>(f ? f(m) : nullptr);
+    };
+    EXPECT_NE(qobject_cast<SourceViewer*>(made(EditPanel::sourceViewer).get()), nullptr);
+    const std::unique_ptr<QWidget> program = made(EditPanel::programViewer);
+    ASSERT_NE(qobject_cast<ProgramViewer*>(program.get()), nullptr);
+    EXPECT_TRUE(static_cast<ProgramViewer*>(program.get())->showMarks());
+    for (const EditPanel other : {EditPanel::mediaBin, EditPanel::inspector, EditPanel::timeline})
+        EXPECT_FALSE(WorkspaceRegistry::isPlugged(other));
+    WorkspaceRegistry::clear();
 }
 
 }  // namespace
