@@ -78,6 +78,7 @@ TimelinePanel::TimelinePanel(EditorModel& m, bool compact, QWidget* parent, Canv
     rowLayout->addWidget(headers_);
     rowLayout->addWidget(canvas_, 1);
     rowsView_->setWidget(rows_);
+    rows_->setAutoFillBackground(false);  // setWidget turns it on; the glass shows through
     bodyColumn->addWidget(rowsView_, 1);
     column->addWidget(body, 1);
 

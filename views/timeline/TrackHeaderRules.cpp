@@ -1,5 +1,7 @@
 #include "views/timeline/TrackHeaderRules.h"
 
+#include <algorithm>
+
 #include "editor/EditorModel.h"
 #include "widgets/TAVOTheme.h"
 
@@ -72,6 +74,12 @@ std::optional<std::string> undoName(HeaderControl control) {
     case HeaderControl::target: return std::nullopt;
     }
     return std::nullopt;
+}
+
+double nameSize(double widthAt11) {
+    using namespace trackheader;
+    if (!(widthAt11 > badgeWidth)) return nameSizePt;
+    return nameSizePt * std::max(badgeWidth / widthAt11, minNameScale);
 }
 
 bool isTarget(const EditorModel& m, TrackRef track) {

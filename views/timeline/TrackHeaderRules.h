@@ -67,4 +67,8 @@ void click(EditorModel& m, TrackRef track, HeaderControl control);
 
 bool isTarget(const EditorModel& m, TrackRef track);
 
+// The name's type size in the badge: 11 points, shrunk so that a text
+// `widthAt11` points wide fits the badge, but never below 60 % (then it is cut).
+double nameSize(double widthAt11);
+
 }  // namespace orv

@@ -26,14 +26,8 @@ namespace {
 // The name in the badge: heavy rounded 11 pt, shrunk to at most 60 % before it is cut.
 void drawName(QPainter& p, const QRectF& badge, const QString& name, const QColor& colour) {
     tapaint::TextStyle style{trackheader::nameSizePt, QFont::Black, tapaint::TextStyle::Design::rounded};
-    QFont font = style.font();
-    double textWidth = QFontMetricsF(font).horizontalAdvance(name);
-    if (textWidth > badge.width()) {
-        const double scale = std::max(badge.width() / textWidth, trackheader::minNameScale);
-        style.sizePt *= scale;
-        font = style.font();
-        textWidth = QFontMetricsF(font).horizontalAdvance(name);
-    }
+    style.sizePt = nameSize(QFontMetricsF(style.font()).horizontalAdvance(name));
+    const QFont font = style.font();
     const QFontMetricsF metrics(font);
     const QString shown = metrics.elidedText(name, Qt::ElideRight, badge.width());
     p.setFont(font);
