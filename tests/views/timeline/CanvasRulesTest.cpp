@@ -43,6 +43,8 @@ TEST(CanvasHitTest, ZonesAroundACut) {
         {292, 80, "A"},
         {150, 80, "A"},
         {2, 80, "A head"},
+        {7, 80, "A head"},    // the zone's edge
+        {7.5, 80, "A"},
         {-5, 80, "A head"},   // left of the canvas, still within 7 points of A's head
         {-8, 80, "row"},
         {600, 80, "B tail"},
