@@ -13,6 +13,7 @@
 #include <QSizeF>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "model/Project.h"
@@ -23,6 +24,24 @@ class QPainter;
 namespace orv {
 
 class CanvasMedia;
+
+// Pictures of clip parts that look alike (body, label strip, outline,
+// transition badge of one size, colour and sub-pixel phase), kept between
+// redraws so that a timeline of many small clips is mostly copies. The owner
+// keeps one per canvas; its size is bounded (it empties itself when full).
+class CanvasSprites {
+public:
+    CanvasSprites();
+    ~CanvasSprites();
+    CanvasSprites(const CanvasSprites&) = delete;
+    CanvasSprites& operator=(const CanvasSprites&) = delete;
+    struct Store;
+    Store& store() { return *store_; }
+    std::size_t count() const;
+
+private:
+    std::unique_ptr<Store> store_;
+};
 
 // Everything one redraw of the canvas shows.
 struct CanvasScene {
@@ -37,6 +56,7 @@ struct CanvasScene {
     QRectF exposed;    // the part to draw, in points (rows outside are skipped)
     QColor accent;     // the theme's accent
     double pixelScale = 1;  // device pixels per point (for the filmstrip pictures)
+    CanvasSprites* sprites = nullptr;  // null: made for this redraw only
 };
 
 void paintCanvas(QPainter& p, const CanvasScene& scene, CanvasMedia& media);
