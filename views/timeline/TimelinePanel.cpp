@@ -6,6 +6,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "chromekit/ChromeZoom.h"
 #include "editor/EditorModel.h"
 #include "views/timeline/RulerView.h"
@@ -104,7 +106,7 @@ TimelinePanel::TimelinePanel(EditorModel& m, bool compact, QWidget* parent, Canv
     connect(&m, &EditorModel::playheadChanged, this, [this] {
         followPlayhead();
         ruler_->update();
-        canvas_->update();
+        redrawPlayhead();
     });
     connect(&m, &EditorModel::selectionChanged, canvas_, qOverload<>(&QWidget::update));
     connect(&m, &EditorModel::thumbsVersionChanged, canvas_, qOverload<>(&QWidget::update));
@@ -130,6 +132,19 @@ QSize TimelinePanel::sizeHint() const { return zoomedSize(this, {1400.0, compact
 void TimelinePanel::followPlayhead() {
     if (const auto scroll = followedScroll(st_->scroll(), m_.playhead(), st_->width, m_.pixelsPerFrame(), m_.playRate()))
         st_->setScroll(*scroll);
+}
+
+void TimelinePanel::redrawPlayhead() {
+    // While playing the playhead moves 60 times a second: only the strips it
+    // leaves and enters are drawn again (a scroll redraws everything anyway).
+    const double zoom = chromeZoom(canvas_);
+    const double x = timelineGeometry().x(static_cast<double>(m_.playhead())) * zoom;
+    const auto strip = [&](double at) {
+        return QRect(static_cast<int>(std::floor(at - 2 * zoom)) - 1, 0, static_cast<int>(std::ceil(4 * zoom)) + 3,
+                     canvas_->height());
+    };
+    if (const auto drawn = canvas_->paintedPlayheadX()) canvas_->update(strip(*drawn * zoom));
+    canvas_->update(strip(x));
 }
 
 void TimelinePanel::updateRowsHeight() {

@@ -51,6 +51,7 @@ public:
 
 private:
     void followPlayhead();
+    void redrawPlayhead();
     void updateRowsHeight();
     void redrawTimeline();
 

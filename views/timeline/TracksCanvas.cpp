@@ -22,7 +22,7 @@
 namespace orv {
 
 TracksCanvas::TracksCanvas(EditorModel& m, TimelineState& st, CanvasMedia& media, QWidget* parent)
-    : QWidget(parent), m_(m), st_(st), media_(media), drag_(m) {
+    : QWidget(parent), m_(m), st_(st), media_(media), drag_(m), sprites_(std::make_unique<CanvasSprites>()) {
     setAcceptDrops(true);
     setAttribute(Qt::WA_AcceptTouchEvents, false);
     setContextMenuPolicy(Qt::DefaultContextMenu);
@@ -52,7 +52,9 @@ void TracksCanvas::paintEvent(QPaintEvent* event) {
     scene.exposed = QRectF(exposed.topLeft() / zoom, exposed.size() / zoom);
     scene.accent = TAVOKitHost::theme().accent;
     scene.pixelScale = zoom * devicePixelRatioF();
+    scene.sprites = sprites_.get();
     paintCanvas(p, scene, media_);
+    paintedPlayheadX_ = scene.geo.x(static_cast<double>(scene.playhead));
     if (dropHighlight_) {
         p.setRenderHint(QPainter::Antialiasing, true);
         tapaint::innerBorder(p, r, 8, 2, scene.accent);

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 #include "views/timeline/CanvasDrag.h"
 
@@ -18,6 +19,7 @@ class QMenu;
 namespace orv {
 
 class CanvasMedia;
+class CanvasSprites;
 class EditorModel;
 class TimelineState;
 
@@ -31,6 +33,8 @@ public:
     TLGeometry timelineGeometry() const;
     const CanvasDrag& drag() const { return drag_; }
     bool dropHighlight() const { return dropHighlight_; }
+    // Where the last paint drew the playhead (points); none before the first.
+    std::optional<double> paintedPlayheadX() const { return paintedPlayheadX_; }
     // The menu a secondary click opens.
     std::unique_ptr<QMenu> makeContextMenu();
 
@@ -65,6 +69,8 @@ private:
     int clickCount_ = 0;
     bool pressing_ = false;
     bool dropHighlight_ = false;
+    std::optional<double> paintedPlayheadX_;
+    std::unique_ptr<CanvasSprites> sprites_;
 };
 
 }  // namespace orv

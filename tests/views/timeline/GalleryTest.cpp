@@ -22,6 +22,7 @@
 #include "views/timeline/TimelineToolbar.h"
 #include "widgets/TAVOSettings.h"
 #include "widgets/TAVOThemeRoot.h"
+#include "chromekit/ChromeZoom.h"
 
 namespace orv {
 namespace {
@@ -220,10 +221,21 @@ TEST_F(GalleryTest, RealProjectInTwoThemes) {
     ASSERT_TRUE(waitForMedia());
 
     const QImage cobalt = grab(QStringLiteral("cobalt-gunmetal"));
+    const double cobaltWidth = panel->state().width;
     const QImage rose = grab(QStringLiteral("rose-gold"));
     keep(cobalt, QStringLiteral("timeline-cobalt-gunmetal"));
     keep(rose, QStringLiteral("timeline-rose-gold"));
     EXPECT_NE(cobalt, rose);
+
+    // The interface zoom magnifies everything in points, the canvas included.
+    setChromeZoom(root.get(), 1.5);
+    root->resize(2100, 630);
+    QCoreApplication::processEvents();
+    keep(grab(QStringLiteral("cobalt-gunmetal")), QStringLiteral("timeline-zoom-150"));
+    EXPECT_NEAR(panel->state().width, cobaltWidth, 2);
+    setChromeZoom(root.get(), 1.0);
+    root->resize(1400, 420);
+    QCoreApplication::processEvents();
 
     // The offline clip is drawn red and the filmstrip shows the bars' colours.
     const TLGeometry geo = panel->timelineGeometry();

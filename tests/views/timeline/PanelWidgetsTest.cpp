@@ -8,6 +8,7 @@
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
 #include <QUrl>
+#include <QScreen>
 #include <QWheelEvent>
 
 #include "tests/views/timeline/TimelineTestSupport.h"
@@ -260,6 +261,25 @@ TEST_F(PanelWidgetsTest, WheelAndPinchOverTheCanvas) {
                               canvas().mapToGlobal(QPointF(50, 50)), 0.5, QPointF());
     QCoreApplication::sendEvent(&canvas(), &pinch);
     EXPECT_NEAR(model->pixelsPerFrame(), 4.95, 1e-9);
+}
+
+TEST_F(PanelWidgetsTest, APlayheadMoveRedrawsOnlyWhatItTouches) {
+    Project project = projectOf(0);
+    project.active().video[0].clips = SharedList<Clip>{colourClip("A", 0, 100), colourClip("B", 100, 200)};
+    project.active().audio[0].clips = SharedList<Clip>{colourClip("S", 20, 250)};
+    showPanel(std::move(project));
+    auto shot = [&] {
+        QCoreApplication::processEvents();
+        return panel->screen()->grabWindow(panel->winId()).toImage();
+    };
+    model->setPlayhead(30);
+    shot();
+    model->setPlayhead(210);  // the strips it leaves and enters
+    const QImage partial = shot();
+    canvas().update();  // everything
+    const QImage full = shot();
+    ASSERT_FALSE(full.isNull());
+    EXPECT_EQ(partial, full);
 }
 
 // ---- Drops ---------------------------------------------------------------
