@@ -4,6 +4,7 @@
 #include "chromekit/ChromeEnvironment.h"
 #include "chromekit/ChromePaint.h"
 #include "chromekit/ChromeSymbols.h"
+#include "chromekit/ChromeZoom.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -61,7 +62,8 @@ void ChromeButtonBody::paint(QPainter& p, const QRectF& frame, const ChromeTheme
                                              s.setTransform(shrink, true);
                                              cp::drawSprite(s, body);
                                          });
-    const QPointF shadowOffset(0, pressed ? 1 : 2);
+    // Whole device pixels down, so the shadow's pixels land one to one at any zoom.
+    const QPointF shadowOffset(0, std::round((pressed ? 1 : 2) * scale) / scale);
     const auto composite = [&](QPainter& s) {
         cp::drawSprite(s, shadow, shadowOffset);
         s.save();
@@ -119,13 +121,17 @@ QSize ChromeButton::sizeHint() const {
     const QSizeF label = labelSize();
     const QMarginsF pad = style_.padding();
     const QMargins shadow = shadowMargins();
-    return QSize(static_cast<int>(std::ceil(label.width() + pad.left() + pad.right())) + shadow.left() + shadow.right(),
-                 static_cast<int>(std::ceil(label.height() + pad.top() + pad.bottom())) + shadow.top() + shadow.bottom());
+    return zoomedSize(this, {std::ceil(label.width() + pad.left() + pad.right()) + shadow.left() + shadow.right(),
+                             std::ceil(label.height() + pad.top() + pad.bottom()) + shadow.top() + shadow.bottom()});
 }
 
-QRect ChromeButton::bodyRect() const { return rect().marginsRemoved(shadowMargins()); }
+QRectF ChromeButton::bodyRectInPoints() const { return rectInPoints(this).marginsRemoved(QMarginsF(shadowMargins())); }
 
-bool ChromeButton::hitButton(const QPoint& pos) const { return bodyRect().contains(pos); }
+QRect ChromeButton::bodyRect() const { return toPixels(this, bodyRectInPoints()); }
+
+bool ChromeButton::hitButton(const QPoint& pos) const {
+    return bodyRectInPoints().contains(toPoints(this, QPointF(pos) + QPointF(0.5, 0.5)));
+}
 
 void ChromeButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -135,7 +141,8 @@ void ChromeButton::paintEvent(QPaintEvent*) {
     const QFont labelFont = font();
     const double symbolFont = style_.fontSize();
     const QSizeF size = labelSize();
-    ChromeButtonBody::paint(p, bodyRect(), chromeTheme(this), style_, isDown(), isEnabled(),
+    const QRectF body = paintInPoints(p, this).marginsRemoved(QMarginsF(shadowMargins()));
+    ChromeButtonBody::paint(p, body, chromeTheme(this), style_, isDown(), isEnabled(),
                             [&](QPainter& s, const QRectF& area, const QColor& color) {
                                 QRectF box(area.center().x() - size.width() / 2, area.top(), size.width(), area.height());
                                 if (!symbol.isEmpty()) {
@@ -185,19 +192,23 @@ QString ChromeIconButton::accessibleValue() const {
     return *isOn_ ? QStringLiteral("on") : QStringLiteral("off");
 }
 
-QRect ChromeIconButton::bodyRect() const {
+QRectF ChromeIconButton::bodyRectInPoints() const {
     const QMargins m = ChromeButton::shadowMargins();
-    const int side = static_cast<int>(std::lround(size_));
-    return QRect(m.left(), m.top(), side, side);
+    const double side = std::round(size_);
+    return {static_cast<double>(m.left()), static_cast<double>(m.top()), side, side};
 }
+
+QRect ChromeIconButton::bodyRect() const { return toPixels(this, bodyRectInPoints()); }
 
 QSize ChromeIconButton::sizeHint() const {
     const QMargins m = ChromeButton::shadowMargins();
-    const int side = static_cast<int>(std::lround(size_));
-    return QSize(side + m.left() + m.right(), side + m.top() + m.bottom());
+    const double side = std::round(size_);
+    return zoomedSize(this, {side + m.left() + m.right(), side + m.top() + m.bottom()});
 }
 
-bool ChromeIconButton::hitButton(const QPoint& pos) const { return bodyRect().contains(pos); }
+bool ChromeIconButton::hitButton(const QPoint& pos) const {
+    return bodyRectInPoints().contains(toPoints(this, QPointF(pos) + QPointF(0.5, 0.5)));
+}
 
 void ChromeIconButton::paintLabel(QPainter& p, const QRectF& frame, const QString& symbol, double size, bool prominent,
                                   std::optional<bool> isOn, const ChromeTheme& theme) {
@@ -231,7 +242,8 @@ void ChromeIconButton::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const ChromeTheme theme = chromeTheme(this);
     const ChromeButtonStyle style(ChromeButtonStyle::Shape::round, prominent_, false);
-    const QRectF frame = bodyRect();
+    paintInPoints(p, this);
+    const QRectF frame = bodyRectInPoints();
     ChromeButtonBody::paint(p, frame, theme, style, isDown(), isEnabled(), [&](QPainter& s, const QRectF&, const QColor&) {
         paintLabel(s, frame, symbol_, size_, prominent_, isOn_, theme);
     });

@@ -3,7 +3,9 @@
 // (fill, gloss, label, rim, pressed and disabled states, shadow) for any
 // label; ChromeButton is a text button in that look and ChromeIconButton a
 // round symbol button with an optional on/off LED. Colours come from
-// chromeTheme() of the widget's place. Sizes in points. Main thread only.
+// chromeTheme() of the widget's place. Sizes in points; the buttons follow
+// the interface zoom (ChromeZoom.h): hints, painting and hit areas are in
+// points times the factor. Main thread only.
 #include "chromekit/ChromeButtonStyle.h"
 #include "chromekit/ChromeTheme.h"
 
@@ -36,8 +38,11 @@ public:
     QString symbol() const { return symbol_; }
     void setSymbol(const QString& symbol);
 
-    // The button's own frame: the widget less room for its shadow.
+    // The button's own frame in the widget's pixels: the widget less room for its shadow.
     QRect bodyRect() const;
+    // The same in points.
+    QRectF bodyRectInPoints() const;
+    // Room for the shadow, in points.
     static QMargins shadowMargins() { return {4, 3, 4, 6}; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -72,7 +77,9 @@ public:
     // "on", "off", or empty without a state.
     QString accessibleValue() const;
 
+    // The round body in the widget's pixels, and in points.
     QRect bodyRect() const;
+    QRectF bodyRectInPoints() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

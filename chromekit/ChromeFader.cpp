@@ -2,6 +2,7 @@
 
 #include "chromekit/ChromeEnvironment.h"
 #include "chromekit/ChromePaint.h"
+#include "chromekit/ChromeZoom.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -30,18 +31,18 @@ ChromeFaderGeometry ChromeFader::geometry() const {
     g.vertical = vertical_;
     g.bipolar = bipolar_;
     g.capLength = capLength_;
-    g.size = QSizeF(size());
+    g.size = rectInPoints(this).size();
     return g;
 }
 
 QSize ChromeFader::sizeHint() const {
-    const int along = static_cast<int>(std::ceil(capLength_)) + 178;
-    return vertical_ ? QSize(34, along) : QSize(along, 34);
+    const double along = std::ceil(capLength_) + 178;
+    return zoomedSize(this, vertical_ ? QSizeF(34, along) : QSizeF(along, 34));
 }
 
 QSize ChromeFader::minimumSizeHint() const {
-    const int along = static_cast<int>(std::ceil(capLength_)) + 20;
-    return vertical_ ? QSize(14, along) : QSize(along, 14);
+    const double along = std::ceil(capLength_) + 20;
+    return zoomedSize(this, vertical_ ? QSizeF(14, along) : QSizeF(along, 14));
 }
 
 void ChromeFader::valueDidChange() {
@@ -52,7 +53,7 @@ void ChromeFader::valueDidChange() {
 void ChromeFader::paint(QPainter& p, const QRectF& rect, const ChromeFaderGeometry& g, double value,
                         const ChromeTheme& theme) {
     if (rect.isEmpty()) return;
-    const QPointF origin(std::round(rect.left()), std::round(rect.top()));
+    const QPointF origin = cp::snapToPixels(p, rect.topLeft());
     const double scale = cp::deviceScale(p);
     const QColor accent = theme.accent().color();
     const QString size = cp::keyPart(QRectF(QPointF(), g.size));
@@ -88,7 +89,7 @@ void ChromeFader::paint(QPainter& p, const QRectF& rect, const ChromeFaderGeomet
     const QRectF cap = g.capRect(value);
     const QRectF capLocal(QPointF(), cap.size());
     const QRectF line = g.capLineRect(value).translated(-cap.topLeft());
-    const QPointF capAt(std::round(cap.left() * scale) / scale, std::round(cap.top() * scale) / scale);
+    const QPointF capAt = cp::snapToPixels(p, cap.topLeft());
     cp::drawSprite(p, cp::cached(cp::key("fader-cap", theme.cacheKey(), capLocal, line, scale), [&] {
                        const QPainterPath body = cp::continuousRoundedRect(capLocal, 5);
                        const cp::Sprite shadow = cp::shadow(capLocal, 3, QColor::fromRgbF(0, 0, 0, 0.6F), scale,
@@ -111,7 +112,7 @@ void ChromeFader::paint(QPainter& p, const QRectF& rect, const ChromeFaderGeomet
 void ChromeFader::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    paint(p, rect(), geometry(), value(), chromeTheme(this));
+    paint(p, paintInPoints(p, this), geometry(), value(), chromeTheme(this));
 }
 
 void ChromeFader::mousePressEvent(QMouseEvent* event) {
@@ -119,17 +120,17 @@ void ChromeFader::mousePressEvent(QMouseEvent* event) {
         event->ignore();
         return;
     }
-    set(geometry().valueAt(event->position()));
+    set(geometry().valueAt(toPoints(this, event->position())));
     event->accept();
 }
 
 void ChromeFader::mouseMoveEvent(QMouseEvent* event) {
-    if (event->buttons().testFlag(Qt::LeftButton)) set(geometry().valueAt(event->position()));
+    if (event->buttons().testFlag(Qt::LeftButton)) set(geometry().valueAt(toPoints(this, event->position())));
 }
 
 void ChromeFader::mouseDoubleClickEvent(QMouseEvent* event) {
     // The double-click's second press reaches the pointer first, as every press does.
-    set(geometry().valueAt(event->position()));
+    set(geometry().valueAt(toPoints(this, event->position())));
     ChromeValueControl::mouseDoubleClickEvent(event);
 }
 

@@ -5,7 +5,9 @@
 // mode). Double-click for the default; arrow keys step span / 48 while
 // focused; accessibility steps span / 24. No caption or readout: the label
 // and formatted value serve the tool-tip and accessibility. Fills the space
-// it is given. Colours from chromeTheme(). Main thread only.
+// it is given. Colours from chromeTheme(). Follows the interface zoom
+// (ChromeZoom.h): its geometry is the widget's size in points and pointer
+// positions are mapped to points. Main thread only.
 #include "chromekit/ChromeFaderGeometry.h"
 #include "chromekit/ChromeTheme.h"
 #include "chromekit/ChromeValueControl.h"
@@ -21,6 +23,7 @@ public:
     bool vertical() const { return vertical_; }
     bool bipolar() const { return bipolar_; }
     double capLength() const { return capLength_; }
+    // The fader's maths for its size in points.
     ChromeFaderGeometry geometry() const;
 
     double keyStep() const override { return geometry().keyStep(); }

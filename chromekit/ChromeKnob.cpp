@@ -3,6 +3,7 @@
 #include "chromekit/ChromeEnvironment.h"
 #include "chromekit/ChromePanel.h"
 #include "chromekit/ChromePaint.h"
+#include "chromekit/ChromeZoom.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -55,7 +56,7 @@ ChromeKnobGeometry::Layout ChromeKnob::layout() const {
     const QFontMetricsF readoutMetrics(readoutFont());
     const QSizeF captionSize(captionMetrics.horizontalAdvance(caption()), captionMetrics.height());
     const QSizeF readoutSize(readoutMetrics.horizontalAdvance(formattedValue()), readoutMetrics.height());
-    return ChromeKnobGeometry::layout(size_, captionSize, readoutSize, width());
+    return ChromeKnobGeometry::layout(size_, captionSize, readoutSize, rectInPoints(this).width());
 }
 
 QSize ChromeKnob::sizeHint() const {
@@ -66,7 +67,7 @@ QSize ChromeKnob::sizeHint() const {
     const double readoutWidth = std::max(readoutMetrics.horizontalAdvance(formattedValue()),
                                          readoutMetrics.horizontalAdvance(QStringLiteral("-00.00 x")));
     const auto l = ChromeKnobGeometry::layout(size_, captionSize, QSizeF(readoutWidth, readoutMetrics.height()));
-    return QSize(static_cast<int>(std::ceil(l.size.width())), static_cast<int>(std::ceil(l.size.height())));
+    return zoomedSize(this, {std::ceil(l.size.width()), std::ceil(l.size.height())});
 }
 
 void ChromeKnob::valueDidChange() {
@@ -83,7 +84,7 @@ void ChromeKnob::paintKnob(QPainter& p, const QRectF& squareIn, const ChromeKnob
                            const ChromeTheme& theme, bool focused) {
     const double s = squareIn.width();
     if (!(s > 0)) return;
-    const QPointF origin(std::round(squareIn.left()), std::round(squareIn.top()));
+    const QPointF origin = cp::snapToPixels(p, squareIn.topLeft());
     const QRectF square(origin, QSizeF(s, s));
     const QRectF local(0, 0, s, s);
     const double scale = cp::deviceScale(p);
@@ -169,25 +170,27 @@ void ChromeKnob::paint(QPainter& p, const ChromeKnobGeometry::Layout& layout, co
 void ChromeKnob::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    paintInPoints(p, this);
     paint(p, layout(), geometry(), value(), caption(), formattedValue(), chromeTheme(this), hasFocus());
 }
 
 void ChromeKnob::mousePressEvent(QMouseEvent* event) {
     const QRectF knob = layout().knob;
-    const QPointF d = event->position() - knob.center();
+    const QPointF at = toPoints(this, event->position());
+    const QPointF d = at - knob.center();
     // The knob is hit-tested as its circle.
     if (event->button() != Qt::LeftButton || std::hypot(d.x(), d.y()) > knob.width() / 2) {
         event->ignore();
         return;
     }
-    pressAt_ = event->position();
+    pressAt_ = at;
     dragStart_.reset();
     event->accept();
 }
 
 void ChromeKnob::mouseMoveEvent(QMouseEvent* event) {
     if (!pressAt_) return;
-    const QPointF t = event->position() - *pressAt_;
+    const QPointF t = toPoints(this, event->position()) - *pressAt_;
     if (!dragStart_) {
         if (std::hypot(t.x(), t.y()) < 1.0) return;  // a drag begins after 1 point
         dragStart_ = value();

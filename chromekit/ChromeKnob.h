@@ -4,7 +4,10 @@
 // formatted value in an LCD below. Drag 160 points right or up for the whole
 // span (Shift: a fifth as fast), double-click for the default, arrow keys
 // step span / 50 while focused, accessibility steps span / 20.
-// Colours from chromeTheme(). Sizes in points. Main thread only.
+// Colours from chromeTheme(). Sizes in points; the widget follows the
+// interface zoom (ChromeZoom.h): its hint and painting are in points times
+// the factor and pointer travel is measured in points, so a drag turns the
+// same amount at every zoom. Main thread only.
 #include "chromekit/ChromeKnobGeometry.h"
 #include "chromekit/ChromeTheme.h"
 #include "chromekit/ChromeValueControl.h"
@@ -22,7 +25,7 @@ public:
     double knobSize() const { return size_; }
     bool bipolar() const { return bipolar_; }
     ChromeKnobGeometry geometry() const { return {range(), bipolar_}; }
-    // Where the knob square, caption and readout lie in the widget.
+    // Where the knob square, caption and readout lie in the widget, in points.
     ChromeKnobGeometry::Layout layout() const;
     QString caption() const { return label().toUpper(); }
 
@@ -55,7 +58,7 @@ protected:
 private:
     double size_;
     bool bipolar_;
-    std::optional<QPointF> pressAt_;      // where the pointer went down on the knob
+    std::optional<QPointF> pressAt_;      // where the pointer went down on the knob, in points
     std::optional<double> dragStart_;     // the value when the current drag began
     QSize hint_;                          // the size hint last announced
 };

@@ -3,6 +3,7 @@
 #include "chromekit/ChromeAccessible.h"
 #include "chromekit/ChromeEnvironment.h"
 #include "chromekit/ChromePaint.h"
+#include "chromekit/ChromeZoom.h"
 
 #include <QPainter>
 
@@ -34,12 +35,10 @@ void ChromeLevelMeter::setSegments(int segments) {
     update();
 }
 
-QSize ChromeLevelMeter::sizeHint() const {
-    return QSize(static_cast<int>(ChromeMeterGeometry::width) + 2 * glowMargin, 160);
-}
+QSize ChromeLevelMeter::sizeHint() const { return zoomedSize(this, {ChromeMeterGeometry::width + 2 * glowMargin, 160}); }
 
 QSize ChromeLevelMeter::minimumSizeHint() const {
-    return QSize(static_cast<int>(ChromeMeterGeometry::width) + 2 * glowMargin, 24);
+    return zoomedSize(this, {ChromeMeterGeometry::width + 2 * glowMargin, 24});
 }
 
 namespace {
@@ -58,7 +57,7 @@ QRectF snapped(const QRectF& r, double scale) {
 void ChromeLevelMeter::paint(QPainter& p, const QRectF& rect, float left, float right, int segments,
                              const ChromeTheme& theme) {
     if (rect.isEmpty()) return;
-    const QPointF origin(std::round(rect.left()), std::round(rect.top()));
+    const QPointF origin = cp::snapToPixels(p, rect.topLeft());
     ChromeMeterGeometry g;
     g.size = rect.size();
     g.segments = segments;
@@ -107,7 +106,7 @@ void ChromeLevelMeter::paint(QPainter& p, const QRectF& rect, float left, float 
 void ChromeLevelMeter::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    paint(p, rect(), left_, right_, segments_, chromeTheme(this));
+    paint(p, paintInPoints(p, this), left_, right_, segments_, chromeTheme(this));
 }
 
 }  // namespace orv

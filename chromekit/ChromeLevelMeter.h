@@ -5,7 +5,8 @@
 // (0 silent ... 1 full scale, not clamped) as often as it likes; the meter
 // keeps nothing between paints and has no peak hold. 19 points wide; the
 // widget keeps 2 points each side for the segments' glow.
-// Colours from chromeTheme(). Main thread only.
+// Colours from chromeTheme(). Follows the interface zoom (ChromeZoom.h):
+// hinted and painted in points times the factor. Main thread only.
 #include "chromekit/ChromeMeterGeometry.h"
 #include "chromekit/ChromeTheme.h"
 
@@ -24,7 +25,7 @@ public:
     void setLevels(float left, float right);
     void setSegments(int segments);
 
-    static constexpr int glowMargin = 2;
+    static constexpr int glowMargin = 2;  // points
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

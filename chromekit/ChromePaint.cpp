@@ -201,6 +201,14 @@ double deviceScale(const QPainter& p) {
     return std::clamp(scale, 0.25, 8.0);
 }
 
+QPointF snapToPixels(const QPainter& p, QPointF point) {
+    const QTransform& t = p.deviceTransform();
+    if (t.type() > QTransform::TxScale || !(t.m11() != 0) || !(t.m22() != 0)) return point;
+    const QPointF device = t.map(point);
+    if (!std::isfinite(device.x()) || !std::isfinite(device.y())) return point;
+    return {(std::round(device.x()) - t.dx()) / t.m11(), (std::round(device.y()) - t.dy()) / t.m22()};
+}
+
 Sprite layer(const QRectF& bounds, double scale, const std::function<void(QPainter&)>& draw) {
     Sprite sprite;
     if (!(bounds.width() > 0) || !(bounds.height() > 0) || !std::isfinite(bounds.width() * bounds.height())) return sprite;

@@ -37,6 +37,10 @@ struct Sprite {
 
 // Device pixels per point of a painter (device pixel ratio times world scale).
 double deviceScale(const QPainter& p);
+// `point` (the painter's logical coordinates) moved to the nearest device
+// pixel corner, so a sprite drawn there maps its pixels one to one. Unchanged
+// under a rotating or shearing transform.
+QPointF snapToPixels(const QPainter& p, QPointF point);
 
 // Paints `draw` into a transparent layer covering `bounds` (logical units).
 Sprite layer(const QRectF& bounds, double scale, const std::function<void(QPainter&)>& draw);
@@ -61,9 +65,10 @@ void lowerBrightness(QImage& image, double amount);
 // A cache key from parts joined with '|' (numbers in full precision).
 inline QString keyPart(const QString& s) { return s; }
 inline QString keyPart(const char* s) { return QString::fromUtf8(s); }
-// Numbers are keyed in 1/64 points: finer than any pixel at the scales drawn.
+// Numbers are keyed in 1/4096: finer than any pixel for sizes, and fine
+// enough that device scales a hundredth apart (zoom 1.15 and 1.16) never share a picture.
 inline QString keyPart(double v) {
-    return std::isfinite(v) ? QString::number(static_cast<qint64>(std::llround(std::clamp(v, -1e12, 1e12) * 64)))
+    return std::isfinite(v) ? QString::number(static_cast<qint64>(std::llround(std::clamp(v, -1e12, 1e12) * 4096)))
                             : QStringLiteral("nan");
 }
 inline QString keyPart(int v) { return QString::number(v); }

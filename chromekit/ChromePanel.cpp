@@ -2,6 +2,7 @@
 
 #include "chromekit/ChromeEnvironment.h"
 #include "chromekit/ChromePaint.h"
+#include "chromekit/ChromeZoom.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -29,12 +30,19 @@ ChromePanel::ChromePanel(double radius, double padding, QWidget* content, QWidge
                       parent),
       radius_(finiteNonNegative(radius)),
       padding_(finiteNonNegative(padding)) {
+    const double pad = std::min(padding_, 10000.0);
+    followLayoutPoints(this, layout(), 0, QMarginsF(shadowMargins()) + QMarginsF(pad, pad, pad, pad));
     setContent(content);
 }
 
-void ChromePanel::paintOverlay(QPainter& p) { paintBezel(p, plateRect(), radius_, chromeTheme(this)); }
+void ChromePanel::paintOverlay(QPainter& p) {
+    const QRectF r = paintInPoints(p, this);
+    paintBezel(p, r.marginsRemoved(QMarginsF(shadowMargins())), radius_, chromeTheme(this));
+}
 
-QRect ChromePanel::plateRect() const { return rect().marginsRemoved(shadowMargins()); }
+QRectF ChromePanel::plateRectInPoints() const { return rectInPoints(this).marginsRemoved(QMarginsF(shadowMargins())); }
+
+QRect ChromePanel::plateRect() const { return toPixels(this, plateRectInPoints()); }
 
 void ChromePanel::paintPlate(QPainter& p, const QRectF& plate, double radius, const ChromeTheme& theme) {
     if (plate.isEmpty()) return;
@@ -47,7 +55,7 @@ void ChromePanel::paintPlate(QPainter& p, const QRectF& plate, double radius, co
                 s.fillPath(cp::continuousRoundedRect(local, radius), Qt::black);
             });
         });
-    cp::drawSprite(p, shadow, plate.topLeft() + QPointF(0, 5));
+    cp::drawSprite(p, shadow, cp::snapToPixels(p, plate.topLeft() + QPointF(0, 5)));
     p.fillPath(outline, theme.panelGradient());
     const double sheen = theme.isLight() ? 0.35 : 0.1;
     QLinearGradient gradient(0.5, 0, 0.5, 0.35);
@@ -70,7 +78,8 @@ void ChromePanel::paintBezel(QPainter& p, const QRectF& plate, double radius, co
 void ChromePanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    paintPlate(p, plateRect(), radius_, chromeTheme(this));
+    const QRectF r = paintInPoints(p, this);
+    paintPlate(p, r.marginsRemoved(QMarginsF(shadowMargins())), radius_, chromeTheme(this));
 }
 
 
@@ -78,10 +87,12 @@ void ChromePanel::paintEvent(QPaintEvent*) {
 
 ChromeWell::ChromeWell(double radius, QWidget* content, QWidget* parent)
     : ChromeContainer(QMargins(), parent), radius_(finiteNonNegative(radius)) {
+    // The mask is in pixels: a new factor redraws the outline.
+    followChromeZoom(this, [this](double) { updateMask(); });
     setContent(content);
 }
 
-void ChromeWell::paintOverlay(QPainter& p) { paintRim(p, rect(), radius_, chromeTheme(this)); }
+void ChromeWell::paintOverlay(QPainter& p) { paintRim(p, paintInPoints(p, this), radius_, chromeTheme(this)); }
 
 void ChromeWell::paintFloor(QPainter& p, const QRectF& rect, double radius, const ChromeTheme& theme) {
     p.fillPath(cp::continuousRoundedRect(rect, radius), theme.lcdBack().color());
@@ -103,13 +114,18 @@ void ChromeWell::paintRim(QPainter& p, const QRectF& rect, double radius, const 
 void ChromeWell::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    paintFloor(p, rect(), radius_, chromeTheme(this));
+    paintFloor(p, paintInPoints(p, this), radius_, chromeTheme(this));
 }
 
 void ChromeWell::resizeEvent(QResizeEvent* event) {
     ChromeContainer::resizeEvent(event);
+    updateMask();
+}
+
+void ChromeWell::updateMask() {
+    if (size().isEmpty()) return;
     // The mask cuts the content (and every child) off at the rounded outline.
-    const QPainterPath outline = cp::continuousRoundedRect(rect(), radius_);
+    const QPainterPath outline = cp::continuousRoundedRect(rect(), radius_ * chromeZoom(this));
     setMask(QRegion(outline.toFillPolygon().toPolygon()));
 }
 
@@ -136,11 +152,11 @@ QFont ChromeLCD::font(double size, bool mono) {
 
 QSize ChromeLCD::sizeHint() const {
     const QFontMetricsF metrics(font(size_, mono_));
-    return QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(text_))) + 2 * glowMargin,
-                 static_cast<int>(std::ceil(metrics.height())) + 2 * glowMargin);
+    return zoomedSize(this, {std::ceil(metrics.horizontalAdvance(text_)) + 2 * glowMargin,
+                             std::ceil(metrics.height()) + 2 * glowMargin});
 }
 
-QSize ChromeLCD::minimumSizeHint() const { return QSize(2 * glowMargin, sizeHint().height()); }
+QSize ChromeLCD::minimumSizeHint() const { return QSize(zoomedLength(this, 2 * glowMargin), sizeHint().height()); }
 
 void ChromeLCD::paintText(QPainter& p, const QRectF& rect, const QString& text, double size, bool mono,
                           const ChromeTheme& theme, Qt::Alignment alignment) {
@@ -165,14 +181,13 @@ void ChromeLCD::paintText(QPainter& p, const QRectF& rect, const QString& text, 
             drawText(s, theme.lcdText().color());
         });
     });
-    const QPointF origin(std::round(rect.left()), std::round(rect.top()));
-    cp::drawSprite(p, sprite, origin);
+    cp::drawSprite(p, sprite, cp::snapToPixels(p, rect.topLeft()));
 }
 
 void ChromeLCD::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF area = QRectF(rect()).adjusted(glowMargin, glowMargin, -glowMargin, -glowMargin);
+    const QRectF area = paintInPoints(p, this).adjusted(glowMargin, glowMargin, -glowMargin, -glowMargin);
     paintText(p, area, text_, size_, mono_, chromeTheme(this), Qt::AlignLeft | Qt::AlignVCenter);
 }
 

@@ -3,7 +3,9 @@
 // ChromeWell (a sunken recess) and ChromeLCD (a glowing one-line readout).
 // Each takes its colours from chromeTheme() of its place in the widget tree.
 // The static paint functions draw the same looks for controls that paint
-// them themselves. Sizes in points. Main thread only.
+// them themselves. Sizes in points; the widgets follow the interface zoom
+// (ChromeZoom.h): they lay out, hint and paint in points times the factor.
+// Main thread only.
 #include "chromekit/ChromeContainer.h"
 #include "chromekit/ChromeTheme.h"
 
@@ -17,9 +19,11 @@ public:
 
     double radius() const { return radius_; }
     double padding() const { return padding_; }
-    // The plate's rectangle: the widget less room for the drop shadow.
+    // The plate's rectangle in the widget's pixels: the widget less room for the drop shadow.
     QRect plateRect() const;
-    // Room the widget keeps around the plate for its shadow (blur 10, 5 down).
+    // The same in points.
+    QRectF plateRectInPoints() const;
+    // Room the widget keeps around the plate for its shadow (blur 10, 5 down), in points.
     static QMargins shadowMargins() { return {10, 5, 10, 15}; }
 
     // Plate, sheen (white 0.35 on light themes, else 0.1, clear from 35 %
@@ -56,6 +60,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void updateMask();
     double radius_;
 };
 
@@ -63,7 +68,7 @@ class ChromeLCD : public QWidget {
     Q_OBJECT
 public:
     // `text` is shown verbatim on one line (truncated, never wrapped);
-    // semibold, `size` points, monospaced digits when `mono`, else rounded.
+    // semibold, `size` points (times the zoom), monospaced digits when `mono`, else rounded.
     ChromeLCD(const QString& text, double size, bool mono, QWidget* parent = nullptr);
 
     QString text() const { return text_; }
@@ -74,7 +79,7 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    // Room around the text for its glow.
+    // Room around the text for its glow, in points.
     static constexpr int glowMargin = 6;
     static QFont font(double size, bool mono);
     // The text in lcdText with the accent's glow (0.85, blur 5), elided to

@@ -3,6 +3,7 @@
 #include "chromekit/ChromeAccessible.h"
 #include "chromekit/ChromeEnvironment.h"
 #include "chromekit/ChromePaint.h"
+#include "chromekit/ChromeZoom.h"
 
 #include <QAccessible>
 #include <QMouseEvent>
@@ -19,8 +20,10 @@ ChromeScrubber::ChromeScrubber(double position, std::optional<double> markA, std
     installChromeAccessibility();
     setAccessibleName(QStringLiteral("Position"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(static_cast<int>(ChromeScrubberGeometry::height));
+    setFixedPoints(this, -1, ChromeScrubberGeometry::height);
 }
+
+ChromeScrubberGeometry ChromeScrubber::geometry() const { return {rectInPoints(this).width()}; }
 
 void ChromeScrubber::setPosition(double position) {
     if (position == position_) return;
@@ -35,12 +38,10 @@ void ChromeScrubber::setMarks(std::optional<double> markA, std::optional<double>
     update();
 }
 
-QSize ChromeScrubber::sizeHint() const {
-    return QSize(240, static_cast<int>(ChromeScrubberGeometry::height));
-}
+QSize ChromeScrubber::sizeHint() const { return zoomedSize(this, {240, ChromeScrubberGeometry::height}); }
 
 QSize ChromeScrubber::minimumSizeHint() const {
-    return QSize(static_cast<int>(2 * ChromeScrubberGeometry::inset) + 20, static_cast<int>(ChromeScrubberGeometry::height));
+    return zoomedSize(this, {2 * ChromeScrubberGeometry::inset + 20, ChromeScrubberGeometry::height});
 }
 
 void ChromeScrubber::accessibilityIncrement() {
@@ -57,7 +58,7 @@ void ChromeScrubber::paint(QPainter& p, const QRectF& rect, double shown, std::o
     const double scale = cp::deviceScale(p);
     const RGB accent = theme.accent();
     p.save();
-    p.translate(std::round(rect.left()), std::round(rect.top() + (rect.height() - ChromeScrubberGeometry::height) / 2));
+    p.translate(cp::snapToPixels(p, {rect.left(), rect.top() + (rect.height() - ChromeScrubberGeometry::height) / 2}));
     p.setPen(Qt::NoPen);
 
     const QPainterPath track = cp::capsule(g.trackRect());
@@ -104,14 +105,14 @@ void ChromeScrubber::paint(QPainter& p, const QRectF& rect, double shown, std::o
             l.drawEllipse(dot);
         });
     });
-    cp::drawSprite(p, capSprite, QPointF(std::round(cap.left() * scale) / scale, cap.top()));
+    cp::drawSprite(p, capSprite, cp::snapToPixels(p, cap.topLeft()));
     p.restore();
 }
 
 void ChromeScrubber::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    paint(p, rect(), ChromeScrubberGeometry::shown(position_, dragging_), markA_, markB_, chromeTheme(this));
+    paint(p, paintInPoints(p, this), ChromeScrubberGeometry::shown(position_, dragging_), markA_, markB_, chromeTheme(this));
 }
 
 void ChromeScrubber::drag(double x) {
@@ -127,17 +128,17 @@ void ChromeScrubber::mousePressEvent(QMouseEvent* event) {
         return;
     }
     pressed_ = true;
-    drag(event->position().x());
+    drag(toPoints(this, event->position()).x());
 }
 
 void ChromeScrubber::mouseMoveEvent(QMouseEvent* event) {
-    if (pressed_) drag(event->position().x());
+    if (pressed_) drag(toPoints(this, event->position()).x());
 }
 
 void ChromeScrubber::mouseReleaseEvent(QMouseEvent* event) {
     if (!pressed_ || event->button() != Qt::LeftButton) return;
     pressed_ = false;
-    const double v = geometry().valueAt(event->position().x());
+    const double v = geometry().valueAt(toPoints(this, event->position()).x());
     dragging_.reset();
     update();
     Q_EMIT scrubbed(v, true);

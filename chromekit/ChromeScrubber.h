@@ -5,7 +5,9 @@
 // every change through scrubbed(position, finished): finished is false while
 // a drag is under way and true when it ends and for accessibility steps.
 // While dragging the bar shows the drag's position. Exactly 22 points high.
-// Colours from chromeTheme(). Main thread only.
+// Colours from chromeTheme(). Follows the interface zoom (ChromeZoom.h):
+// its height is 22 points times the factor and pointer positions are mapped
+// to points. Main thread only.
 #include "chromekit/ChromeScrubberGeometry.h"
 #include "chromekit/ChromeTheme.h"
 
@@ -28,7 +30,8 @@ public:
     void setMarks(std::optional<double> markA, std::optional<double> markB);
     // The drag's position while one is under way.
     std::optional<double> dragging() const { return dragging_; }
-    ChromeScrubberGeometry geometry() const { return {static_cast<double>(width())}; }
+    // The bar's maths for its width in points.
+    ChromeScrubberGeometry geometry() const;
 
     // "N percent" of position().
     QString accessibleValue() const { return ChromeScrubberGeometry::accessibleValue(position_); }

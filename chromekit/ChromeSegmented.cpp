@@ -3,6 +3,7 @@
 #include "chromekit/ChromeAccessible.h"
 #include "chromekit/ChromeEnvironment.h"
 #include "chromekit/ChromePaint.h"
+#include "chromekit/ChromeZoom.h"
 
 #include <QAccessible>
 #include <QFontMetricsF>
@@ -41,13 +42,16 @@ void ChromeSegment::setSelected(bool selected) {
     update();
 }
 
-QSize ChromeSegment::sizeHint() const {
+QSizeF ChromeSegment::sizeHintInPoints() const {
     const QFontMetricsF metrics(font());
-    return QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(text()) + 2 * kPadH)),
-                 static_cast<int>(std::ceil(metrics.height() + 2 * kPadV)));
+    return {std::ceil(metrics.horizontalAdvance(text()) + 2 * kPadH), std::ceil(metrics.height() + 2 * kPadV)};
 }
 
-bool ChromeSegment::hitButton(const QPoint& pos) const { return cp::capsule(QRectF(rect())).contains(QPointF(pos) + QPointF(0.5, 0.5)); }
+QSize ChromeSegment::sizeHint() const { return zoomedSize(this, sizeHintInPoints()); }
+
+bool ChromeSegment::hitButton(const QPoint& pos) const {
+    return cp::capsule(rectInPoints(this)).contains(toPoints(this, QPointF(pos) + QPointF(0.5, 0.5)));
+}
 
 void ChromeSegment::paint(QPainter& p, const QRectF& rect, const QString& title, bool selected, const ChromeTheme& theme) {
     if (selected) {
@@ -66,14 +70,12 @@ void ChromeSegment::paint(QPainter& p, const QRectF& rect, const QString& title,
 void ChromeSegment::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    paint(p, rect(), text(), selected_, chromeTheme(this));
+    paint(p, paintInPoints(p, this), text(), selected_, chromeTheme(this));
 }
 
 ChromeSegmentedBase::ChromeSegmentedBase(QWidget* parent) : QWidget(parent) {
     row_ = new QHBoxLayout(this);
-    const int pad = static_cast<int>(kRowPad);
-    row_->setContentsMargins(pad, pad, pad, pad);
-    row_->setSpacing(0);
+    followLayoutPoints(this, row_, 0, QMarginsF(kRowPad, kRowPad, kRowPad, kRowPad));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
@@ -99,14 +101,15 @@ void ChromeSegmentedBase::setSelectedSegments(const std::vector<bool>& selected)
 }
 
 QSize ChromeSegmentedBase::sizeHint() const {
-    int w = 0;
-    int h = static_cast<int>(std::ceil(QFontMetricsF(ChromeSegment::titleFont()).height() + 2 * kPadV));
+    double w = 0;
+    double h = std::ceil(QFontMetricsF(ChromeSegment::titleFont()).height() + 2 * kPadV);
     for (const ChromeSegment* s : segments_) {
-        w += s->sizeHint().width();
-        h = std::max(h, s->sizeHint().height());
+        const QSizeF segment = s->sizeHintInPoints();
+        w += segment.width();
+        h = std::max(h, segment.height());
     }
-    const int pad = static_cast<int>(2 * kRowPad);
-    return QSize(w + pad, segments_.empty() ? pad : h + pad);
+    const double pad = 2 * kRowPad;
+    return zoomedSize(this, {w + pad, segments_.empty() ? pad : h + pad});
 }
 
 void ChromeSegmentedBase::paintTrack(QPainter& p, const QRectF& rect, const ChromeTheme& theme) {
@@ -118,7 +121,7 @@ void ChromeSegmentedBase::paintTrack(QPainter& p, const QRectF& rect, const Chro
 void ChromeSegmentedBase::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    paintTrack(p, rect(), chromeTheme(this));
+    paintTrack(p, paintInPoints(p, this), chromeTheme(this));
 }
 
 }  // namespace orv

@@ -5,7 +5,8 @@
 // drawn as a raised cap in the theme's colour. A click writes the segment's
 // value (also when already selected) and reports it through onSelect.
 // ChromeSegmentedBase holds everything but the value type. Colours from
-// chromeTheme(). Main thread only.
+// chromeTheme(). Follows the interface zoom (ChromeZoom.h): hinted, laid out
+// and painted in points times the factor. Main thread only.
 #include "chromekit/ChromeTheme.h"
 
 #include <QAbstractButton>
@@ -29,6 +30,8 @@ public:
     void setSelected(bool selected);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // The title padded, in points.
+    QSizeF sizeHintInPoints() const;
     static QFont titleFont();
     static void paint(QPainter& p, const QRectF& rect, const QString& title, bool selected, const ChromeTheme& theme);
 

@@ -3,6 +3,7 @@
 #include "chromekit/ChromeAccessible.h"
 #include "chromekit/ChromeEnvironment.h"
 #include "chromekit/ChromePaint.h"
+#include "chromekit/ChromeZoom.h"
 
 #include <QPainter>
 #include <QRadialGradient>
@@ -28,6 +29,8 @@ void ChromeSpectrumView::setData(std::vector<float> levels, std::vector<float> p
     beat_ = beat;
     update();
 }
+
+QSize ChromeSpectrumView::sizeHint() const { return zoomedSize(this, {320, 120}); }
 
 void ChromeSpectrumView::setStyle(ChromeSpectrumStyle style) {
     if (style == style_) return;
@@ -146,7 +149,7 @@ void ChromeSpectrumView::paint(QPainter& p, const QRectF& rect, const std::vecto
 void ChromeSpectrumView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    paint(p, rect(), levels_, peaks_, beat_, style_, chromeTheme(this));
+    paint(p, paintInPoints(p, this), levels_, peaks_, beat_, style_, chromeTheme(this));
 }
 
 }  // namespace orv

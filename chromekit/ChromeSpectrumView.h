@@ -4,6 +4,7 @@
 // "Bars + Peaks" style, and a beat that glows behind the bars and swells
 // every level by up to 12 %. Passive: the owner sets fresh levels, peaks and
 // beat and the view repaints; it takes no input. Colours from chromeTheme().
+// Follows the interface zoom (ChromeZoom.h): drawn in points times the factor.
 // Main thread only.
 #include "chromekit/ChromeSpectrumGeometry.h"
 #include "chromekit/ChromeTheme.h"
@@ -28,7 +29,7 @@ public:
     void setData(std::vector<float> levels, std::vector<float> peaks, float beat);
     void setStyle(ChromeSpectrumStyle style);
 
-    QSize sizeHint() const override { return {320, 120}; }
+    QSize sizeHint() const override;
 
     static void paint(QPainter& p, const QRectF& rect, const std::vector<float>& levels, const std::vector<float>& peaks,
                       float beat, ChromeSpectrumStyle style, const ChromeTheme& theme);

@@ -2,6 +2,7 @@
 
 #include "chromekit/ChromeAccessible.h"
 #include "chromekit/ChromePaint.h"
+#include "chromekit/ChromeZoom.h"
 
 #include <QPainter>
 
@@ -33,14 +34,14 @@ void ChromeSwatch::setSelected(bool selected) {
 }
 
 QSize ChromeSwatch::sizeHint() const {
-    const int side = static_cast<int>(std::ceil(size_)) + 2 * margin;
-    return QSize(side, side);
+    const double side = std::ceil(size_) + 2 * margin;
+    return zoomedSize(this, {side, side});
 }
 
 void ChromeSwatch::paint(QPainter& p, QPointF topLeft, double s, const ChromeTheme& theme, bool selected) {
     const ChromeSwatchGeometry g{s};
     const double scale = cp::deviceScale(p);
-    const QPointF origin(std::round(topLeft.x()), std::round(topLeft.y()));
+    const QPointF origin = cp::snapToPixels(p, topLeft);
     const cp::Sprite body = cp::cached(cp::key("swatch", theme.cacheKey(), s, scale), [&] {
         const auto drawGroup = [&](QPainter& l) {
             l.setPen(Qt::NoPen);
@@ -88,8 +89,9 @@ void ChromeSwatch::paint(QPainter& p, QPointF topLeft, double s, const ChromeThe
 void ChromeSwatch::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = paintInPoints(p, this);
     const double side = std::ceil(size_);
-    paint(p, QPointF((width() - side) / 2, (height() - side) / 2), size_, theme_, selected_);
+    paint(p, QPointF((area.width() - side) / 2, (area.height() - side) / 2), size_, theme_, selected_);
 }
 
 }  // namespace orv

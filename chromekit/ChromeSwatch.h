@@ -3,7 +3,8 @@
 // coloured cap, gloss and accent dot) with an optional selection ring, for
 // theme pickers. It draws the theme it is given and reads no environment.
 // The widget leaves room around the swatch for the ring and the shadow.
-// Main thread only.
+// Follows the interface zoom (ChromeZoom.h): hinted and painted in points
+// times the factor. Main thread only.
 #include "chromekit/ChromeSwatchGeometry.h"
 #include "chromekit/ChromeTheme.h"
 
@@ -22,7 +23,7 @@ public:
     void setSelected(bool selected);
     double swatchSize() const { return size_; }
 
-    // Room on each side for the ring (4 + 1.5) and the shadow.
+    // Room on each side for the ring (4 + 1.5) and the shadow, in points.
     static constexpr int margin = 8;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -110,6 +110,22 @@ QSize zoomedSize(const QWidget* widget, QSizeF points) {
 
 QPointF toPoints(const QWidget* widget, QPointF pixels) { return pixels / chromeZoom(widget); }
 
+QRectF rectInPoints(const QWidget* widget) {
+    const double z = chromeZoom(widget);
+    return {0, 0, widget->width() / z, widget->height() / z};
+}
+
+QRect toPixels(const QWidget* widget, const QRectF& points) {
+    const double z = chromeZoom(widget);
+    const auto px = [](double v) { return std::isfinite(v) ? std::clamp(v, -1e6, 1e6) : 0.0; };
+    // A hair past a whole pixel stays on it, as in zoomedSize.
+    const int left = static_cast<int>(std::floor(px(points.left() * z) + 1e-6));
+    const int top = static_cast<int>(std::floor(px(points.top() * z) + 1e-6));
+    const int right = static_cast<int>(std::ceil(px(points.right() * z) - 1e-6));
+    const int bottom = static_cast<int>(std::ceil(px(points.bottom() * z) - 1e-6));
+    return {QPoint(left, top), QSize(std::max(right - left, 0), std::max(bottom - top, 0))};
+}
+
 QRectF paintInPoints(QPainter& p, const QWidget* widget) {
     const double z = chromeZoom(widget);
     p.scale(z, z);
@@ -130,6 +146,16 @@ void followLayoutPoints(QWidget* owner, QLayout* layout, double spacingPt, QMarg
         guarded->setSpacing(px(spacingPt));
         guarded->setContentsMargins(px(marginsPt.left()), px(marginsPt.top()), px(marginsPt.right()),
                                     px(marginsPt.bottom()));
+    });
+}
+
+void setFixedPoints(QWidget* widget, double widthPt, double heightPt) {
+    if (!widget) return;
+    // The follower runs when the factor reaching the widget changes; zoomedSize reads that factor.
+    followChromeZoom(widget, [widget, widthPt, heightPt](double) {
+        const QSize px = zoomedSize(widget, {std::max(widthPt, 0.0), std::max(heightPt, 0.0)});
+        if (widthPt >= 0) widget->setFixedWidth(px.width());
+        if (heightPt >= 0) widget->setFixedHeight(px.height());
     });
 }
 

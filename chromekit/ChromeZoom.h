@@ -11,6 +11,7 @@
 //   mouse positions   toPoints(this, event->position())
 //   stock children    followChromeZoom(child, [child](double z) { child->setFont(chromeFont(12 * z, ...)); })
 //   layouts           followLayoutPoints(this, layout, spacingPt, marginsPt)
+//   fixed sizes       setFixedPoints(widget, wPt, hPt)
 // A change of factor sends chromeZoomChangeEvent() to every widget below the
 // container, then asks each for a new layout (updateGeometry) and a repaint;
 // layouts below it are invalidated. Pop-ups, menus and tool-tips are windows
@@ -47,6 +48,10 @@ int zoomedLength(const QWidget* widget, double points);
 QSize zoomedSize(const QWidget* widget, QSizeF points);
 // Pixels to points.
 QPointF toPoints(const QWidget* widget, QPointF pixels);
+// The widget's own rectangle (0, 0, width, height) in points.
+QRectF rectInPoints(const QWidget* widget);
+// A rectangle in points to the widget's pixels, rounded outwards to whole pixels.
+QRect toPixels(const QWidget* widget, const QRectF& points);
 // Scales `p` by the widget's factor and returns the widget's rectangle in points.
 QRectF paintInPoints(QPainter& p, const QWidget* widget);
 
@@ -59,5 +64,8 @@ void followChromeZoom(QWidget* widget, std::function<void(double zoom)> apply);
 // A layout's spacing and margins in points, following `owner`'s factor
 // (owner: the widget the layout belongs to).
 void followLayoutPoints(QWidget* owner, QLayout* layout, double spacingPt, QMarginsF marginsPt);
+// Fixes the widget's width and height in points, following its factor; a
+// negative length leaves that side free (e.g. setFixedPoints(w, -1, 22)).
+void setFixedPoints(QWidget* widget, double widthPt, double heightPt);
 
 }  // namespace orv

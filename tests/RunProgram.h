@@ -2,11 +2,15 @@
 // Runs a program found on PATH with an argument list (never a shell), its
 // standard input and output on /dev/null; gives its exit code, or -1 when it
 // could not start or did not exit normally. For tests and benchmarks that
-// make reference media with the ffmpeg command.
+// make reference media with the ffmpeg command. programOutput gives what the
+// program wrote to its standard output (empty when it failed): for reading
+// files back with ffprobe.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -30,6 +34,34 @@ inline int runProgram(const std::vector<std::string>& arguments) {
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline std::string programOutput(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    pid_t pid = 0;
+    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    std::string output;
+    std::array<char, 4096> buffer;
+    ssize_t got = 0;
+    while (started == 0 && (got = read(pipeFds[0], buffer.data(), buffer.size())) > 0)
+        output.append(buffer.data(), static_cast<std::size_t>(got));
+    close(pipeFds[0]);
+    if (started != 0) return {};
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    return output;
 }
 
 }  // namespace orv::testing

@@ -17,6 +17,9 @@ extern "C" {
 #include <numeric>
 #include <tuple>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include "platform/media/FFmpegSupport.h"
 
 namespace orv::media {
@@ -62,6 +65,7 @@ const char* encoderName(VideoCodec codec) {
 const char* encoderName(AudioCodec codec) {
     switch (codec) {
         case AudioCodec::aac: return "aac";
+        case AudioCodec::pcm16: return "pcm_s16le";
         case AudioCodec::pcm24: return "pcm_s24le";
         case AudioCodec::pcmFloat32: return "pcm_f32le";
     }
@@ -101,18 +105,22 @@ CodecPtr makeVideoEncoder(const VideoWriterSettings& settings, bool globalHeader
     codec->color_range = AVCOL_RANGE_MPEG;
     codec->thread_count = 0;
     if (globalHeader) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    // x264 and x265 make their first group of pictures one frame longer than
+    // the interval they are given (keyint 60 puts key frames at 0, 61, 121),
+    // so they are asked for one less to keep every gap within the interval.
+    const int keyint = std::max(1, settings.keyFrameInterval - 1);
     switch (settings.codec) {
         case VideoCodec::h264:
         case VideoCodec::hevc:
             if (settings.bitRate > 0) codec->bit_rate = settings.bitRate;
-            if (settings.keyFrameInterval > 0) codec->gop_size = settings.keyFrameInterval;
+            if (settings.keyFrameInterval > 0) codec->gop_size = keyint;
             if (!settings.allowFrameReordering) codec->max_b_frames = 0;
             if (settings.codec == VideoCodec::h264) {
                 av_dict_set(options, "profile", "high", 0);
             } else {
                 codec->codec_tag = MKTAG('h', 'v', 'c', '1');  // as other players expect; hev1 otherwise
                 std::string params = "log-level=error";
-                if (settings.keyFrameInterval > 0) params += ":keyint=" + std::to_string(settings.keyFrameInterval);
+                if (settings.keyFrameInterval > 0) params += ":keyint=" + std::to_string(keyint);
                 if (!settings.allowFrameReordering) params += ":bframes=0";
                 av_dict_set(options, "x265-params", params.c_str(), 0);
             }
@@ -126,7 +134,163 @@ CodecPtr makeVideoEncoder(const VideoWriterSettings& settings, bool globalHeader
 
 void noFree(void*, std::uint8_t*) {}
 
+// Gives a new frame the encoder's format and size, tagged BT.709 limited
+// range, and its buffers.
+void allocateVideoFrame(AVFrame* frame, AVPixelFormat format, int width, int height) {
+    frame->format = format;
+    frame->width = width;
+    frame->height = height;
+    frame->color_primaries = AVCOL_PRI_BT709;
+    frame->color_trc = AVCOL_TRC_BT709;
+    frame->colorspace = AVCOL_SPC_BT709;
+    frame->color_range = AVCOL_RANGE_MPEG;
+    if (av_frame_get_buffer(frame, 0) < 0) throw std::bad_alloc();
+}
+
 }  // namespace
+
+// BGRA or RGBA to 8-bit 4:2:0, limited range, BT.709, at the same size:
+// chroma from the mean of each 2 × 2 block. swscale has no direct path for
+// this and spends about 6 ms of one core on a 1080p frame; this loop is
+// memory-bound and runs on the pool's threads. Coefficients are the BT.709
+// ones scaled by 219/255 (luma) and 224/255 (chroma), in 16-bit fixed point.
+void rgbToYUV420(const PixelBuffer& source, AVFrame* target) {
+    const bool rgba = source.format == PixelFormat::rgba8;
+    const int r = rgba ? 0 : 2, b = rgba ? 2 : 0;
+    const int width = source.width, height = source.height;
+    tbb::parallel_for(tbb::blocked_range<int>(0, (height + 1) / 2), [&](const tbb::blocked_range<int>& pairs) {
+        for (int pair = pairs.begin(); pair != pairs.end(); ++pair) {
+            const int y0 = 2 * pair, y1 = std::min(y0 + 1, height - 1);
+            const std::uint8_t* rows[2] = {source.row(y0), source.row(y1)};
+            std::uint8_t* luma[2] = {target->data[0] + static_cast<std::ptrdiff_t>(y0) * target->linesize[0],
+                                     target->data[0] + static_cast<std::ptrdiff_t>(y1) * target->linesize[0]};
+            std::uint8_t* cb = target->data[1] + static_cast<std::ptrdiff_t>(pair) * target->linesize[1];
+            std::uint8_t* cr = target->data[2] + static_cast<std::ptrdiff_t>(pair) * target->linesize[2];
+            for (int x0 = 0; x0 < width; x0 += 2) {
+                const int x1 = std::min(x0 + 1, width - 1);
+                int sumR = 0, sumG = 0, sumB = 0;
+                for (int line = 0; line < 2; ++line) {
+                    for (int x : {x0, x1}) {
+                        const std::uint8_t* p = rows[line] + 4 * x;
+                        const int red = p[r], green = p[1], blue = p[b];
+                        luma[line][x] = static_cast<std::uint8_t>((11966 * red + 40254 * green + 4064 * blue + (16 << 16) + 32768) >> 16);
+                        sumR += red;
+                        sumG += green;
+                        sumB += blue;
+                    }
+                }
+                // Sums of four pixels: divide by 4 along with the fixed point.
+                cb[x0 / 2] = static_cast<std::uint8_t>((-6596 * sumR - 22189 * sumG + 28785 * sumB + (128 << 18) + (1 << 17)) >> 18);
+                cr[x0 / 2] = static_cast<std::uint8_t>((28785 * sumR - 26145 * sumG - 2640 * sumB + (128 << 18) + (1 << 17)) >> 18);
+            }
+        }
+    });
+}
+
+// Converts BGRA/RGBA pictures into frames of a video encoder's pixel format
+// (BT.709, limited range), fitting other sizes inside on black. One converter
+// belongs to one thread; its scaler is kept while the picture size stays.
+struct Converter {
+    VideoCodec codec = VideoCodec::h264;
+    AVPixelFormat pixelFormat = AV_PIX_FMT_YUV420P;
+    SwsPtr scaler;
+    int scalerWidth = 0, scalerHeight = 0, scalerFormat = -1;
+
+    void prepareScaler(const PixelBuffer& frame, int targetWidth, int targetHeight) {
+        const int format = frame.format == PixelFormat::rgba8 ? AV_PIX_FMT_RGBA : AV_PIX_FMT_BGRA;
+        if (scaler && scalerWidth == frame.width && scalerHeight == frame.height && scalerFormat == format) return;
+        scaler.reset(sws_alloc_context());
+        if (!scaler) throw std::bad_alloc();
+        SwsContext* s = scaler.get();
+        const bool sameSize = frame.width == targetWidth && frame.height == targetHeight;
+        av_opt_set_int(s, "srcw", frame.width, 0);
+        av_opt_set_int(s, "srch", frame.height, 0);
+        av_opt_set_int(s, "src_format", format, 0);
+        av_opt_set_int(s, "dstw", targetWidth, 0);
+        av_opt_set_int(s, "dsth", targetHeight, 0);
+        av_opt_set_int(s, "dst_format", pixelFormat, 0);
+        av_opt_set_int(s, "sws_flags", sameSize ? SWS_BILINEAR : SWS_BICUBIC, 0);
+        av_opt_set_int(s, "threads", static_cast<std::int64_t>(targetWidth) * targetHeight >= threadedConversionPixels ? 0 : 1, 0);
+        const int result = sws_init_context(s, nullptr, nullptr);
+        if (result < 0) throw MediaError(MediaError::Code::encode, errorText(result));
+        const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+        sws_setColorspaceDetails(s, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+        scalerWidth = frame.width;
+        scalerHeight = frame.height;
+        scalerFormat = format;
+    }
+
+    void fillBlack(AVFrame* frame) {
+        const int bits = isProRes(codec) ? 10 : 8;
+        const int shift = bits - 8;
+        for (int plane = 0; plane < 3; ++plane) {
+            const int value = (plane == 0 ? 16 : 128) << shift;
+            const int height = plane == 0 || bits == 10 ? frame->height : (frame->height + 1) / 2;
+            const int width = plane == 0 ? frame->width : (frame->width + 1) / 2;
+            for (int y = 0; y < height; ++y) {
+                std::uint8_t* row = frame->data[plane] + static_cast<std::ptrdiff_t>(y) * frame->linesize[plane];
+                if (bits == 8) {
+                    std::memset(row, value, static_cast<std::size_t>(width));
+                } else {
+                    auto* wide = reinterpret_cast<std::uint16_t*>(row);
+                    std::fill(wide, wide + width, static_cast<std::uint16_t>(value));
+                }
+            }
+        }
+    }
+
+    void convertInto(const PixelBuffer& source, AVFrame* target) {
+        const int outWidth = target->width, outHeight = target->height;
+        int fitWidth = outWidth, fitHeight = outHeight;
+        if (source.width != outWidth || source.height != outHeight) {
+            const double scale = std::min(static_cast<double>(outWidth) / source.width,
+                                          static_cast<double>(outHeight) / source.height);
+            fitWidth = std::clamp(static_cast<int>(std::lround(source.width * scale / 2)) * 2, 2, outWidth);
+            fitHeight = std::clamp(static_cast<int>(std::lround(source.height * scale / 2)) * 2, 2, outHeight);
+            if (std::abs(fitWidth - outWidth) <= 2 && std::abs(fitHeight - outHeight) <= 2) {
+                fitWidth = outWidth;
+                fitHeight = outHeight;
+            }
+        }
+        if (source.width == outWidth && source.height == outHeight && pixelFormat == AV_PIX_FMT_YUV420P) {
+            rgbToYUV420(source, target);
+            return;
+        }
+        prepareScaler(source, fitWidth, fitHeight);
+        FramePtr input = makeFrame();
+        input->format = scalerFormat;
+        input->width = source.width;
+        input->height = source.height;
+        input->data[0] = source.data();
+        input->linesize[0] = source.bytesPerRow;
+        input->buf[0] = av_buffer_create(source.data(), static_cast<int>(source.byteCount()), noFree, nullptr, 0);
+        if (!input->buf[0]) throw std::bad_alloc();
+
+        if (fitWidth == outWidth && fitHeight == outHeight) {
+            const int result = sws_scale_frame(scaler.get(), target, input.get());
+            if (result < 0) throw MediaError(MediaError::Code::encode, errorText(result));
+            return;
+        }
+        // Letterbox: scale into the centred rectangle of a black frame.
+        fillBlack(target);
+        const int x = (outWidth - fitWidth) / 2 / 2 * 2;
+        const int y = (outHeight - fitHeight) / 2 / 2 * 2;
+        const bool proRes = isProRes(codec);
+        std::uint8_t* planes[4] = {};
+        int strides[4] = {};
+        for (int plane = 0; plane < 3; ++plane) {
+            const int bytesPerSample = proRes ? 2 : 1;
+            const int px = plane == 0 ? x : x / 2;
+            const int py = plane == 0 || proRes ? y : y / 2;
+            planes[plane] = target->data[plane] + static_cast<std::ptrdiff_t>(py) * target->linesize[plane] + px * bytesPerSample;
+            strides[plane] = target->linesize[plane];
+        }
+        const std::uint8_t* sourcePlanes[1] = {source.data()};
+        const int sourceStrides[1] = {source.bytesPerRow};
+        sws_scale(scaler.get(), sourcePlanes, sourceStrides, 0, source.height, planes, strides);
+    }
+
+};
 
 // ---------------------------------------------------------------------------
 
@@ -146,8 +310,7 @@ struct MediaWriter::State {
     CodecPtr videoCodec;
     AVStream* videoStream = nullptr;
     FramePtr videoFrame;
-    SwsPtr scaler;
-    int scalerWidth = 0, scalerHeight = 0, scalerFormat = -1;
+    Converter converter;
     std::int64_t lastVideoPts = AV_NOPTS_VALUE;
     std::int64_t frameDurationTicks = 1;
     bool videoFinished = false;
@@ -162,6 +325,17 @@ struct MediaWriter::State {
 
     PacketPtr videoPacket = makePacket();
     PacketPtr audioPacket = makePacket();
+
+    // The stream time of the next picture; fails unless the picture input is
+    // open and the time is later than the last one.
+    std::int64_t nextVideoTimestamp(const MediaTime& presentationTime) {
+        checkWriting();
+        if (!videoCodec || videoFinished) throw MediaError(MediaError::Code::write, quotedName(path) + " has no open picture input.");
+        const std::int64_t pts = streamTimestamp(presentationTime, videoCodec->time_base, MediaTime::Rounding::halfAwayFromZero);
+        if (pts == AV_NOPTS_VALUE || (lastVideoPts != AV_NOPTS_VALUE && pts <= lastVideoPts))
+            fail(MediaError::Code::encode, "frame times must increase (" + presentationTime.description() + ")");
+        return pts;
+    }
 
     [[noreturn]] void fail(MediaError::Code code, const std::string& reason) {
         const std::string text = quotedName(path) + " could not be written: " + reason + ".";
@@ -220,6 +394,8 @@ struct MediaWriter::State {
             fail(MediaError::Code::encode, std::string(encoderName(settings.codec)) + " cannot encode " +
                                                std::to_string(settings.width) + "×" + std::to_string(settings.height) +
                                                " (" + errorText(opened) + ")");
+        converter.codec = settings.codec;
+        converter.pixelFormat = videoCodec->pix_fmt;
         videoStream = avformat_new_stream(output.get(), nullptr);
         if (!videoStream) throw std::bad_alloc();
         avcodec_parameters_from_context(videoStream->codecpar, videoCodec.get());
@@ -244,15 +420,7 @@ struct MediaWriter::State {
         frameDurationTicks = std::max<std::int64_t>(
             1, av_rescale_q(1, av_inv_q(videoCodec->framerate), videoCodec->time_base));
         videoFrame = makeFrame();
-        videoFrame->format = videoCodec->pix_fmt;
-        videoFrame->width = settings.width;
-        videoFrame->height = settings.height;
-        videoFrame->color_primaries = AVCOL_PRI_BT709;
-        videoFrame->color_trc = AVCOL_TRC_BT709;
-        videoFrame->colorspace = AVCOL_SPC_BT709;
-        videoFrame->color_range = AVCOL_RANGE_MPEG;
-        const int allocated = av_frame_get_buffer(videoFrame.get(), 0);
-        if (allocated < 0) fail(MediaError::Code::encode, errorText(allocated));
+        allocateVideoFrame(videoFrame.get(), videoCodec->pix_fmt, settings.width, settings.height);
     }
 
     void openAudio() {
@@ -263,13 +431,14 @@ struct MediaWriter::State {
         if (!audioCodec) throw std::bad_alloc();
         AVCodecContext* codec = audioCodec.get();
         codec->sample_rate = settings.sampleRate;
-        av_channel_layout_default(&codec->ch_layout, 2);
+        av_channel_layout_default(&codec->ch_layout, settings.channels);
         codec->time_base = AVRational{1, settings.sampleRate};
         switch (settings.codec) {
             case AudioCodec::aac:
                 codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
                 codec->bit_rate = settings.bitRate;
                 break;
+            case AudioCodec::pcm16: codec->sample_fmt = AV_SAMPLE_FMT_S16; break;
             case AudioCodec::pcm24: codec->sample_fmt = AV_SAMPLE_FMT_S32; break;
             case AudioCodec::pcmFloat32: codec->sample_fmt = AV_SAMPLE_FMT_FLT; break;
         }
@@ -280,101 +449,9 @@ struct MediaWriter::State {
         if (!audioStream) throw std::bad_alloc();
         avcodec_parameters_from_context(audioStream->codecpar, codec);
         audioStream->time_base = codec->time_base;
-        fifo.reset(av_audio_fifo_alloc(codec->sample_fmt, 2, 8192));
+        fifo.reset(av_audio_fifo_alloc(codec->sample_fmt, settings.channels, 8192));
         if (!fifo) throw std::bad_alloc();
         audioFrame = makeFrame();
-    }
-
-    // ---- video conversion -------------------------------------------------
-
-    void prepareScaler(const PixelBuffer& frame, int targetWidth, int targetHeight) {
-        const int format = frame.format == PixelFormat::rgba8 ? AV_PIX_FMT_RGBA : AV_PIX_FMT_BGRA;
-        if (scaler && scalerWidth == frame.width && scalerHeight == frame.height && scalerFormat == format) return;
-        scaler.reset(sws_alloc_context());
-        if (!scaler) throw std::bad_alloc();
-        SwsContext* s = scaler.get();
-        const bool sameSize = frame.width == targetWidth && frame.height == targetHeight;
-        av_opt_set_int(s, "srcw", frame.width, 0);
-        av_opt_set_int(s, "srch", frame.height, 0);
-        av_opt_set_int(s, "src_format", format, 0);
-        av_opt_set_int(s, "dstw", targetWidth, 0);
-        av_opt_set_int(s, "dsth", targetHeight, 0);
-        av_opt_set_int(s, "dst_format", videoCodec->pix_fmt, 0);
-        av_opt_set_int(s, "sws_flags", sameSize ? SWS_BILINEAR : SWS_BICUBIC, 0);
-        av_opt_set_int(s, "threads", static_cast<std::int64_t>(targetWidth) * targetHeight >= threadedConversionPixels ? 0 : 1, 0);
-        const int result = sws_init_context(s, nullptr, nullptr);
-        if (result < 0) fail(MediaError::Code::encode, errorText(result));
-        const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-        sws_setColorspaceDetails(s, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
-        scalerWidth = frame.width;
-        scalerHeight = frame.height;
-        scalerFormat = format;
-    }
-
-    void fillBlack(AVFrame* frame) {
-        const int bits = isProRes(videoSettings->codec) ? 10 : 8;
-        const int shift = bits - 8;
-        for (int plane = 0; plane < 3; ++plane) {
-            const int value = (plane == 0 ? 16 : 128) << shift;
-            const int height = plane == 0 || bits == 10 ? frame->height : (frame->height + 1) / 2;
-            const int width = plane == 0 ? frame->width : (frame->width + 1) / 2;
-            for (int y = 0; y < height; ++y) {
-                std::uint8_t* row = frame->data[plane] + static_cast<std::ptrdiff_t>(y) * frame->linesize[plane];
-                if (bits == 8) {
-                    std::memset(row, value, static_cast<std::size_t>(width));
-                } else {
-                    auto* wide = reinterpret_cast<std::uint16_t*>(row);
-                    std::fill(wide, wide + width, static_cast<std::uint16_t>(value));
-                }
-            }
-        }
-    }
-
-    void convertInto(const PixelBuffer& source, AVFrame* target) {
-        const int outWidth = target->width, outHeight = target->height;
-        int fitWidth = outWidth, fitHeight = outHeight;
-        if (source.width != outWidth || source.height != outHeight) {
-            const double scale = std::min(static_cast<double>(outWidth) / source.width,
-                                          static_cast<double>(outHeight) / source.height);
-            fitWidth = std::clamp(static_cast<int>(std::lround(source.width * scale / 2)) * 2, 2, outWidth);
-            fitHeight = std::clamp(static_cast<int>(std::lround(source.height * scale / 2)) * 2, 2, outHeight);
-            if (std::abs(fitWidth - outWidth) <= 2 && std::abs(fitHeight - outHeight) <= 2) {
-                fitWidth = outWidth;
-                fitHeight = outHeight;
-            }
-        }
-        prepareScaler(source, fitWidth, fitHeight);
-        FramePtr input = makeFrame();
-        input->format = scalerFormat;
-        input->width = source.width;
-        input->height = source.height;
-        input->data[0] = source.data();
-        input->linesize[0] = source.bytesPerRow;
-        input->buf[0] = av_buffer_create(source.data(), static_cast<int>(source.byteCount()), noFree, nullptr, 0);
-        if (!input->buf[0]) throw std::bad_alloc();
-
-        if (fitWidth == outWidth && fitHeight == outHeight) {
-            const int result = sws_scale_frame(scaler.get(), target, input.get());
-            if (result < 0) fail(MediaError::Code::encode, errorText(result));
-            return;
-        }
-        // Letterbox: scale into the centred rectangle of a black frame.
-        fillBlack(target);
-        const int x = (outWidth - fitWidth) / 2 / 2 * 2;
-        const int y = (outHeight - fitHeight) / 2 / 2 * 2;
-        const bool proRes = isProRes(videoSettings->codec);
-        std::uint8_t* planes[4] = {};
-        int strides[4] = {};
-        for (int plane = 0; plane < 3; ++plane) {
-            const int bytesPerSample = proRes ? 2 : 1;
-            const int px = plane == 0 ? x : x / 2;
-            const int py = plane == 0 || proRes ? y : y / 2;
-            planes[plane] = target->data[plane] + static_cast<std::ptrdiff_t>(py) * target->linesize[plane] + px * bytesPerSample;
-            strides[plane] = target->linesize[plane];
-        }
-        const std::uint8_t* sourcePlanes[1] = {source.data()};
-        const int sourceStrides[1] = {source.bytesPerRow};
-        sws_scale(scaler.get(), sourcePlanes, sourceStrides, 0, source.height, planes, strides);
     }
 
     void removeFile() {
@@ -469,6 +546,8 @@ void MediaWriter::addAudioInput(const AudioWriterSettings& settings) {
                          quotedName(s.path) + " cannot hold " + encoderName(settings.codec) + " sound.");
     if (settings.sampleRate <= 0)
         throw MediaError(MediaError::Code::unsupported, quotedName(s.path) + ": the sample rate must be above 0.");
+    if (settings.channels != 1 && settings.channels != 2)
+        throw MediaError(MediaError::Code::unsupported, quotedName(s.path) + ": sound must be mono or stereo.");
     s.audioSettings = settings;
 }
 
@@ -521,18 +600,69 @@ void MediaWriter::start() {
 
 void MediaWriter::appendVideo(const PixelBuffer& frame, const MediaTime& presentationTime) {
     State& s = *state_;
-    s.checkWriting();
-    if (!s.videoCodec || s.videoFinished) throw MediaError(MediaError::Code::write, quotedName(s.path) + " has no open picture input.");
+    const std::int64_t pts = s.nextVideoTimestamp(presentationTime);
     if (frame.empty()) s.fail(MediaError::Code::encode, "a frame has no pixels");
-    const std::int64_t pts = streamTimestamp(presentationTime, s.videoCodec->time_base, MediaTime::Rounding::halfAwayFromZero);
-    if (pts == AV_NOPTS_VALUE || (s.lastVideoPts != AV_NOPTS_VALUE && pts <= s.lastVideoPts))
-        s.fail(MediaError::Code::encode, "frame times must increase (" + presentationTime.description() + ")");
     const int writable = av_frame_make_writable(s.videoFrame.get());
     if (writable < 0) s.fail(MediaError::Code::encode, errorText(writable));
-    s.convertInto(frame, s.videoFrame.get());
+    try {
+        s.converter.convertInto(frame, s.videoFrame.get());
+    } catch (const MediaError& error) {
+        s.fail(MediaError::Code::encode, error.what());
+    }
     s.videoFrame->pts = pts;
     s.lastVideoPts = pts;
     s.encode(s.videoCodec.get(), s.videoStream, s.videoFrame.get(), s.videoPacket.get(), true);
+}
+
+struct VideoConverter::State {
+    Converter converter;
+    int width = 0;
+    int height = 0;
+    std::vector<std::shared_ptr<AVFrame>> frames;  // recycled once no one else holds them
+};
+
+VideoConverter::VideoConverter() : state_(std::make_unique<State>()) {}
+VideoConverter::~VideoConverter() = default;
+
+ConvertedFrame VideoConverter::convert(const PixelBuffer& frame) {
+    State& s = *state_;
+    if (frame.empty()) throw MediaError(MediaError::Code::encode, "A frame has no pixels.");
+    std::shared_ptr<AVFrame> target;
+    for (const auto& candidate : s.frames)
+        if (candidate.use_count() == 1 && av_frame_is_writable(candidate.get())) target = candidate;
+    if (!target) {
+        target = std::shared_ptr<AVFrame>(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+        if (!target) throw std::bad_alloc();
+        allocateVideoFrame(target.get(), s.converter.pixelFormat, s.width, s.height);
+        if (s.frames.size() < 16) s.frames.push_back(target);
+    }
+    s.converter.convertInto(frame, target.get());
+    ConvertedFrame converted;
+    converted.frame_ = std::move(target);
+    return converted;
+}
+
+std::unique_ptr<VideoConverter> MediaWriter::videoConverter() const {
+    const State& s = *state_;
+    if (!s.videoSettings) return nullptr;
+    std::unique_ptr<VideoConverter> converter(new VideoConverter());
+    converter->state_->converter.codec = s.videoSettings->codec;
+    converter->state_->converter.pixelFormat = encoderPixelFormat(s.videoSettings->codec);
+    converter->state_->width = s.videoSettings->width;
+    converter->state_->height = s.videoSettings->height;
+    return converter;
+}
+
+void MediaWriter::appendVideo(const ConvertedFrame& frame, const MediaTime& presentationTime) {
+    State& s = *state_;
+    const std::int64_t pts = s.nextVideoTimestamp(presentationTime);
+    auto* picture = static_cast<AVFrame*>(frame.frame_.get());
+    if (!picture || picture->width != s.videoCodec->width || picture->height != s.videoCodec->height ||
+        picture->format != s.videoCodec->pix_fmt)
+        s.fail(MediaError::Code::encode, "a frame was converted for another picture input");
+    picture->pts = pts;
+    s.lastVideoPts = pts;
+    s.encode(s.videoCodec.get(), s.videoStream, picture, s.videoPacket.get(), true);
 }
 
 void MediaWriter::appendAudio(std::span<const float> interleavedStereo) {
@@ -540,16 +670,24 @@ void MediaWriter::appendAudio(std::span<const float> interleavedStereo) {
     s.checkWriting();
     if (!s.audioCodec || s.audioFinished) throw MediaError(MediaError::Code::write, quotedName(s.path) + " has no open sound input.");
     AVCodecContext* codec = s.audioCodec.get();
-    const std::int64_t frames = static_cast<std::int64_t>(interleavedStereo.size() / 2);
+    const int channels = codec->ch_layout.nb_channels;
+    const std::int64_t frames = static_cast<std::int64_t>(interleavedStereo.size()) / channels;
     const int frameSize = codec->frame_size > 0 ? codec->frame_size : pcmChunkFrames;
     std::vector<float> left, right;
     std::vector<std::int32_t> integers;
+    std::vector<std::int16_t> shorts;
+    auto clamped = [](float sample) { return std::clamp(static_cast<double>(sample), -1.0, 1.0); };
     for (std::int64_t offset = 0; offset < frames; offset += pcmChunkFrames) {
         const int count = static_cast<int>(std::min<std::int64_t>(pcmChunkFrames, frames - offset));
-        const float* in = interleavedStereo.data() + 2 * offset;
+        const int values = count * channels;
+        const float* in = interleavedStereo.data() + channels * offset;
         void* planes[2] = {};
         switch (codec->sample_fmt) {
             case AV_SAMPLE_FMT_FLTP:
+                if (channels == 1) {
+                    planes[0] = const_cast<float*>(in);
+                    break;
+                }
                 left.resize(count);
                 right.resize(count);
                 for (int i = 0; i < count; ++i) {
@@ -560,13 +698,17 @@ void MediaWriter::appendAudio(std::span<const float> interleavedStereo) {
                 planes[1] = right.data();
                 break;
             case AV_SAMPLE_FMT_S32:
-                integers.resize(static_cast<std::size_t>(2 * count));
-                for (int i = 0; i < 2 * count; ++i) {
-                    const double clamped = std::clamp(static_cast<double>(in[i]), -1.0, 1.0);
-                    const auto value = static_cast<std::int32_t>(std::lround(clamped * 8388607.0));
+                integers.resize(static_cast<std::size_t>(values));
+                for (int i = 0; i < values; ++i) {
+                    const auto value = static_cast<std::int32_t>(std::lround(clamped(in[i]) * 8388607.0));
                     integers[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) << 8);
                 }
                 planes[0] = integers.data();
+                break;
+            case AV_SAMPLE_FMT_S16:
+                shorts.resize(static_cast<std::size_t>(values));
+                for (int i = 0; i < values; ++i) shorts[i] = static_cast<std::int16_t>(std::lround(clamped(in[i]) * 32767.0));
+                planes[0] = shorts.data();
                 break;
             default: planes[0] = const_cast<float*>(in); break;
         }

@@ -20,7 +20,7 @@
 namespace orv::media {
 
 enum class VideoCodec : std::uint8_t { h264, hevc, prores422, prores422HQ, prores422Proxy };
-enum class AudioCodec : std::uint8_t { aac, pcm24, pcmFloat32 };
+enum class AudioCodec : std::uint8_t { aac, pcm16, pcm24, pcmFloat32 };
 enum class ContainerFormat : std::uint8_t { mp4, mov, wav, m4a, caf };
 
 struct VideoWriterSettings {
@@ -40,6 +40,39 @@ struct AudioWriterSettings {
     AudioCodec codec = AudioCodec::aac;
     int sampleRate = 48000;          // input and output rate
     std::int64_t bitRate = 256000;   // AAC only
+    int channels = 2;                // 1 or 2: interleaved channels of the input and of the file
+};
+
+// A picture already converted for a writer's video encoder (made by a
+// VideoConverter). Copies share the frame.
+class ConvertedFrame {
+public:
+    bool empty() const { return !frame_; }
+
+private:
+    friend class MediaWriter;
+    friend class VideoConverter;
+    std::shared_ptr<void> frame_;  // the encoder-format frame
+};
+
+// Converts pictures for one writer's video input on a thread of its own, so
+// that converting the next frame overlaps encoding this one (the writer's
+// plain appendVideo converts on the appending thread). Frames are recycled
+// once the encoder is done with them. One converter belongs to one thread;
+// it may outlive its writer.
+class VideoConverter {
+public:
+    ~VideoConverter();
+    VideoConverter(const VideoConverter&) = delete;
+    VideoConverter& operator=(const VideoConverter&) = delete;
+    // Throws MediaError::encode when the picture cannot be converted.
+    ConvertedFrame convert(const PixelBuffer& frame);
+
+private:
+    friend class MediaWriter;
+    VideoConverter();
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 class MediaWriter {
@@ -71,8 +104,13 @@ public:
     // A frame shown from presentationTime on; times must increase. Throws
     // MediaError (encode, write) — the writer is then failed.
     void appendVideo(const PixelBuffer& frame, const MediaTime& presentationTime);
+    // The same with a picture converted ahead by this writer's converter.
+    void appendVideo(const ConvertedFrame& frame, const MediaTime& presentationTime);
+    // A converter for the video input's pictures; after addVideoInput (null without one).
+    std::unique_ptr<VideoConverter> videoConverter() const;
     // Interleaved stereo float samples following the ones appended before
-    // (the first at time 0). Throws MediaError (encode, write).
+    // (the first at time 0), interleaved with the input's channel count
+    // (stereo unless the settings say mono). Throws MediaError (encode, write).
     void appendAudio(std::span<const float> interleavedStereo);
 
     // Flushes the encoders and completes the file. Throws MediaError; on

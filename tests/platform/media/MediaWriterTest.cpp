@@ -185,6 +185,45 @@ TEST(SoundWriter, CafFloatRoundTripsExactly) {
     EXPECT_EQ(decoded.samples, samples);
 }
 
+TEST(SoundWriter, MonoSixteenBitPcmAndMonoAac) {
+    TempDir dir;
+    std::vector<float> mono(9000);
+    for (std::size_t i = 0; i < mono.size(); ++i) mono[i] = 0.5f * static_cast<float>(std::sin(i * 0.05));
+    struct Case { const char* name; ContainerFormat container; AudioCodec codec; const char* codecName; double tolerance; };
+    for (const Case& c : {Case{"mono.mov", ContainerFormat::mov, AudioCodec::pcm16, "pcm_s16le", 1.0 / 32767},
+                          Case{"mono.m4a", ContainerFormat::m4a, AudioCodec::aac, "aac", 0.05}}) {
+        const std::string path = dir.file(c.name);
+        {
+            MediaWriter writer(path, c.container);
+            AudioWriterSettings settings;
+            settings.codec = c.codec;
+            settings.channels = 1;
+            settings.bitRate = 128000;
+            writer.addAudioInput(settings);
+            writer.start();
+            writer.appendAudio(std::span<const float>(mono).first(4000));  // values are frames when mono
+            writer.appendAudio(std::span<const float>(mono).subspan(4000));
+            writer.finish();
+        }
+        auto asset = MediaAsset::open(path);
+        const AssetTrack* sound = asset->firstTrack(MediaType::audio);
+        ASSERT_TRUE(sound) << c.name;
+        EXPECT_EQ(sound->codec, c.codecName);
+        EXPECT_EQ(sound->channels, 1) << c.name;
+        const DecodedAudio decoded = decodeAudio(path);  // mono comes back on both sides
+        ASSERT_EQ(decoded.frames, 9000) << c.name;
+        for (std::size_t i = 2000; i < 7000; ++i) {
+            ASSERT_NEAR(decoded.samples[2 * i], mono[i], c.tolerance) << c.name << " " << i;
+            ASSERT_EQ(decoded.samples[2 * i], decoded.samples[2 * i + 1]);
+        }
+    }
+    MediaWriter writer(dir.file("x.wav"), ContainerFormat::wav);
+    AudioWriterSettings surround;
+    surround.codec = AudioCodec::pcm24;
+    surround.channels = 6;
+    EXPECT_THROW(writer.addAudioInput(surround), MediaError);
+}
+
 TEST(SoundWriter, ContainersRefuseCodecsTheyCannotHold) {
     EXPECT_FALSE(MediaWriter::containerAccepts(ContainerFormat::caf, AudioCodec::aac));
     EXPECT_FALSE(MediaWriter::containerAccepts(ContainerFormat::mp4, VideoCodec::prores422));
@@ -318,6 +357,76 @@ TEST(MovieWriter, CanEncodeAnswersForSizesTheEncodersRefuse) {
     EXPECT_FALSE(MediaWriter::canEncode(VideoCodec::h264, 63, 64));
     EXPECT_FALSE(MediaWriter::canEncode(VideoCodec::h264, 0, 64));
     EXPECT_TRUE(MediaWriter::canEncode(VideoCodec::prores422, 64, 36));
+}
+
+// The writer's own RGB to 4:2:0 conversion (same size, H.264 and HEVC) and
+// swscale's (another size, letterboxed) both read back as the colours given,
+// through a converter ahead of the append as through the plain append.
+TEST(MovieWriter, ColoursSurviveTheConversionToYUV420) {
+    TempDir dir;
+    const int colours[6][3] = {{200, 0, 0}, {0, 200, 0}, {0, 0, 200}, {255, 255, 255}, {0, 0, 0}, {128, 90, 40}};
+    for (int width : {96, 48}) {  // 48 wide: fitted into the 96 × 16 picture on black
+        for (PixelFormat format : {PixelFormat::bgra8, PixelFormat::rgba8}) {
+            const std::string path = dir.file("colours.mp4");
+            MediaWriter writer(path, ContainerFormat::mp4);
+            VideoWriterSettings settings;
+            settings.width = 96;
+            settings.height = 16;
+            settings.bitRate = 8000000;
+            writer.addVideoInput(settings);
+            writer.start();
+            PixelBuffer picture = PixelBuffer::make(width, 16, format);
+            for (int y = 0; y < picture.height; ++y)
+                for (int x = 0; x < picture.width; ++x) {
+                    const int* c = colours[x * 6 / picture.width];
+                    std::uint8_t* p = picture.row(y) + 4 * x;
+                    p[format == PixelFormat::rgba8 ? 0 : 2] = static_cast<std::uint8_t>(c[0]);
+                    p[1] = static_cast<std::uint8_t>(c[1]);
+                    p[format == PixelFormat::rgba8 ? 2 : 0] = static_cast<std::uint8_t>(c[2]);
+                    p[3] = 255;
+                }
+            writer.appendVideo(picture, MediaTime(0, 30));
+            writer.appendVideo(writer.videoConverter()->convert(picture), MediaTime(1, 30));
+            writer.finish();
+            VideoReader reader(path);
+            for (int frameIndex = 0; frameIndex < 2; ++frameIndex) {
+                auto frame = reader.nextFrame();
+                ASSERT_TRUE(frame);
+                const int y = 8, left = width == 96 ? 0 : 24, span = width == 96 ? 96 : 48;
+                for (int i = 0; i < 6; ++i) {
+                    const std::uint8_t* p = frame->buffer.row(y) + 4 * (left + span * i / 6 + span / 12);
+                    EXPECT_NEAR(p[2], colours[i][0], 6) << width << " colour " << i;
+                    EXPECT_NEAR(p[1], colours[i][1], 6) << width << " colour " << i;
+                    EXPECT_NEAR(p[0], colours[i][2], 6) << width << " colour " << i;
+                }
+                if (width == 48) EXPECT_LE(frame->buffer.row(1)[4 * 4 + 1], 4) << "black bars";
+            }
+        }
+    }
+}
+
+TEST(MovieWriter, KeyFramesComeAtLeastEveryInterval) {
+    TempDir dir;
+    for (VideoCodec codec : {VideoCodec::h264, VideoCodec::hevc}) {
+        const std::string path = dir.file(codec == VideoCodec::h264 ? "gop.mp4" : "gop-hevc.mp4");
+        NumberedMovie movie;
+        movie.codec = codec;
+        movie.frames = 45;
+        movie.keyFrameInterval = 10;
+        writeNumberedMovie(path, movie);
+        const std::string flags = programOutput({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                                 "frame=key_frame", "-of", "csv=p=0", path});
+        std::vector<int> keys;
+        int index = 0;
+        for (std::size_t at = 0; at < flags.size(); at = flags.find('\n', at) + 1, ++index) {
+            if (flags[at] == '1') keys.push_back(index);
+            if (flags.find('\n', at) == std::string::npos) break;
+        }
+        ASSERT_FALSE(keys.empty());
+        EXPECT_EQ(keys.front(), 0);
+        keys.push_back(45);
+        for (std::size_t i = 1; i < keys.size(); ++i) EXPECT_LE(keys[i] - keys[i - 1], 10) << flags;
+    }
 }
 
 TEST(MovieWriter, PictureAndSoundAppendedFromTwoThreadsAtOnce) {

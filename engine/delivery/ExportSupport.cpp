@@ -1,0 +1,47 @@
+#include "engine/delivery/ExportSupport.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/delivery/ExportPreset.h"
+#include "platform/media/MediaError.h"
+#include "platform/media/MediaWriter.h"
+
+namespace orv {
+
+std::string describe(const std::string& text, const char* fallback) { return text.empty() ? fallback : text; }
+
+std::string describe(const std::string& first, const std::string& second, const char* fallback) {
+    return !first.empty() ? first : describe(second, fallback);
+}
+
+bool writeFloatCAF(std::span<const float> interleaved, const std::filesystem::path& file) {
+    constexpr std::size_t blockFloats = 2 * 65536;
+    try {
+        media::MediaWriter writer(file.string(), media::ContainerFormat::caf);
+        media::AudioWriterSettings settings;
+        settings.codec = media::AudioCodec::pcmFloat32;
+        writer.addAudioInput(settings);
+        writer.start();
+        const std::size_t count = interleaved.size() / 2 * 2;
+        for (std::size_t offset = 0; offset < count; offset += blockFloats)
+            writer.appendAudio(interleaved.subspan(offset, std::min(blockFloats, count - offset)));
+        writer.finish();
+        return true;
+    } catch (const media::MediaError&) {
+        return false;
+    }
+}
+
+std::unique_ptr<TemporaryFile> writeMixFile(std::span<const float> interleaved, std::string_view prefix) {
+    std::unique_ptr<TemporaryFile> file;
+    try {
+        file = std::make_unique<TemporaryFile>(prefix, ".caf");
+    } catch (const std::filesystem::filesystem_error&) {
+        throw ExportError::cannotStart("could not write the sound mix");
+    }
+    if (!writeFloatCAF(interleaved, file->path())) throw ExportError::cannotStart("could not write the sound mix");
+    return file;
+}
+
+}  // namespace orv

@@ -1,0 +1,27 @@
+#pragma once
+// Small helpers the exporter, the sound-only export and the media makers share.
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/delivery/TemporaryFile.h"
+
+namespace orv {
+
+// The first text that is not empty, else `fallback` (a failure's detail).
+std::string describe(const std::string& text, const char* fallback);
+std::string describe(const std::string& first, const std::string& second, const char* fallback);
+
+// Writes interleaved stereo 48 kHz floats as a 32-bit float CAF file into an
+// existing file (keeping its permissions), in blocks of 65536 frames. False
+// when it cannot be written; a partial file is emptied away.
+bool writeFloatCAF(std::span<const float> interleaved, const std::filesystem::path& file);
+
+// The mix written to a new temporary float CAF file ("<prefix><UUID>.caf"),
+// removed when dropped. Throws ExportError::cannotStart("could not write the
+// sound mix") when the file cannot be made or written.
+std::unique_ptr<TemporaryFile> writeMixFile(std::span<const float> interleaved, std::string_view prefix);
+
+}  // namespace orv

@@ -1,0 +1,111 @@
+// Exporter::writeAudio: the sound-only deliveries.
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "engine/delivery/ExportSupport.h"
+#include "engine/delivery/Exporter.h"
+#include "engine/delivery/TemporaryFile.h"
+#include "platform/media/AudioReader.h"
+#include "platform/media/MediaError.h"
+#include "platform/media/MediaWriter.h"
+
+namespace orv::Exporter {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Asks `progress` between blocks; false cancels the export.
+bool goOn(const Progress& progress, std::int64_t done, std::int64_t total) {
+    if (!progress || done >= total) return true;
+    return progress(std::min(static_cast<double>(done) / static_cast<double>(total), 0.999));
+}
+
+[[noreturn]] void cancelExport(media::MediaWriter& writer, const fs::path& to) {
+    writer.cancel();
+    std::error_code ignored;
+    fs::remove(to, ignored);
+    throw ExportError::cancelled();
+}
+
+void finishOrFail(media::MediaWriter& writer, const fs::path& to, const char* fallback) {
+    try {
+        writer.finish();
+    } catch (const media::MediaError& error) {
+        std::error_code ignored;
+        fs::remove(to, ignored);
+        throw ExportError::failed(describe(writer.errorMessage(), error.what(), fallback));
+    }
+}
+
+void writeWAV(std::span<const float> mix, const fs::path& to, const Progress& progress) {
+    media::MediaWriter writer(to.string(), media::ContainerFormat::wav);
+    try {
+        media::AudioWriterSettings settings;
+        settings.codec = media::AudioCodec::pcm24;
+        writer.addAudioInput(settings);
+        writer.start();
+    } catch (const media::MediaError& error) {
+        throw ExportError::cannotStart(describe(writer.errorMessage(), error.what(), "audio writer"));
+    }
+    const std::int64_t frames = static_cast<std::int64_t>(mix.size() / 2);
+    for (std::int64_t start = 0; start < frames; start += audioBlockFrames) {
+        const std::int64_t count = std::min(frames - start, audioBlockFrames);
+        try {
+            writer.appendAudio(mix.subspan(static_cast<std::size_t>(2 * start), static_cast<std::size_t>(2 * count)));
+        } catch (const media::MediaError&) {
+            break;  // the writer has failed; finishing reports it
+        }
+        if (!goOn(progress, start + count, frames)) cancelExport(writer, to);
+    }
+    finishOrFail(writer, to, "audio");
+}
+
+void writeM4A(std::span<const float> mix, const fs::path& to, const Progress& progress) {
+    const std::unique_ptr<TemporaryFile> caf = writeMixFile(mix, m4aFilePrefix);
+
+    // The AAC encoder reads the whole CAF back, from its first frame to its last.
+    const std::int64_t frames = static_cast<std::int64_t>(mix.size() / 2);
+    std::optional<media::AudioReader> reader;
+    media::MediaWriter writer(to.string(), media::ContainerFormat::m4a);
+    try {
+        reader.emplace(caf->path().string());
+        media::AudioWriterSettings settings;
+        settings.codec = media::AudioCodec::aac;
+        settings.bitRate = aacBitRate;
+        writer.addAudioInput(settings);
+        writer.start();
+    } catch (const media::MediaError&) {
+        throw ExportError::cannotStart("AAC encoder");
+    }
+    std::vector<float> block(static_cast<std::size_t>(2 * audioBlockFrames));
+    for (std::int64_t start = 0; start < frames;) {
+        const std::int64_t wanted = std::min(frames - start, audioBlockFrames);
+        std::int64_t got = 0;
+        try {
+            got = reader->read(block.data(), wanted);
+            if (got > 0) writer.appendAudio(std::span<const float>(block.data(), static_cast<std::size_t>(2 * got)));
+        } catch (const media::MediaError& error) {
+            writer.cancel();
+            std::error_code ignored;
+            fs::remove(to, ignored);
+            throw ExportError::failed(describe(writer.errorMessage(), error.what(), "AAC"));
+        }
+        if (got <= 0) break;  // the file ended early: the writer's result decides
+        start += got;
+        if (!goOn(progress, start, frames)) cancelExport(writer, to);
+    }
+    finishOrFail(writer, to, "AAC");
+}
+
+}  // namespace
+
+void writeAudio(std::span<const float> mix, const fs::path& to, AudioOnlyFormat format, const Progress& progress) {
+    std::error_code ignored;
+    fs::remove(to, ignored);
+    if (format == AudioOnlyFormat::m4a) writeM4A(mix, to, progress);
+    else writeWAV(mix, to, progress);
+}
+
+}  // namespace orv::Exporter

@@ -1,0 +1,406 @@
+// The exporter: every preset read back by our own probe and by ffprobe, A/V
+// sync of a flash and a beep, the sound-only roads, progress, cancel, the
+// errors of the setup, and a full disk — each leaving no unfinished file and
+// no temporary file behind.
+#include "engine/delivery/Exporter.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "DeliveryFixtures.h"
+#include "engine/AudioCache.h"
+#include "platform/media/AudioDecode.h"
+#include "platform/media/MediaWriter.h"
+#include "platform/media/VideoReader.h"
+#include "tools/media/ExportCheck.h"
+
+namespace orv {
+namespace {
+
+using namespace deliverytest;
+
+const ::testing::Environment* const temporaryFolder =
+    ::testing::AddGlobalTestEnvironment(new TemporaryFolderEnvironment);
+
+constexpr double oneFrame = 1.0 / 30;
+
+// A 160 × 90 movie of `frames` frames at 30 fps with a 440 Hz tone.
+std::string toneMovie(const fs::path& folder, int frames, int width = 160, int height = 90) {
+    Synthetic::VideoSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.frames = frames;
+    spec.hue = 0.6;
+    spec.label = "EXPORT";
+    return Synthetic::movie(spec, folder / "source.mp4", true).string();
+}
+
+// The sync movie: black but for a white picture at frame 45 (1.5 s), silent
+// but for a beep starting on the same frame.
+std::string syncMovie(const fs::path& folder) {
+    Synthetic::VideoSpec spec;
+    spec.width = 160;
+    spec.height = 90;
+    spec.frames = 90;
+    spec.hue = 0.6;
+    spec.flashFrames = {45};
+    spec.toneHz.reset();
+    spec.beepFrames = {45};
+    spec.silentExceptBeeps = true;
+    return Synthetic::movie(spec, folder / "sync.mov", true).string();
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::optional<ExportError> exportError(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const ExportError& error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+// ---- every preset, read back twice --------------------------------------
+
+class PresetExport : public DeliveryTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(PresetExport, ReadsBackAsThePresetPromises) {
+    const ExportPreset preset = *ExportPreset::withID(GetParam());
+    MovieProject made = movieProject(toneMovie(folder, 15), 320, 180);
+    const fs::path out = folder / ("out." + preset.fileExtension());
+    Exporter::exportSequence(made.project, made.sequence(), preset, out);
+    EXPECT_TRUE(temporaryLeftovers().empty());
+
+    const ExportCheck check = ExportCheck::inspect(out);
+    const auto audio = probeStream(out.string(), "a:0");
+    EXPECT_EQ(audio.at("sample_rate"), "48000");
+    EXPECT_EQ(audio.at("channels"), "2");
+    EXPECT_EQ(audio.at("channel_layout"), "stereo");
+    EXPECT_TRUE(check.hasAudio);
+    if (preset.audioOnly) {
+        EXPECT_FALSE(check.hasVideo);
+        EXPECT_EQ(check.codec, "");
+        if (*preset.audioOnly == AudioOnlyFormat::wav) {
+            EXPECT_EQ(audio.at("codec_name"), "pcm_s24le");
+            EXPECT_EQ(audio.at("bits_per_sample"), "24");
+            EXPECT_EQ(media::decodeAudio(out.string()).frames, 24000);  // exactly 0.5 s
+            EXPECT_NEAR(check.duration, 0.5, 0.0005);
+        } else {
+            EXPECT_EQ(audio.at("codec_name"), "aac");
+            EXPECT_EQ(audio.at("format_name"), "mov,mp4,m4a,3gp,3g2,mj2");
+            EXPECT_GE(check.duration, 0.499);
+            EXPECT_LT(check.duration, 0.566);
+        }
+        return;
+    }
+    const bool proRes = isProRes(*preset.codec);
+    const std::int64_t width = preset.width.value_or(320), height = preset.height.value_or(180);
+    EXPECT_TRUE(check.hasVideo);
+    EXPECT_EQ(check.width, width);
+    EXPECT_EQ(check.height, height);
+    EXPECT_NEAR(check.fps, 30, 0.05);
+    EXPECT_NEAR(check.duration, 0.5, oneFrame);
+    EXPECT_NEAR(check.videoDuration, 0.5, 1e-6);
+    EXPECT_NEAR(check.audioDuration, 0.5, 1e-6);
+
+    const auto video = probeStream(out.string(), "v:0");
+    const std::map<VideoCodec, std::pair<std::string, std::string>> names{
+        {VideoCodec::h264, {"h264", "avc1"}}, {VideoCodec::hevc, {"hevc", "hvc1"}}, {VideoCodec::prores422, {"prores", "apcn"}}};
+    EXPECT_EQ(check.codec, names.at(*preset.codec).second);
+    EXPECT_EQ(video.at("codec_name"), names.at(*preset.codec).first);
+    EXPECT_EQ(video.at("codec_tag_string"), names.at(*preset.codec).second);
+    EXPECT_EQ(video.at("width"), std::to_string(width));
+    EXPECT_EQ(video.at("height"), std::to_string(height));
+    EXPECT_EQ(video.at("r_frame_rate"), "30/1");
+    EXPECT_EQ(video.at("nb_frames"), "15");
+    EXPECT_EQ(video.at("color_primaries"), "bt709");
+    EXPECT_EQ(video.at("color_transfer"), "bt709");
+    EXPECT_EQ(video.at("color_space"), "bt709");
+    EXPECT_EQ(video.at("format_name"), "mov,mp4,m4a,3gp,3g2,mj2");
+    EXPECT_EQ(out.extension(), proRes ? ".mov" : ".mp4");
+    if (*preset.codec == VideoCodec::h264) EXPECT_EQ(video.at("profile"), "High");
+    if (proRes) {
+        EXPECT_EQ(video.at("profile"), "Standard");
+        EXPECT_EQ(audio.at("codec_name"), "pcm_s24le");
+    } else {
+        EXPECT_EQ(audio.at("codec_name"), "aac");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllPresets, PresetExport,
+                         ::testing::Values("yt1080", "yt4k", "vertical", "facebook", "prores", "hevc", "wav", "m4a"));
+
+// ---- A/V sync -------------------------------------------------------------
+
+// The sync movie half a second into a 105-frame timeline: its flash and beep
+// at timeline frame 60, 2.00 s.
+class SyncExport : public DeliveryTest {
+protected:
+    MovieProject made;
+    void SetUp() override {
+        DeliveryTest::SetUp();
+        made = movieProject(syncMovie(folder), 320, 180, 15, 90);
+        ASSERT_EQ(made.sequence().duration(), 105);
+    }
+};
+
+TEST_F(SyncExport, FlashAndBeepLandTogetherInMovies) {
+    for (const char* id : {"yt1080", "prores"}) {
+        const ExportPreset preset = *ExportPreset::withID(id);
+        const fs::path out = folder / (std::string("sync-") + id + "." + preset.fileExtension());
+        Exporter::exportSequence(made.project, made.sequence(), preset, out);
+        const ExportCheck check = ExportCheck::inspect(out);
+        EXPECT_NEAR(check.duration, 3.5, oneFrame) << id;
+        const std::optional<double> flash = OrvSelfTest::flashTime(out);
+        const std::optional<double> beep = OrvSelfTest::beepTime(out);
+        ASSERT_TRUE(flash && beep) << id;
+        EXPECT_NEAR(*flash, 2.0, oneFrame) << id;
+        EXPECT_LE(std::abs(*flash - *beep), oneFrame) << id << ": flash " << *flash << " beep " << *beep;
+        std::vector<int> keys = keyFrames(out.string());
+        ASSERT_FALSE(keys.empty());
+        EXPECT_EQ(keys.front(), 0);
+        if (std::string(id) == "yt1080") {
+            keys.push_back(105);  // the interval up to the end counts too
+            for (std::size_t i = 1; i < keys.size(); ++i) EXPECT_LE(keys[i] - keys[i - 1], 60) << "key frames every 2 × fps";
+        } else {
+            EXPECT_EQ(keys.size(), 105u);  // every ProRes frame stands alone
+        }
+    }
+}
+
+TEST_F(SyncExport, SoundOnlyExportsAreExactAndInSync) {
+    const fs::path wav = folder / "sync.wav";
+    const fs::path m4a = folder / "sync.m4a";
+    Exporter::exportSequence(made.project, made.sequence(), *ExportPreset::withID("wav"), wav);
+    Exporter::exportSequence(made.project, made.sequence(), *ExportPreset::withID("m4a"), m4a);
+    EXPECT_EQ(media::decodeAudio(wav.string()).frames, 168000);
+    const ExportCheck wavCheck = ExportCheck::inspect(wav);
+    EXPECT_LT(std::abs(wavCheck.duration - 3.5), 0.0005);
+    const ExportCheck m4aCheck = ExportCheck::inspect(m4a);
+    EXPECT_GE(m4aCheck.duration, 3.499);
+    EXPECT_LT(m4aCheck.duration, 3.566);
+    EXPECT_FALSE(wavCheck.hasVideo || m4aCheck.hasVideo);
+    const std::optional<double> wavBeep = OrvSelfTest::beepTime(wav);
+    const std::optional<double> m4aBeep = OrvSelfTest::beepTime(m4a);
+    ASSERT_TRUE(wavBeep && m4aBeep);
+    EXPECT_LT(std::abs(*wavBeep - 2.0), 0.002);
+    EXPECT_LE(std::abs(*m4aBeep - 2.0), oneFrame);
+    EXPECT_TRUE(temporaryLeftovers().empty());
+}
+
+// ---- progress and cancel --------------------------------------------------
+
+class ExporterRun : public DeliveryTest {};
+
+TEST_F(ExporterRun, ProgressStaysBelowOneUntilTheFileIsComplete) {
+    MovieProject made = movieProject(toneMovie(folder, 20), 160, 90);
+    const fs::path out = folder / "out.mov";
+    std::vector<double> fractions;
+    bool completeAtOne = false;
+    Exporter::exportSequence(made.project, made.sequence(), *ExportPreset::withID("prores"), out, std::nullopt,
+                             std::nullopt, [&](double fraction) {
+                                 fractions.push_back(fraction);
+                                 if (fraction == 1.0) completeAtOne = ExportCheck::inspect(out).hasVideo;
+                                 return true;
+                             });
+    ASSERT_EQ(fractions.size(), 21u);  // one per frame, then the end
+    EXPECT_EQ(fractions.back(), 1.0);
+    EXPECT_TRUE(completeAtOne);
+    for (std::size_t i = 0; i + 1 < fractions.size(); ++i) {
+        EXPECT_NEAR(fractions[i], i / 20.0, 1e-9);  // frame time over the length
+        EXPECT_LE(fractions[i], 0.999);
+    }
+}
+
+TEST_F(ExporterRun, CancelLeavesNoFileAndNoTemporaryFile) {
+    MovieProject made = movieProject(toneMovie(folder, 30), 160, 90);
+    for (const char* id : {"yt1080", "prores", "wav", "m4a"}) {
+        const ExportPreset preset = *ExportPreset::withID(id);
+        const fs::path out = folder / ("cancelled." + preset.fileExtension());
+        int calls = 0;
+        const std::optional<ExportError> error = exportError([&] {
+            Exporter::exportSequence(made.project, made.sequence(), preset, out, std::nullopt, std::nullopt,
+                                     [&](double fraction) {
+                                         EXPECT_LT(fraction, 1.0) << id;
+                                         return ++calls < 3;
+                                     });
+        });
+        ASSERT_TRUE(error) << id;
+        EXPECT_EQ(error->kind(), ExportError::Kind::cancelled) << id;
+        EXPECT_EQ(calls, 3) << id << ": the export stops at the first refusal";
+        EXPECT_FALSE(fs::exists(out)) << id;
+        EXPECT_TRUE(temporaryLeftovers().empty()) << id;
+    }
+}
+
+TEST_F(ExporterRun, WavIsWrittenInBlocksOf8192Frames) {
+    std::vector<float> mix(2 * 20000);
+    for (std::size_t i = 0; i < mix.size(); ++i) mix[i] = 0.5f * static_cast<float>(std::sin(i * 0.01));
+    std::vector<double> fractions;
+    Exporter::writeAudio(mix, folder / "mix.wav", AudioOnlyFormat::wav, [&](double fraction) {
+        fractions.push_back(fraction);
+        return true;
+    });
+    EXPECT_EQ(fractions, (std::vector<double>{8192 / 20000.0, 16384 / 20000.0}));  // asked between blocks
+    const media::DecodedAudio decoded = media::decodeAudio((folder / "mix.wav").string());
+    ASSERT_EQ(decoded.frames, 20000);
+    for (std::size_t i = 0; i < mix.size(); i += 97) ASSERT_NEAR(decoded.samples[i], mix[i], 2.0 / 8388608) << i;
+}
+
+// The job's reframe and burn-in choices reach the picture: a green canvas in
+// the vertical preset leaves black bars when fitted and none when filled; a
+// caption is drawn only when burnt in.
+TEST_F(ExporterRun, ReframeAndBurnInChoicesReachThePicture) {
+    Project project;
+    OrvSequence seq;
+    seq.width = 320;
+    seq.height = 180;
+    Clip green;
+    green.source = ClipSource::color(RGBA{0, 0.6, 0, 1});
+    green.duration = 3;
+    seq.video[0].clips.push_back(green);
+    seq.captions = SharedList<Caption>{Caption{Uuid::make(), 0, 3, "WWWWWWWWWWWW"}};
+    project.sequences = {seq};
+    project.activeSequenceID = seq.id;
+    ExportPreset preset = *ExportPreset::withID("vertical");
+    preset.width = 180;  // the vertical shape, smaller
+    preset.height = 320;
+    auto pictureOf = [&](std::optional<bool> burn, std::optional<Reframe> reframe) {
+        const fs::path out = folder / "choice.mp4";
+        Exporter::exportSequence(project, seq, preset, out, burn, reframe);
+        media::VideoReader reader(out.string());
+        return reader.frameAt(media::MediaTime(1, 30))->buffer;
+    };
+    auto green_ = [](const media::PixelBuffer& p, int x, int y) { return p.row(y)[4 * x + 1]; };
+    const media::PixelBuffer fitted = pictureOf(false, Reframe::fit);
+    EXPECT_LT(green_(fitted, 90, 10), 20) << "a black bar above the fitted canvas";
+    EXPECT_GT(green_(fitted, 90, 160), 120);
+    const media::PixelBuffer filled = pictureOf(false, std::nullopt);  // the preset's own choice: fill
+    EXPECT_GT(green_(filled, 90, 10), 120);
+    // Burnt in: white text (high red and blue) somewhere near the bottom of the canvas.
+    auto whiteNearBottom = [](const media::PixelBuffer& p) {
+        int white = 0;
+        for (int y = p.height / 2; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                if (p.row(y)[4 * x] > 180 && p.row(y)[4 * x + 2] > 180) ++white;
+        return white;
+    };
+    EXPECT_EQ(whiteNearBottom(filled), 0);
+    EXPECT_GT(whiteNearBottom(pictureOf(true, std::nullopt)), 20);
+}
+
+// ---- failures -------------------------------------------------------------
+
+TEST_F(ExporterRun, AnEmptySequenceLeavesAnExistingFileAlone) {
+    Project project;
+    OrvSequence empty;
+    project.sequences = {empty};
+    project.activeSequenceID = empty.id;
+    const fs::path out = folder / "keep.mp4";
+    writeBytes(out, "earlier export");
+    const std::optional<ExportError> error = exportError(
+        [&] { Exporter::exportSequence(project, empty, *ExportPreset::withID("yt1080"), out); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), ExportError::Kind::empty);
+    EXPECT_STREQ(error->what(), "The sequence is empty \u2014 put some clips on the timeline first.");
+    EXPECT_EQ(readBytes(out), "earlier export");
+}
+
+TEST_F(ExporterRun, SetupErrorsRemoveTheOldFileAndTheMix) {
+    MovieProject made = movieProject(toneMovie(folder, 6), 160, 90);
+    struct Case {
+        const char* what;
+        std::function<void(ExportPreset&)> change;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {"no codec", [](ExportPreset& p) { p.codec.reset(); }, "The export could not start: no video format"},
+        {"odd size",
+         [](ExportPreset& p) {
+             p.width = 321;
+             p.height = 181;
+         },
+         "The export could not start: H.264 at 321\u00d7181 is not available on this computer"},
+    };
+    for (const Case& c : cases) {
+        ExportPreset preset = *ExportPreset::withID("yt1080");
+        c.change(preset);
+        const fs::path out = folder / "old.mp4";
+        writeBytes(out, "earlier export");
+        const std::optional<ExportError> error =
+            exportError([&] { Exporter::exportSequence(made.project, made.sequence(), preset, out); });
+        ASSERT_TRUE(error) << c.what;
+        EXPECT_EQ(error->kind(), ExportError::Kind::cannotStart) << c.what;
+        EXPECT_EQ(error->what(), c.message);
+        EXPECT_FALSE(fs::exists(out)) << c.what;
+        EXPECT_TRUE(temporaryLeftovers().empty()) << c.what;
+    }
+    // A writer that cannot start (no such folder) names what the system said.
+    const std::optional<ExportError> noFolder = exportError([&] {
+        Exporter::exportSequence(made.project, made.sequence(), *ExportPreset::withID("prores"),
+                                 folder / "no such folder" / "out.mov");
+    });
+    ASSERT_TRUE(noFolder);
+    EXPECT_EQ(noFolder->kind(), ExportError::Kind::cannotStart);
+    EXPECT_NE(noFolder->detail().find("No such file or directory"), std::string::npos) << noFolder->what();
+    EXPECT_FALSE(fs::exists(folder / "no such folder"));
+    EXPECT_TRUE(temporaryLeftovers().empty());
+}
+
+TEST_F(ExporterRun, WholeFrameRatesAndWriterSettings) {
+    EXPECT_EQ(Exporter::wholeFrameRate({30000, 1001}), 30);
+    EXPECT_EQ(Exporter::wholeFrameRate({24000, 1001}), 24);
+    EXPECT_EQ(Exporter::wholeFrameRate({25, 2}), 13);
+    const media::VideoWriterSettings h264 = Exporter::videoSettings(VideoCodec::h264, 1920, 1080, 16000000, {30000, 1001});
+    EXPECT_EQ(h264.keyFrameInterval, 60);
+    EXPECT_EQ(h264.bitRate, 16000000);
+    EXPECT_TRUE(h264.frameDuration == media::MediaTime(1001, 30000));
+    EXPECT_EQ(Exporter::videoSettings(VideoCodec::hevc, 64, 64, 1, {25, 1}).keyFrameInterval, 50);
+    const media::VideoWriterSettings proRes = Exporter::videoSettings(VideoCodec::prores422, 64, 64, 16000000, {25, 1});
+    EXPECT_EQ(proRes.bitRate, 0);  // ProRes takes no bit rate or key-frame interval
+    EXPECT_EQ(proRes.keyFrameInterval, 0);
+    EXPECT_EQ(proRes.codec, media::VideoCodec::prores422);
+}
+
+// The child process of the full-disk test: files may grow to 2 MiB at most.
+[[noreturn]] void exportWithSmallDisk(const MovieProject& made, const fs::path& out) {
+    signal(SIGXFSZ, SIG_IGN);  // writes past the limit fail with EFBIG instead of killing the process
+    const rlimit limit{2 * 1024 * 1024, 2 * 1024 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+        Exporter::exportSequence(made.project, made.project.sequences.front(), *ExportPreset::withID("prores"), out);
+        std::fprintf(stderr, "the export succeeded\n");
+        std::exit(2);
+    } catch (const ExportError& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        std::exit(error.kind() == ExportError::Kind::failed ? 0 : 3);
+    }
+}
+
+// A disk that fills up mid-way (a file-size limit in a child process): the
+// export fails and leaves neither its file nor its temporary mix.
+TEST_F(ExporterRun, AFullDiskFailsAndLeavesNothing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path source = folder / "source.mp4";
+    if (!inDeathTestChild()) toneMovie(folder, 60, 640, 360);
+    const MovieProject made = movieProject(source.string(), 640, 360);
+    const fs::path out = folder / "full.mov";
+    EXPECT_EXIT(exportWithSmallDisk(made, out), ::testing::ExitedWithCode(0), "The export failed: ");
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_TRUE(temporaryLeftovers().empty());
+}
+
+}  // namespace
+}  // namespace orv
