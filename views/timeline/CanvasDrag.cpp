@@ -79,9 +79,9 @@ void CanvasDrag::begin(const TLGeometry& geo, const PointerEvent& event) {
     }
 
     const Clip pressed = *hit->clip;
-    ClipIDs selection = m_.selection();
+    auto selection = m_.selection();  // keeps the controller's order of selection
     if (!(event.modifiers & (Qt::ShiftModifier | Qt::ControlModifier))) {
-        if (!selection.count(pressed.id)) selection = ClipIDs{pressed.id};
+        if (!selection.count(pressed.id)) selection = decltype(selection){pressed.id};
     } else if (selection.count(pressed.id)) {
         selection.erase(pressed.id);
     } else {
@@ -127,7 +127,7 @@ void CanvasDrag::begin(const TLGeometry& geo, const PointerEvent& event) {
     if (m_.snapping()) {
         ClipIDs excluded{*target_};
         if (mode_.kind == DragKind::move) {
-            excluded = m_.selection();
+            excluded = static_cast<const ClipIDs&>(m_.selection());
             for (const Uuid& partner : seq.partners(*target_)) excluded.insert(partner);
         }
         candidates_ = seq.snapPoints(excluded, m_.playhead(), marks(m_));
@@ -197,7 +197,7 @@ void CanvasDrag::preview(const TLGeometry& geo, const PointerEvent& event, std::
         if (targetRef_)
             if (const TLRow* row = geo.rowAt(event.location.y()); row && row->ref.kind == targetRef_->kind)
                 k = row->ref.index - targetRef_->index;
-        ClipIDs ids = m_.selection();
+        ClipIDs ids = static_cast<const ClipIDs&>(m_.selection());
         if (ids.empty()) ids = ClipIDs{id};
         m_.previewDrag([ids = std::move(ids), d, k, linked](OrvSequence& s) { s.move(ids, d, k, linked); });
         break;

@@ -17,7 +17,7 @@ QString qtext(std::string_view text) { return QString::fromUtf8(text.data(), sta
 }  // namespace
 
 void toggleEnabled(EditorModel& m) {
-    const ClipIDs ids = m.selection();
+    const auto ids = m.selection();  // in the selection's own order
     for (const Uuid& id : ids) {
         const Project before = m.project();
         Project after = before;
@@ -48,11 +48,11 @@ void populate(QMenu& menu, EditorModel& m) {
     menu.addSeparator();
     menu.addAction(QStringLiteral("Enable / Disable Clip"), [model] { toggleEnabled(*model); });
     menu.addAction(QStringLiteral("Link"), [model] {
-        const ClipIDs ids = model->selection();
+        const ClipIDs ids = static_cast<const ClipIDs&>(model->selection());
         model->editSeq("Link", false, true, [&](OrvSequence& s) { s.link(ids); });
     });
     menu.addAction(QStringLiteral("Unlink"), [model] {
-        const ClipIDs ids = model->selection();
+        const ClipIDs ids = static_cast<const ClipIDs&>(model->selection());
         model->editSeq("Unlink", false, true, [&](OrvSequence& s) { s.unlink(ids); });
     });
     menu.addAction(QStringLiteral("Nest Selected Clips"), [model] { timelineactions::nestSelection(*model); });

@@ -42,7 +42,7 @@ void TracksCanvas::paintEvent(QPaintEvent* event) {
     CanvasScene scene;
     scene.project = &m_.project();
     scene.seq = &m_.project().active();
-    scene.selection = &m_.selection();
+    scene.selection = &static_cast<const ClipIDs&>(m_.selection());
     scene.markIn = m_.markIn();
     scene.markOut = m_.markOut();
     scene.playhead = m_.playhead();
