@@ -88,7 +88,8 @@ void CanvasDrag::begin(const TLGeometry& geo, const PointerEvent& event) {
         selection.insert(pressed.id);
     }
     if (m_.linkedSelection() && !altHeld(event.modifiers) && selection.count(pressed.id))
-        for (const Uuid& partner : seq.partners(pressed.id)) selection.insert(partner);
+        for (const Uuid& partner : seq.partners(pressed.id))
+            if (selection.insert(partner)) pressPartners_.insert(partner);
     if (selection != m_.selection()) m_.setSelection(selection);
 
     const Track* track = m_.project().active().track(hit->row.ref);
@@ -138,6 +139,7 @@ void CanvasDrag::begin(const TLGeometry& geo, const PointerEvent& event) {
 
 void CanvasDrag::changed(const TLGeometry& geo, const PointerEvent& event) {
     if (mode_.kind == DragKind::none && !target_ && !moved_ && !begun_) begin(geo, event);
+    if (!moved_ && altHeld(event.modifiers) && !pressPartners_.empty()) dropPressPartners();
     lastLocation_ = event.location;
     const double dx = event.translation().x();
     const std::int64_t delta = roundHalfAway(dx / geo.ppf);
@@ -147,6 +149,19 @@ void CanvasDrag::changed(const TLGeometry& geo, const PointerEvent& event) {
         preview(geo, event, delta, linked);
     } else if (mode_.kind == DragKind::scrub) {
         m_.setPlayhead(snapDrag(geo.frameUnder(event.location.x()), geo.ppf));
+    }
+}
+
+void CanvasDrag::dropPressPartners() {
+    auto selection = m_.selection();
+    for (const Uuid& partner : pressPartners_) selection.erase(partner);
+    pressPartners_.clear();
+    if (selection != m_.selection()) m_.setSelection(selection);
+    // The partners no longer move, so their edges are places to snap to again.
+    if (m_.snapping() && target_ && mode_.kind == DragKind::move) {
+        ClipIDs excluded = static_cast<const ClipIDs&>(m_.selection());
+        excluded.insert(*target_);
+        candidates_ = m_.project().active().snapPoints(excluded, m_.playhead(), marks(m_));
     }
 }
 
@@ -248,6 +263,7 @@ void CanvasDrag::reset() {
     begun_ = false;
     snapshot_ = false;
     candidates_.clear();
+    pressPartners_.clear();
     lastLocation_.reset();
 }
 

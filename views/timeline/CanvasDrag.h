@@ -65,6 +65,7 @@ public:
 
 private:
     void begin(const TLGeometry& geo, const PointerEvent& event);
+    void dropPressPartners();
     void preview(const TLGeometry& geo, const PointerEvent& event, std::int64_t delta, bool linked);
     // The candidates of this press's drag, from the project at the press.
     std::int64_t snapDrag(std::int64_t frame, double ppf) const;
@@ -79,6 +80,7 @@ private:
     bool begun_ = false;                    // begin ran for this press
     bool snapshot_ = false;                 // the controller holds this press's drag snapshot
     std::vector<std::int64_t> candidates_;  // sorted; snapping on only
+    ClipIDs pressPartners_;                 // partners this press added to the selection
     std::optional<QPointF> lastLocation_;
 };
 

@@ -140,4 +140,56 @@ void TimelineScrollBar::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) dragging_ = false;
 }
 
+RowsScrollBar::RowsScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    followChromeZoom(this, [this](double) { updateGeometry(); });
+}
+
+QSize RowsScrollBar::sizeHint() const { return zoomedSize(this, {widthPt, 40}); }
+QSize RowsScrollBar::minimumSizeHint() const { return zoomedSize(this, {widthPt, 20}); }
+
+QRectF RowsScrollBar::barRect() const {
+    const double h = height() / chromeZoom(this);
+    return QRectF(3, 2, widthPt - 4, std::max(h - 4, 0.0));  // 1 point from the canvas, 1 from the edge
+}
+
+scrollbar::Indicator RowsScrollBar::currentThumb() const {
+    return scrollbar::indicator(barRect().height(), value(), maximum() - minimum(), pageStep());
+}
+
+void RowsScrollBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paintInPoints(p, this);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QRectF bar = barRect();
+    const scrollbar::Indicator thumb = currentThumb();
+    p.fillPath(tapaint::shape(bar, std::nullopt), black(0.4));
+    const QRectF t(bar.x(), bar.y() + thumb.offset, bar.width(), thumb.length);
+    // The horizontal bar's gradient turned on its side: lit on the left.
+    QLinearGradient shade(t.left(), t.center().y(), t.right(), t.center().y());
+    shade.setColorAt(0, tapaint::grey(0.75));
+    shade.setColorAt(1, tapaint::grey(0.40));
+    p.fillPath(tapaint::shape(t, std::nullopt), shade);
+}
+
+void RowsScrollBar::dragTo(QPointF pixels) {
+    const QRectF bar = barRect();
+    setValue(minimum() + scrollbar::indicatorValue(toPoints(this, pixels).y() - bar.y(), bar.height(), currentThumb(),
+                                                   maximum() - minimum()));
+}
+
+void RowsScrollBar::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    dragging_ = true;
+    dragTo(event->position());
+}
+
+void RowsScrollBar::mouseMoveEvent(QMouseEvent* event) {
+    if (dragging_) dragTo(event->position());
+}
+
+void RowsScrollBar::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) dragging_ = false;
+}
+
 }  // namespace orv

@@ -525,15 +525,23 @@ private:
         const int c1 = std::min(static_cast<int>(std::ceil(x1)), w);
         const int r0 = std::max(static_cast<int>(std::floor(y0)), 0);
         const int r1 = std::min(static_cast<int>(std::ceil(y1)), h);
+        if (c0 >= c1 || r0 >= r1) return;
+        // A bar is a few pixels wide: each column's share once, then rows of
+        // whole coverage in integer steps (a call of lround per pixel cost more than the rest).
+        constexpr int maxColumns = 32;
+        float share[maxColumns];
+        const int columns = std::min(c1 - c0, maxColumns);
+        for (int i = 0; i < columns; ++i) {
+            const int col = c0 + i;
+            share[i] = static_cast<float>(opacity * (std::min(x1, col + 1.0) - std::max(x0, static_cast<double>(col))));
+        }
         for (int row = r0; row < r1; ++row) {
-            const double cy = std::min(y1, row + 1.0) - std::max(y0, static_cast<double>(row));
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
-            for (int col = c0; col < c1; ++col) {
-                const double cx = std::min(x1, col + 1.0) - std::max(x0, static_cast<double>(col));
-                const double add = opacity * cx * cy;
-                const double old = qAlpha(line[col]) / 255.0;
-                const int v = static_cast<int>(std::lround((old + add * (1 - old)) * 255));
-                line[col] = qRgba(v, v, v, v);
+            const auto cy = static_cast<float>(std::min(y1, row + 1.0) - std::max(y0, static_cast<double>(row)));
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(row)) + c0;
+            for (int i = 0; i < columns; ++i) {
+                const int old = qAlpha(line[i]);
+                const int v = static_cast<int>(static_cast<float>(old) + share[i] * cy * static_cast<float>(255 - old) + 0.5f);
+                line[i] = qRgba(v, v, v, v);
             }
         }
     }

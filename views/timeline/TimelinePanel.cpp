@@ -67,6 +67,7 @@ TimelinePanel::TimelinePanel(EditorModel& m, bool compact, QWidget* parent, Canv
     rowsView_ = new QScrollArea(body);
     rowsView_->setFrameShape(QFrame::NoFrame);
     rowsView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rowsView_->setVerticalScrollBar(new RowsScrollBar);
     rowsView_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     rowsView_->setWidgetResizable(true);
     rowsView_->viewport()->setAutoFillBackground(false);

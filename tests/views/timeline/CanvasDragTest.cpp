@@ -331,6 +331,27 @@ TEST_F(LinkedDragTest, PartnersFollowUnlessAltIsHeld) {
     EXPECT_EQ(clipOn(A1, 0).start, 10);
 }
 
+TEST_F(LinkedDragTest, AltPressedAfterTheButtonLeavesThePartnersOut) {
+    // Window managers often take Alt+press: Alt held from just after the press, before the drag, counts too.
+    press(at(150, v1));
+    EXPECT_EQ(model->selection().size(), 2u);
+    move(at(151, v1), Qt::AltModifier);
+    EXPECT_EQ(model->selection(), ClipIDs{v1Clip(0).id});
+    move(at(180, v1), Qt::AltModifier);
+    release(at(180, v1), Qt::AltModifier);
+    EXPECT_EQ(v1Clip(0).start, 10);
+    EXPECT_EQ(clipOn(A1, 0).start, 0);
+    EXPECT_EQ(undoName(), "Move Clips");
+    // Once the drag has begun, Alt only changes the linked flag: the partner selected at the press goes along.
+    clickCanvas(at(750, v1));
+    press(at(150, v1));
+    move(at(180, v1));
+    move(at(210, v1), Qt::AltModifier);
+    release(at(210, v1), Qt::AltModifier);
+    EXPECT_EQ(v1Clip(0).start, 30);
+    EXPECT_EQ(clipOn(A1, 0).start, 20);
+}
+
 TEST_F(LinkedDragTest, BladeCutsThePartnerToo) {
     model->setTool(Tool::blade);
     clickCanvas(at(150, v1));

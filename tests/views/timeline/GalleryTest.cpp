@@ -228,10 +228,10 @@ TEST_F(GalleryTest, RealProjectInTwoThemes) {
     EXPECT_NE(cobalt, rose);
 
     // The interface zoom magnifies everything in points, the canvas included.
-    setChromeZoom(root.get(), 1.5);
-    root->resize(2100, 630);
+    setChromeZoom(root.get(), 2.0);
+    root->resize(2800, 840);
     QCoreApplication::processEvents();
-    keep(grab(QStringLiteral("cobalt-gunmetal")), QStringLiteral("timeline-zoom-150"));
+    keep(grab(QStringLiteral("cobalt-gunmetal")), QStringLiteral("timeline-zoom-200"));
     EXPECT_NEAR(panel->state().width, cobaltWidth, 2);
     setChromeZoom(root.get(), 1.0);
     root->resize(1400, 420);

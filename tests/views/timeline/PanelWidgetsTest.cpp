@@ -9,6 +9,8 @@
 #include <QPointingDevice>
 #include <QUrl>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include "tests/views/timeline/TimelineTestSupport.h"
@@ -214,6 +216,24 @@ TEST_F(PanelWidgetsTest, ScrollBarDrag) {
     QTest::mouseMove(&bar, QPoint(bar.width() / 2, 4));
     EXPECT_NEAR(panel->state().scroll(), 1500, 3000.0 / bar.width() + 1e-6);
     QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(bar.width() / 2, 4));
+}
+
+TEST_F(PanelWidgetsTest, RowsScrollWithTheirOwnIndicator) {
+    Project project = emptyProject();
+    for (int i = 3; i <= 8; ++i)
+        project.active().audio.push_back(Track::make(TrackKind::audio, "A" + std::to_string(i)));
+    showPanel(project);  // 8 tracks: 426 points of rows in a 400-point panel
+    QScrollArea& rows = *panel->rowsView();
+    auto* bar = qobject_cast<RowsScrollBar*>(rows.verticalScrollBar());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_GT(bar->maximum(), 0);
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 1));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 1));
+    EXPECT_EQ(bar->value(), bar->maximum());
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, 0));
+    EXPECT_EQ(bar->value(), 0);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, 0));
 }
 
 TEST_F(PanelWidgetsTest, FollowerScrollsOnlyWhilePlaying) {
