@@ -19,6 +19,8 @@
 #include "engine/delivery/ThumbCache.h"
 #include "platform/media/MediaWriter.h"
 #include "tests/views/timeline/TimelineTestSupport.h"
+#include "shell/Workspaces.h"
+#include "views/timeline/TimelineRegistration.h"
 #include "views/timeline/TimelineToolbar.h"
 #include "widgets/TAVOSettings.h"
 #include "widgets/TAVOThemeRoot.h"
@@ -255,6 +257,24 @@ TEST_F(GalleryTest, RealProjectInTwoThemes) {
         if (qGreen(c) > qBlue(c) + 40 || qRed(c) > qBlue(c) + 40) ++colourful;
     }
     EXPECT_GT(colourful, 3);
+}
+
+TEST_F(GalleryTest, TheEditLayoutShowsTheFullTimeline) {
+    registerTimeline();
+    makeBuilt(realProject());
+    model->setPixelsPerFrame(2.1);
+    auto edit = std::make_unique<EditWorkspace>(*model);
+    WorkspaceRegistry::clear();
+    auto* timeline = qobject_cast<TimelinePanel*>(edit->timeline());
+    ASSERT_NE(timeline, nullptr);
+    EXPECT_FALSE(timeline->compact());
+    EXPECT_NE(timeline->toolbar(), nullptr);
+    root = std::make_unique<TAVOThemeRoot>(edit.release());
+    root->resize(1600, 1000);
+    root->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+    QCoreApplication::processEvents();
+    keep(grab(QStringLiteral("cobalt-gunmetal")), QStringLiteral("edit-workspace"));
 }
 
 TEST_F(GalleryTest, CompactPanelHasNoToolbar) {
