@@ -275,6 +275,10 @@ TEST_F(GalleryTest, TheEditLayoutShowsTheFullTimeline) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
     QCoreApplication::processEvents();
     keep(grab(QStringLiteral("cobalt-gunmetal")), QStringLiteral("edit-workspace"));
+    // The layout's panel reads the application's shared cache: its background
+    // reads end here, not while the process's static caches are torn down.
+    root.reset();
+    TimelineMediaCache::shared().waitForJobs();
 }
 
 TEST_F(GalleryTest, CompactPanelHasNoToolbar) {
