@@ -9,6 +9,7 @@
 #include "shell/OrvanelApp.h"
 #include "shell/app/ToolModes.h"
 #include "views/viewers/RegisterViewers.h"
+#include "views/timeline/TimelineRegistration.h"
 
 namespace {
 
@@ -46,5 +47,6 @@ int main(int argc, char** argv) {
     // Views plug themselves into the workspaces here, one registration call each
     // (WorkspaceRegistry::plug / plugPanel in shell/Workspaces.h).
     registerViewers();
+    registerTimeline();
     return OrvanelApp::run(app, planLaunch(QCoreApplication::arguments()), ToolModes::startScreenshots);
 }
