@@ -8,6 +8,8 @@
 #include "shell/CommandLine.h"
 #include "shell/OrvanelApp.h"
 #include "shell/app/ToolModes.h"
+#include "views/viewers/RegisterViewers.h"
+#include "views/timeline/TimelineRegistration.h"
 #include "views/panels/CaptionsDeliverRegistration.h"
 
 namespace {
@@ -45,6 +47,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // Views plug themselves into the workspaces here, one registration call each
     // (WorkspaceRegistry::plug / plugPanel in shell/Workspaces.h).
+    registerViewers();
+    registerTimeline();
     registerCaptionsAndDeliver();
     return OrvanelApp::run(app, planLaunch(QCoreApplication::arguments()), ToolModes::startScreenshots);
 }
