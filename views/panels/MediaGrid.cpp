@@ -87,6 +87,7 @@ void MediaGrid::setItems(std::vector<MediaItem> items) {
 
 void MediaGrid::renew() {
     states_.clear();
+    statesBuilt_ = 0;
     update();
 }
 

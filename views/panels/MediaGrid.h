@@ -57,7 +57,7 @@ public:
     // The tile's rectangle in the widget's pixels.
     QRect tilePixels(int index) const;
 
-    // The tiles painted by the last paint and the tile states built so far (tests).
+    // The tiles painted by the last paint and the tile states built since the last renewal (tests).
     int lastPaintedTiles() const { return lastPainted_; }
     int statesBuilt() const { return statesBuilt_; }
     // The state of an item's tile as it would be painted (tests).
