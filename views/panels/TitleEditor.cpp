@@ -28,14 +28,25 @@ const tapaint::TextStyle fieldStyle{11, QFont::Normal, Design::standard, 0};
 
 QString qtext(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// The text editor's rounded, darkened bed (radius 8, black at 35 %).
-class TextBed : public QWidget {
+// The text editor's rounded, darkened bed (radius 8, black at 35 %), as high
+// as the style asks.
+}  // namespace
+
+class TitleTextBed : public QWidget {
 public:
-    explicit TextBed(QWidget* content) {
+    explicit TitleTextBed(QWidget* content) {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         auto* fill = new QVBoxLayout(this);
         followLayoutPoints(this, fill, 0, QMarginsF(4, 3, 4, 3));
         fill->addWidget(content);
     }
+    void setHeightPt(double heightPt) {
+        if (heightPt == heightPt_) return;
+        heightPt_ = heightPt;
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return zoomedSize(this, {120, heightPt_}); }
+    QSize minimumSizeHint() const override { return zoomedSize(this, {40, heightPt_}); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -44,7 +55,12 @@ protected:
         const QRectF area = paintInPoints(p, this);
         p.fillPath(tapaint::shape(area, 8.0), tapaint::black(0.35));
     }
+
+private:
+    double heightPt_ = 44;
 };
+
+namespace {
 
 // Stock text widgets in the theme's text colour on a clear background.
 void clearAndThemed(QWidget* w) {
@@ -97,7 +113,7 @@ TitleEditor::TitleEditor(EditorModel& m, Clip c, TitleSpec spec, QWidget* parent
     connect(text_, &QPlainTextEdit::textChanged, this, [this] {
         if (!refreshing_) B::setText(m_, c_.id, text_->toPlainText().toStdString());
     });
-    textBox_ = new TextBed(text_);
+    textBox_ = new TitleTextBed(text_);
     column->addWidget(textBox_);
 
     subtitle_ = new QLineEdit;
@@ -144,7 +160,7 @@ void TitleEditor::refresh(const Clip& c, const TitleSpec& spec) {
     const TitleEditorBindings::StyleTexts texts = TitleEditorBindings::textsFor(spec_.style);
     style_->setValue(qtext(text(spec_.style)));
     caption_->setText(texts.caption);
-    setFixedPoints(textBox_, -1, texts.editorHeightPt);
+    textBox_->setHeightPt(texts.editorHeightPt);
     const QString body = QString::fromStdString(spec_.text);
     if (text_->toPlainText() != body) {
         // Keep the caret where it was (an undo, an edit elsewhere) as far as the new text allows.

@@ -20,6 +20,7 @@ class EditorModel;
 class PopUpPicker;
 class SliderRow;
 class ThemedLabel;
+class TitleTextBed;
 
 class TitleEditor : public QWidget {
     Q_OBJECT
@@ -48,7 +49,7 @@ private:
     bool refreshing_ = false;
     PopUpPicker* style_ = nullptr;
     ThemedLabel* caption_ = nullptr;
-    QWidget* textBox_ = nullptr;
+    TitleTextBed* textBox_ = nullptr;
     QPlainTextEdit* text_ = nullptr;
     QLineEdit* subtitle_ = nullptr;
     PopUpPicker* font_ = nullptr;

@@ -19,6 +19,7 @@ namespace {
 using Design = tapaint::TextStyle::Design;
 const tapaint::TextStyle controlStyle{11, QFont::Normal, Design::rounded, 0};
 const tapaint::TextStyle hintStyle{10.5, QFont::Normal, Design::rounded, 0};
+constexpr double lengthReadoutWidthPt = 80;
 
 QString qtext(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -50,6 +51,8 @@ TransitionEditor::TransitionEditor(EditorModel& m, Clip c, QWidget* parent) : QW
          },
          [model, id](const double& v) { B::setLength(*model, id, v); }},
         B::lengthLower, B::lengthUpper(rate), 1.0, [rate](double v) { return B::lengthText(v, rate); }, std::nullopt);
+    // A timecode needs more room than the rows' numbers.
+    length_->readout()->setFixedWidthPt(lengthReadoutWidthPt);
     column->addWidget(length_);
 
     directionRow_ = new QWidget;

@@ -89,9 +89,15 @@ protected:
 
 namespace orv::panelstest {
 
+// Lets pending layouts run: each level of nested layouts posts the next one's request.
+inline void settle() {
+    for (int pass = 0; pass < 5; ++pass) QCoreApplication::processEvents();
+}
+
 // Keeps a grab of `w` as <name>.png when ORV_PANELS_GALLERY names a folder,
 // for a person to look at; returns the grab.
 inline QImage keepGrab(QWidget& w, const QString& name) {
+    settle();
     const QImage image = w.grab().toImage();
     const QString folder = qEnvironmentVariable("ORV_PANELS_GALLERY");
     if (!folder.isEmpty()) {

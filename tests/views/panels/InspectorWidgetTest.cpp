@@ -33,7 +33,7 @@ protected:
         root = std::make_unique<TAVOThemeRoot>(inspector);
         root->resize(380, 1500);
         root->show();
-        QCoreApplication::processEvents();
+        panelstest::settle();
         return *inspector;
     }
     void select(const Uuid& id) { model->setSelection(ClipSelection{id}); }
@@ -247,6 +247,10 @@ TEST_F(InspectorWidgetTest, TitleEditorFollowsItsStyleAndTyping) {
     t->stylePicker()->choose(QStringLiteral("End Credits (roll)"));
     t = inspector.body()->titleEditor();
     EXPECT_EQ(t->subtitleField()->placeholderText(), QStringLiteral("Heading (e.g. THE END)"));
+    // The text editor's bed grows from 44 to 120 points, and what follows moves down.
+    panelstest::settle();
+    EXPECT_EQ(t->textEditor()->parentWidget()->height(), 120);
+    EXPECT_GT(t->subtitleField()->y(), t->textEditor()->parentWidget()->geometry().bottom());
     panelstest::keepGrab(*root, QStringLiteral("inspector-title"));
 }
 

@@ -37,7 +37,7 @@ protected:
         root = std::make_unique<TAVOThemeRoot>(bin);
         root->resize(size);
         root->show();
-        QCoreApplication::processEvents();
+        panelstest::settle();
         return *bin;
     }
     void TearDown() override {
