@@ -267,11 +267,16 @@ void MediaBin::dragMoveEvent(QDragMoveEvent* event) {
     if (event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 
-void MediaBin::dropEvent(QDropEvent* event) {
+std::vector<std::filesystem::path> MediaBin::droppedFiles(const QMimeData& data) {
     std::vector<std::filesystem::path> files;
-    for (const QUrl& url : event->mimeData()->urls())
+    for (const QUrl& url : data.urls())
         if (url.isLocalFile()) files.emplace_back(url.toLocalFile().toStdString());
-    importDropped(files);
+    return files;
+}
+
+void MediaBin::dropEvent(QDropEvent* event) {
+    importDropped(droppedFiles(*event->mimeData()));
+    // Reported as taken at once, before any file is read, also when none was a file.
     event->acceptProposedAction();
 }
 

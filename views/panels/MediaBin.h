@@ -21,6 +21,8 @@
 
 #include "model/Project.h"
 
+class QMimeData;
+
 namespace orv {
 
 class EditorModel;
@@ -82,6 +84,8 @@ public:
 
     // "Rename…" of a sequence row: the prompt, then MediaBinRules::rename.
     void rename(const Uuid& sequenceID);
+    // The local files of a drop, in order; other URLs are skipped.
+    static std::vector<std::filesystem::path> droppedFiles(const QMimeData& data);
     // Dropped files, each imported on its own, in order, at the next turn of the main loop.
     void importDropped(const std::vector<std::filesystem::path>& files);
 

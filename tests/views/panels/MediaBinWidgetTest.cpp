@@ -3,6 +3,8 @@
 // tiles, the search field, the import hint, the sequence rows' double click
 // and menu, and renaming through an injected prompt.
 #include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
 #include <QScrollBar>
 #include <QTest>
 
@@ -166,6 +168,30 @@ TEST_F(MediaBinWidgetTest, SequenceRowsOpenNestAndRename) {
     bin.sequenceRows()[0]->runMenu(0);  // "Open"
     EXPECT_EQ(m.project().active().id, first);
     panelstest::keepGrab(*root, QStringLiteral("bin-sequences"));
+}
+
+TEST_F(MediaBinWidgetTest, TileMenuActionsReachTheControllerAndTheHost) {
+    EditorModel& m = makeWithMedia(1);
+    MediaBin& bin = open(m);
+    const MediaItem item = bin.grid()->items()[1];
+    bin.grid()->run(TileAction::reveal, item);
+    EXPECT_EQ(host->revealed, (std::vector<std::filesystem::path>{item.path}));
+    bin.grid()->run(TileAction::openInSource, item);
+    EXPECT_EQ(m.sourceMediaID(), item.id);
+}
+
+TEST_F(MediaBinWidgetTest, DroppedFilesAreImportedOneByOneLater) {
+    EditorModel& m = makeWithMedia(0);
+    MediaBin& bin = open(m);
+    EXPECT_TRUE(bin.acceptDrops());
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/media/a.mov"), QUrl(QStringLiteral("https://example.com/b.mov")),
+                  QUrl::fromLocalFile("/media/c.wav"), QUrl::fromLocalFile("/media/d.png")});
+    const std::vector<std::filesystem::path> files = MediaBin::droppedFiles(data);
+    EXPECT_EQ(files, (std::vector<std::filesystem::path>{"/media/a.mov", "/media/c.wav", "/media/d.png"}));
+    // One import per file, each on a later turn of the main loop.
+    bin.importDropped(files);
+    EXPECT_EQ(scheduler->runPosted(), 3);
 }
 
 }  // namespace
