@@ -2,7 +2,8 @@
 // The controller actions the media bin and its tiles call, in one place:
 // import (panel and dropped files), opening an item in the Source viewer,
 // proxies, revealing a file, relinking and removing media. The controller
-// reports every failure itself. Main thread (the controller's).
+// reports every failure itself (an unreadable file, media in use).
+// Main thread (the controller's).
 #include <filesystem>
 
 #include "model/Project.h"

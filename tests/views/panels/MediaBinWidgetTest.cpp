@@ -178,6 +178,13 @@ TEST_F(MediaBinWidgetTest, TileMenuActionsReachTheControllerAndTheHost) {
     EXPECT_EQ(host->revealed, (std::vector<std::filesystem::path>{item.path}));
     bin.grid()->run(TileAction::openInSource, item);
     EXPECT_EQ(m.sourceMediaID(), item.id);
+    // Removing: refused while a clip shows the item, else one step.
+    bin.grid()->run(TileAction::remove, bin.grid()->items()[0]);
+    ASSERT_TRUE(m.alert());
+    EXPECT_EQ(m.project().media.size(), 2u);
+    bin.grid()->run(TileAction::remove, item);
+    EXPECT_EQ(m.project().media.size(), 1u);
+    EXPECT_EQ(bin.grid()->items().size(), 1u);
 }
 
 TEST_F(MediaBinWidgetTest, DroppedFilesAreImportedOneByOneLater) {
