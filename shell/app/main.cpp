@@ -11,6 +11,7 @@
 #include "views/viewers/RegisterViewers.h"
 #include "views/timeline/TimelineRegistration.h"
 #include "views/panels/CaptionsDeliverRegistration.h"
+#include "views/panels/EditPanels.h"
 
 namespace {
 
@@ -50,5 +51,6 @@ int main(int argc, char** argv) {
     registerViewers();
     registerTimeline();
     registerCaptionsAndDeliver();
+    registerEditPanels();
     return OrvanelApp::run(app, planLaunch(QCoreApplication::arguments()), ToolModes::startScreenshots);
 }

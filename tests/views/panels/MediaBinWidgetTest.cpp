@@ -1,0 +1,205 @@
+// The media bin offscreen, driven by QTest: a lazy grid of 500 items that
+// scrolls while building only what shows, clicks and double clicks on
+// tiles, the search field, the import hint, the sequence rows' double click
+// and menu, and renaming through an injected prompt.
+#include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
+#include <QScrollBar>
+#include <QTest>
+
+#include "tests/views/panels/EditPanelsTestSupport.h"
+#include "views/panels/InspectorControls.h"
+#include "views/panels/MediaBin.h"
+#include "views/panels/MediaGrid.h"
+#include "widgets/TASearchField.h"
+#include "widgets/TAVOThemeRoot.h"
+
+namespace orv {
+namespace {
+
+using panelstest::PanelTest;
+using panelstest::undoNames;
+
+class MediaBinWidgetTest : public PanelTest {
+protected:
+    // The edit project with `count` more movies named "Clip 0.mov", "Clip 1.mov", ...
+    EditorModel& makeWithMedia(int count) {
+        edit = panelstest::editProject();
+        for (int i = 0; i < count; ++i) {
+            MediaItem item = orv::testing::movieItem("Clip " + std::to_string(i) + ".mov", 61 + i);
+            item.width = 1920;
+            item.height = 1080;
+            edit.project.media.push_back(item);
+        }
+        return makeBuilt(edit.project);
+    }
+    MediaBin& open(EditorModel& m, QSize size = {300, 600}) {
+        auto* bin = new MediaBin(m);
+        root = std::make_unique<TAVOThemeRoot>(bin);
+        root->resize(size);
+        root->show();
+        panelstest::settle();
+        return *bin;
+    }
+    void TearDown() override {
+        root.reset();
+        PanelTest::TearDown();
+    }
+    std::unique_ptr<TAVOThemeRoot> root;
+};
+
+TEST_F(MediaBinWidgetTest, ALazyGridOfFiveHundredItemsScrolls) {
+    EditorModel& m = makeWithMedia(499);
+    MediaBin& bin = open(m);
+    MediaGrid* grid = bin.grid();
+    ASSERT_EQ(grid->items().size(), 500u);
+    panelstest::keepGrab(*root, QStringLiteral("bin-top"));
+    const int columns = grid->geometry().columns();
+    EXPECT_GE(columns, 2);
+    EXPECT_GT(grid->lastPaintedTiles(), 0);
+    EXPECT_LE(grid->lastPaintedTiles(), 8 * columns);
+    EXPECT_LE(grid->statesBuilt(), 8 * columns);
+    EXPECT_GT(grid->height(), bin.scrollArea()->viewport()->height() * 10);
+
+    QScrollBar* bar = bin.scrollArea()->verticalScrollBar();
+    const int builtAtTop = grid->statesBuilt();
+    for (int step = 1; step <= 4; ++step) {
+        bar->setValue(bar->maximum() * step / 4);
+        panelstest::keepGrab(*root, QStringLiteral("bin-scrolled-%1").arg(step));
+    }
+    // The last tile is in view, and only the tiles that came into view were built.
+    const QRect last = grid->tilePixels(499);
+    const QRect visible(grid->mapFrom(bin.scrollArea()->viewport(), QPoint(0, 0)), bin.scrollArea()->viewport()->size());
+    EXPECT_TRUE(visible.intersects(last));
+    EXPECT_GT(grid->statesBuilt(), builtAtTop);
+    EXPECT_LT(grid->statesBuilt(), 200);
+
+    // A new poster renews every tile: built again only as they are shown.
+    Q_EMIT m.thumbsVersionChanged();
+    EXPECT_EQ(grid->statesBuilt(), 0);
+}
+
+TEST_F(MediaBinWidgetTest, ClickSelectsAndDoubleClickOpensInTheSourceViewer) {
+    EditorModel& m = makeWithMedia(3);
+    MediaBin& bin = open(m);
+    MediaGrid* grid = bin.grid();
+    const MediaItem second = grid->items()[1];
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->tilePixels(1).center());
+    EXPECT_EQ(m.selectedMediaID(), second.id);
+    EXPECT_FALSE(m.sourceMediaID());
+    EXPECT_TRUE(grid->tileState(1).selected);
+    EXPECT_FALSE(grid->tileState(0).selected);
+    panelstest::keepGrab(*root, QStringLiteral("bin-selected"));
+
+    const MediaItem third = grid->items()[2];
+    QTest::mouseDClick(grid, Qt::LeftButton, {}, grid->tilePixels(2).center());
+    EXPECT_EQ(m.sourceMediaID(), third.id);
+    EXPECT_EQ(m.selectedMediaID(), third.id);
+    // Between tiles: nothing.
+    const QRect a = grid->tilePixels(0);
+    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(a.center().x(), a.bottom() + 3));
+    EXPECT_EQ(m.selectedMediaID(), third.id);
+}
+
+TEST_F(MediaBinWidgetTest, SearchFieldFiltersAndTheHintNeedsAnEmptyProject) {
+    EditorModel& m = makeWithMedia(12);
+    MediaBin& bin = open(m);
+    EXPECT_FALSE(bin.importHint()->isVisibleTo(&bin));
+    QTest::keyClicks(bin.searchField()->lineEdit(), " clip 1");
+    EXPECT_EQ(m.binFilter(), " clip 1");
+    std::vector<std::string> shown;
+    for (const MediaItem& item : bin.grid()->items()) shown.push_back(item.name);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Clip 1.mov", "Clip 10.mov", "Clip 11.mov"}));
+    m.setBinFilter("nothing like it");
+    EXPECT_TRUE(bin.grid()->items().empty());
+    EXPECT_FALSE(bin.importHint()->isVisibleTo(&bin));
+    EXPECT_EQ(bin.searchField()->lineEdit()->text(), QStringLiteral("nothing like it"));
+
+    m.edit("Empty", false, false, [](Project& p) { p.media = {}; });
+    EXPECT_TRUE(bin.importHint()->isVisibleTo(&bin));
+    m.setBinFilter("");
+    panelstest::keepGrab(*root, QStringLiteral("bin-empty"));
+}
+
+TEST_F(MediaBinWidgetTest, SequenceRowsOpenNestAndRename) {
+    EditorModel& m = makeWithMedia(2);
+    Uuid second;
+    m.edit("Setup", false, false, [&](Project& p) {
+        OrvSequence s;
+        s.name = "Second";
+        s.video[0].clips.push_back(orv::testing::colorClip(0, 40));
+        second = s.id;
+        p.sequences.push_back(s);
+    });
+    const Uuid first = m.project().active().id;
+    MediaBin& bin = open(m);
+    ASSERT_EQ(bin.sequenceRows().size(), 2u);
+    EXPECT_TRUE(bin.sequenceRows()[0]->isActive());
+    EXPECT_FALSE(bin.sequenceRows()[1]->isActive());
+    EXPECT_EQ(SequenceRow::menuTitles(),
+              (QStringList{"Open", "Put in the Timeline as a Nested Clip", "Rename…"}));
+
+    bin.sequenceRows()[1]->runMenu(1);  // nest "Second" into the active one
+    EXPECT_EQ(undoNames(m).back(), "Add Nested Sequence");
+
+    std::vector<QString> asked;
+    std::optional<QString> answer = QStringLiteral("Renamed");
+    bin.setRenamePrompt([&](QWidget*, const QString& current) {
+        asked.push_back(current);
+        return answer;
+    });
+    bin.sequenceRows()[1]->runMenu(2);
+    EXPECT_EQ(asked, (std::vector<QString>{"Second"}));
+    EXPECT_EQ(m.project().sequence(second)->name, "Renamed");
+    EXPECT_EQ(bin.sequenceRows()[1]->name(), QStringLiteral("Renamed"));
+    const std::size_t steps = m.history().undo.size();
+    answer = QString();  // "Rename" with an empty field
+    bin.sequenceRows()[1]->runMenu(2);
+    answer.reset();  // "Cancel"
+    bin.sequenceRows()[1]->runMenu(2);
+    EXPECT_EQ(m.history().undo.size(), steps);
+    EXPECT_EQ(m.project().sequence(second)->name, "Renamed");
+
+    QTest::mouseDClick(bin.sequenceRows()[1], Qt::LeftButton);
+    EXPECT_EQ(m.project().active().id, second);
+    EXPECT_TRUE(bin.sequenceRows()[1]->isActive());
+    EXPECT_FALSE(bin.sequenceRows()[0]->isActive());
+    bin.sequenceRows()[0]->runMenu(0);  // "Open"
+    EXPECT_EQ(m.project().active().id, first);
+    panelstest::keepGrab(*root, QStringLiteral("bin-sequences"));
+}
+
+TEST_F(MediaBinWidgetTest, TileMenuActionsReachTheControllerAndTheHost) {
+    EditorModel& m = makeWithMedia(1);
+    MediaBin& bin = open(m);
+    const MediaItem item = bin.grid()->items()[1];
+    bin.grid()->run(TileAction::reveal, item);
+    EXPECT_EQ(host->revealed, (std::vector<std::filesystem::path>{item.path}));
+    bin.grid()->run(TileAction::openInSource, item);
+    EXPECT_EQ(m.sourceMediaID(), item.id);
+    // Removing: refused while a clip shows the item, else one step.
+    bin.grid()->run(TileAction::remove, bin.grid()->items()[0]);
+    ASSERT_TRUE(m.alert());
+    EXPECT_EQ(m.project().media.size(), 2u);
+    bin.grid()->run(TileAction::remove, item);
+    EXPECT_EQ(m.project().media.size(), 1u);
+    EXPECT_EQ(bin.grid()->items().size(), 1u);
+}
+
+TEST_F(MediaBinWidgetTest, DroppedFilesAreImportedOneByOneLater) {
+    EditorModel& m = makeWithMedia(0);
+    MediaBin& bin = open(m);
+    EXPECT_TRUE(bin.acceptDrops());
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/media/a.mov"), QUrl(QStringLiteral("https://example.com/b.mov")),
+                  QUrl::fromLocalFile("/media/c.wav"), QUrl::fromLocalFile("/media/d.png")});
+    const std::vector<std::filesystem::path> files = MediaBin::droppedFiles(data);
+    EXPECT_EQ(files, (std::vector<std::filesystem::path>{"/media/a.mov", "/media/c.wav", "/media/d.png"}));
+    // One import per file, each on a later turn of the main loop.
+    bin.importDropped(files);
+    EXPECT_EQ(scheduler->runPosted(), 3);
+}
+
+}  // namespace
+}  // namespace orv

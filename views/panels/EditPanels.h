@@ -1,0 +1,9 @@
+#pragma once
+// Plugs the media bin and the Inspector into the EDIT layout (in place of
+// their stand-ins). Call once at start-up, before the main view is made.
+// Main thread.
+namespace orv {
+
+void registerEditPanels();
+
+}  // namespace orv

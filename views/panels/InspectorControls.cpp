@@ -1,0 +1,303 @@
+#include "views/panels/InspectorControls.h"
+
+#include <QColorDialog>
+#include <QMenu>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "chromekit/ChromeEnvironment.h"
+#include "chromekit/ChromeSymbols.h"
+#include "chromekit/ChromeZoom.h"
+#include "widgets/TAVOKitHost.h"
+#include "widgets/TAVOSettings.h"
+
+namespace orv {
+
+using namespace tapaint;
+
+namespace {
+
+float unit(double component) { return std::isfinite(component) ? static_cast<float>(std::clamp(component, 0.0, 1.0)) : 0.0f; }
+
+// A small chessboard under a translucent swatch.
+void paintChecks(QPainter& p, const QRectF& area) {
+    constexpr double cell = 4;
+    p.fillRect(area, grey(0.85));
+    for (double y = area.top(); y < area.bottom(); y += cell)
+        for (double x = area.left(); x < area.right(); x += cell)
+            if (static_cast<int>(std::lround((x - area.left()) / cell + (y - area.top()) / cell)) % 2 == 0)
+                p.fillRect(QRectF(x, y, cell, cell).intersected(area), grey(0.55));
+}
+
+}  // namespace
+
+QColor toQColor(const RGBA& rgba, bool opaque) {
+    return QColor::fromRgbF(unit(rgba.r), unit(rgba.g), unit(rgba.b), opaque ? 1.0f : unit(rgba.a));
+}
+
+std::optional<RGBA> toRGBA(const QColor& color) {
+    if (!color.isValid()) return std::nullopt;
+    const QColor srgb = color.toRgb();
+    if (!srgb.isValid()) return std::nullopt;
+    return RGBA{srgb.redF(), srgb.greenF(), srgb.blueF(), srgb.alphaF()};
+}
+
+// ---- CheckToggle ----
+
+CheckToggle::CheckToggle(const QString& title, TextStyle style, QWidget* parent)
+    : QAbstractButton(parent), style_(style) {
+    setText(title);
+    setAccessibleName(title);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::TabFocus);
+    connect(this, &QAbstractButton::clicked, this, [this] { Q_EMIT toggledByUser(!on_); });
+}
+
+void CheckToggle::setOn(bool on) {
+    if (on == on_) return;
+    on_ = on;
+    update();
+}
+
+QSize CheckToggle::sizeHint() const {
+    const QSizeF label = textSize(text(), style_);
+    return zoomedSize(this, {boxPt + gapPt + label.width(), std::max(boxPt, label.height())});
+}
+
+void CheckToggle::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = paintInPoints(p, this);
+    const TAKitTheme theme = TAVOKitHost::theme();
+    const QRectF box(area.left(), area.center().y() - boxPt / 2, boxPt, boxPt);
+    if (on_) {
+        p.fillPath(shape(box, 4.0), topToBottom(box, {theme.accent.lighter(115), theme.accent}));
+        ChromeSymbols::draw(p, box, QStringLiteral("checkmark"), Qt::white, 9, true);
+    } else {
+        p.fillPath(shape(box, 4.0), black(0.35));
+    }
+    innerBorder(p, box, 4.0, 0.8, isDown() ? white(0.45) : white(0.25));
+    p.setFont(style_.font());
+    p.setPen(theme.text);
+    p.drawText(QRectF(box.right() + gapPt, area.top(), area.width() - boxPt - gapPt, area.height()),
+               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+}
+
+// ---- ColorWell ----
+
+ColorWell::ColorWell(const QString& title, TextStyle style, bool alpha, QWidget* parent)
+    : QAbstractButton(parent), style_(style), alpha_(alpha), color_(Qt::black) {
+    setText(title);
+    setAccessibleName(title);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::TabFocus);
+    connect(this, &QAbstractButton::clicked, this, &ColorWell::openPicker);
+}
+
+void ColorWell::setColor(const QColor& color) {
+    if (color == color_) return;
+    color_ = color;
+    update();
+}
+
+void ColorWell::pick(const QColor& color) { Q_EMIT picked(toRGBA(color)); }
+
+void ColorWell::openPicker() {
+    if (!picker_) {
+        // Not modal: like the system's colour panel it applies each colour as it is picked.
+        picker_ = new QColorDialog(window());
+        picker_->setAttribute(Qt::WA_DeleteOnClose);
+        picker_->setOption(QColorDialog::DontUseNativeDialog);
+        picker_->setOption(QColorDialog::ShowAlphaChannel, alpha_);
+        picker_->setOption(QColorDialog::NoButtons);
+        picker_->setWindowTitle(text());
+        picker_->setCurrentColor(color_);
+        connect(picker_, &QColorDialog::currentColorChanged, this, &ColorWell::pick);
+    }
+    picker_->show();
+    picker_->raise();
+    picker_->activateWindow();
+}
+
+QSize ColorWell::sizeHint() const {
+    const QSizeF label = textSize(text(), style_);
+    return zoomedSize(this, {label.width() + gapPt + swatchWidthPt, std::max(swatchHeightPt, label.height())});
+}
+
+void ColorWell::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = paintInPoints(p, this);
+    const TAKitTheme theme = TAVOKitHost::theme();
+    const QSizeF label = textSize(text(), style_);
+    p.setFont(style_.font());
+    p.setPen(theme.text);
+    p.drawText(QRectF(area.left(), area.top(), label.width(), area.height()),
+               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, text());
+    const QRectF swatch(area.right() - swatchWidthPt, area.center().y() - swatchHeightPt / 2, swatchWidthPt,
+                        swatchHeightPt);
+    const QPainterPath outline = shape(swatch, 4.0);
+    p.save();
+    p.setClipPath(outline);
+    if (color_.alphaF() < 1) paintChecks(p, swatch);
+    p.fillRect(swatch, color_);
+    p.restore();
+    innerBorder(p, swatch, 4.0, 1, isDown() ? white(0.6) : white(0.3));
+}
+
+// ---- PopUpPicker ----
+
+PopUpPicker::PopUpPicker(const QString& title, TextStyle style, Choices choices, QWidget* parent)
+    : QAbstractButton(parent), style_(style), choices_(std::move(choices)) {
+    setText(title);
+    setAccessibleName(title);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::TabFocus);
+    connect(this, &QAbstractButton::clicked, this, &PopUpPicker::openMenu);
+}
+
+void PopUpPicker::setValue(const QString& value) {
+    if (value == value_) return;
+    value_ = value;
+    setToolTip(plainToolTip(shownTitle()));
+    update();
+}
+
+QString PopUpPicker::shownTitle() const {
+    for (const auto& [value, title] : choices_)
+        if (value == value_) return title;
+    return value_;
+}
+
+void PopUpPicker::choose(const QString& value) { Q_EMIT chosen(value); }
+
+void PopUpPicker::openMenu() {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* current = nullptr;
+    for (const auto& [value, title] : choices_) {
+        QAction* action = menu->addAction(title);
+        action->setCheckable(true);
+        action->setChecked(value == value_);
+        if (value == value_) current = action;
+        connect(action, &QAction::triggered, this, [this, v = value] { choose(v); });
+    }
+    if (current) menu->setActiveAction(current);
+    menu->popup(mapToGlobal(QPoint(0, height())));
+}
+
+QRectF PopUpPicker::capsuleRect(const QRectF& area) const {
+    const double labelWidth = text().isEmpty() ? 0 : textSize(text(), style_).width() + gapPt;
+    return {area.left() + labelWidth, area.top(), std::max(0.0, area.width() - labelWidth), area.height()};
+}
+
+QSize PopUpPicker::sizeHint() const {
+    const double labelWidth = text().isEmpty() ? 0 : textSize(text(), style_).width() + gapPt;
+    const QSizeF shown = textSize(shownTitle(), style_);
+    const double capsule = std::max(capsuleMinPt, shown.width() + 34);
+    return zoomedSize(this, {labelWidth + capsule, shown.height() + 8});
+}
+
+QSize PopUpPicker::minimumSizeHint() const {
+    const double labelWidth = text().isEmpty() ? 0 : textSize(text(), style_).width() + gapPt;
+    return zoomedSize(this, {labelWidth + 60, textSize(shownTitle(), style_).height() + 8});
+}
+
+void PopUpPicker::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = paintInPoints(p, this);
+    const TAKitTheme theme = TAVOKitHost::theme();
+    p.setFont(style_.font());
+    if (!text().isEmpty()) {
+        p.setPen(theme.text);
+        p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    }
+    const QRectF capsule = capsuleRect(area);
+    p.fillPath(shape(capsule, 6.0), topToBottom(capsule, {white(isDown() ? 0.2 : 0.14), white(isDown() ? 0.12 : 0.06)}));
+    innerBorder(p, capsule, 6.0, 0.8, white(0.22));
+    const QRectF label = capsule.adjusted(9, 0, -22, 0);
+    p.setPen(theme.text);
+    p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               QFontMetricsF(p.font()).elidedText(shownTitle(), Qt::ElideRight, label.width()));
+    // Up and down chevrons: the platform's pop-up button sign.
+    const QPointF c(capsule.right() - 11, capsule.center().y());
+    QPainterPath chevrons;
+    chevrons.moveTo(c + QPointF(-3, -1.5));
+    chevrons.lineTo(c + QPointF(0, -4.5));
+    chevrons.lineTo(c + QPointF(3, -1.5));
+    chevrons.moveTo(c + QPointF(-3, 1.5));
+    chevrons.lineTo(c + QPointF(0, 4.5));
+    chevrons.lineTo(c + QPointF(3, 1.5));
+    p.setPen(QPen(theme.dim, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(chevrons);
+}
+
+// ---- ElidedLabel ----
+
+ElidedLabel::ElidedLabel(const QString& text, TextStyle style, QColor (*color)(), QWidget* parent)
+    : QWidget(parent), text_(text), style_(style), color_(color) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setAccessibleName(text_);
+}
+
+void ElidedLabel::setText(const QString& text) {
+    if (text == text_) return;
+    text_ = text;
+    setAccessibleName(text_);
+    update();
+}
+
+QSize ElidedLabel::sizeHint() const { return zoomedSize(this, textSize(text_, style_)); }
+
+QSize ElidedLabel::minimumSizeHint() const { return zoomedSize(this, {0, textSize(text_, style_).height()}); }
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = paintInPoints(p, this);
+    const QFont font = style_.font();
+    p.setFont(font);
+    p.setPen(color_());
+    p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               QFontMetricsF(font).elidedText(text_, Qt::ElideRight, area.width()));
+}
+
+// ---- FlatScrollArea ----
+
+FlatScrollArea::FlatScrollArea(QWidget* content, QWidget* parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    QPalette clear = palette();
+    clear.setColor(QPalette::Window, Qt::transparent);
+    clear.setColor(QPalette::Base, Qt::transparent);
+    setPalette(clear);
+    content->setAutoFillBackground(false);
+    setWidget(content);
+}
+
+QWidget* withRoomAbove(QWidget* content, double topPt) {
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    followLayoutPoints(box, column, 0, QMarginsF(0, topPt, 0, 0));
+    column->addWidget(content);
+    return box;
+}
+
+void followChromeTheme(QWidget* container) {
+    setChromeTheme(container, OV::chrome());
+    QObject::connect(&TAVOSettings::shared(), &TAVOSettings::changed, container, [container](const QString& key) {
+        if (key == TAVOSettings::themeKey) setChromeTheme(container, OV::chrome());
+    });
+}
+
+}  // namespace orv
