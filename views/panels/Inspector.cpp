@@ -118,7 +118,7 @@ QWidget* InspectorBody::makePictureControls() {
         fit_->setSelection(fit.get());
     };
     flip_ = new CheckToggle(QStringLiteral("Flip"), toggleStyle);
-    connect(flip_, &CheckToggle::toggledByUser, this, [this, id](bool on) {
+    connect(flip_, &CheckToggle::edited, this, [this, id](bool on) {
         Binding<bool> flip = B::flip(m_, id);
         flip.set(on);
         flip_->setOn(flip.get());
@@ -153,7 +153,7 @@ QWidget* InspectorBody::makePictureControls() {
     column->addWidget(
         section(QStringLiteral("Ken Burns (slow pan and zoom)"), QStringLiteral("arrow.up.left.and.arrow.down.right")));
     kenBurns_ = new CheckToggle(QStringLiteral("Pan and zoom across the clip"), toggleStyle);
-    connect(kenBurns_, &CheckToggle::toggledByUser, this, [this, id](bool on) {
+    connect(kenBurns_, &CheckToggle::edited, this, [this, id](bool on) {
         Binding<bool> kenBurns = B::kenBurns(m_, id);
         kenBurns.set(on);
         kenBurns_->setOn(kenBurns.get());

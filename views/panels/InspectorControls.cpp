@@ -47,47 +47,6 @@ std::optional<RGBA> toRGBA(const QColor& color) {
     return RGBA{srgb.redF(), srgb.greenF(), srgb.blueF(), srgb.alphaF()};
 }
 
-// ---- CheckToggle ----
-
-CheckToggle::CheckToggle(const QString& title, TextStyle style, QWidget* parent)
-    : QAbstractButton(parent), style_(style) {
-    setText(title);
-    setAccessibleName(title);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::TabFocus);
-    connect(this, &QAbstractButton::clicked, this, [this] { Q_EMIT toggledByUser(!on_); });
-}
-
-void CheckToggle::setOn(bool on) {
-    if (on == on_) return;
-    on_ = on;
-    update();
-}
-
-QSize CheckToggle::sizeHint() const {
-    const QSizeF label = textSize(text(), style_);
-    return zoomedSize(this, {boxPt + gapPt + label.width(), std::max(boxPt, label.height())});
-}
-
-void CheckToggle::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF area = paintInPoints(p, this);
-    const TAKitTheme theme = TAVOKitHost::theme();
-    const QRectF box(area.left(), area.center().y() - boxPt / 2, boxPt, boxPt);
-    if (on_) {
-        p.fillPath(shape(box, 4.0), topToBottom(box, {theme.accent.lighter(115), theme.accent}));
-        ChromeSymbols::draw(p, box, QStringLiteral("checkmark"), Qt::white, 9, true);
-    } else {
-        p.fillPath(shape(box, 4.0), black(0.35));
-    }
-    innerBorder(p, box, 4.0, 0.8, isDown() ? white(0.45) : white(0.25));
-    p.setFont(style_.font());
-    p.setPen(theme.text);
-    p.drawText(QRectF(box.right() + gapPt, area.top(), area.width() - boxPt - gapPt, area.height()),
-               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
-}
-
 // ---- ColorWell ----
 
 ColorWell::ColorWell(const QString& title, TextStyle style, bool alpha, QWidget* parent)

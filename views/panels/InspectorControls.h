@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "model/Settings.h"
+#include "views/panels/PanelControls.h"  // CheckToggle
 #include "widgets/TAPaint.h"
 
 class QColorDialog;
@@ -33,33 +34,6 @@ namespace orv {
 QColor toQColor(const RGBA& rgba, bool opaque);
 // A picked colour as sRGB components; none when it cannot be converted.
 std::optional<RGBA> toRGBA(const QColor& color);
-
-class CheckToggle : public QAbstractButton {
-    Q_OBJECT
-public:
-    CheckToggle(const QString& title, tapaint::TextStyle style, QWidget* parent = nullptr);
-
-    bool isOn() const { return on_; }
-    // What the toggle shows; emits nothing.
-    void setOn(bool on);
-
-    static constexpr double boxPt = 14;
-    static constexpr double gapPt = 5;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-Q_SIGNALS:
-    // A click asks for the other state.
-    void toggledByUser(bool on);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    tapaint::TextStyle style_;
-    bool on_ = false;
-};
 
 class ColorWell : public QAbstractButton {
     Q_OBJECT

@@ -45,9 +45,9 @@ SpeedEditor::SpeedEditor(EditorModel& m, Clip c, QWidget* parent) : QWidget(pare
     reverse_ = new CheckToggle(QStringLiteral("Reverse"), toggleStyle);
     freeze_ = new CheckToggle(QStringLiteral("Freeze frame"), toggleStyle);
     ramp_ = new CheckToggle(QStringLiteral("Speed ramp"), toggleStyle);
-    connect(reverse_, &CheckToggle::toggledByUser, this, [this](bool on) { A::setReverse(m_, c_.id, on); });
-    connect(freeze_, &CheckToggle::toggledByUser, this, [this](bool on) { A::setFreeze(m_, c_.id, on); });
-    connect(ramp_, &CheckToggle::toggledByUser, this, [this](bool on) { A::setRamp(m_, c_.id, on, shown_.rate); });
+    connect(reverse_, &CheckToggle::edited, this, [this](bool on) { A::setReverse(m_, c_.id, on); });
+    connect(freeze_, &CheckToggle::edited, this, [this](bool on) { A::setFreeze(m_, c_.id, on); });
+    connect(ramp_, &CheckToggle::edited, this, [this](bool on) { A::setRamp(m_, c_.id, on, shown_.rate); });
     toggles->addWidget(reverse_);
     toggles->addWidget(freeze_);
     toggles->addWidget(ramp_);

@@ -141,8 +141,8 @@ TitleEditor::TitleEditor(EditorModel& m, Clip c, TitleSpec spec, QWidget* parent
     shadow_ = new CheckToggle(QStringLiteral("Shadow"), controlStyle);
     connect(textColor_, &ColorWell::picked, this, [this](std::optional<RGBA> c) { B::setColor(m_, c_.id, c); });
     connect(barColor_, &ColorWell::picked, this, [this](std::optional<RGBA> c) { B::setBarColor(m_, c_.id, c); });
-    connect(bar_, &CheckToggle::toggledByUser, this, [this](bool on) { B::setShowBar(m_, c_.id, on); });
-    connect(shadow_, &CheckToggle::toggledByUser, this, [this](bool on) { B::setShadow(m_, c_.id, on); });
+    connect(bar_, &CheckToggle::edited, this, [this](bool on) { B::setShowBar(m_, c_.id, on); });
+    connect(shadow_, &CheckToggle::edited, this, [this](bool on) { B::setShadow(m_, c_.id, on); });
     row->addWidget(textColor_);
     row->addWidget(barColor_);
     row->addWidget(bar_);
