@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "model/Project.h"
-#include "widgets/GlassPanel.h"
+#include "views/panels/FocusClipPanel.h"
 
 namespace orv {
 
@@ -30,23 +30,15 @@ class PillButton;
 class SliderRow;
 class ThemedLabel;
 
-class ClipAudioPanel : public GlassPanel {
+class ClipAudioPanel : public FocusClipPanel {
     Q_OBJECT
 public:
     explicit ClipAudioPanel(EditorModel& m, QWidget* parent = nullptr);
-    ~ClipAudioPanel() override;
 
     static inline const QString emptyText = QStringLiteral(
         "Select a sound clip (or put the playhead over one) to set its volume, fades, EQ, gate and compressor.");
 
-    // Finds the focus sound clip again and shows its settings.
-    void refresh();
-
-    // The clip shown, none in the empty state.
-    std::optional<Uuid> shownClip() const;
-
     // The parts of the controls (null in the empty state), for tests.
-    ThemedLabel* emptyLabel() const { return empty_; }
     PanelTitle* title() const { return controls_ ? controls_->title : nullptr; }
     SliderRow* row(int index) const;  // 0 Volume, 1 Pan, 2 Fade in, 3 Fade out
     PillButton* keyButton(int index) const;  // 0 Volume, 1 Duck, 2 Pan, 3 Clear
@@ -61,7 +53,7 @@ public:
 
 private:
     struct Controls {
-        std::unique_ptr<ClipSoundBinding> binding;
+        std::shared_ptr<ClipSoundBinding> binding;  // shared with the controls' actions
         FrameRate rate;
         PanelScrollArea* scroller = nullptr;
         PanelTitle* title = nullptr;
@@ -79,14 +71,12 @@ private:
         std::array<ChromeKnob*, 3> comp{};
     };
 
-    void focusMoved();
-    void build(const Clip& clip);
-    void showValues();
+    std::optional<Clip> focus() const override;
+    QWidget* makePage(const Clip& clip) override;
+    bool pageStale(const Clip& clip) const override;
+    void showValues(const Clip& clip) override;
+    void pageDropped() override { controls_.reset(); }
 
-    EditorModel& m_;
-    QWidget* body_ = nullptr;
-    QWidget* emptyState_ = nullptr;
-    ThemedLabel* empty_ = nullptr;
     std::unique_ptr<Controls> controls_;
 };
 

@@ -34,51 +34,17 @@ constexpr double lutNameWidthPt = 80;
 
 const TextStyle lutNameStyle{10, QFont::Normal, TextStyle::Design::rounded, 0};
 
-QWidget* box(QWidget* parent, Qt::Orientation direction, double spacing, QBoxLayout** layout) {
-    auto* w = new QWidget(parent);
-    *layout = pointsLayout(w, direction, spacing);
-    return w;
-}
-
 ChromeKnob* gradeKnob(const KnobSpec& spec, const Binding<double>& value, QWidget* parent) {
-    auto* knob = new ChromeKnob(value.get(), ChromeRange(spec.lower, spec.upper), spec.defaultValue, knobPt,
-                                QString::fromLatin1(spec.title), spec.bipolar, spec.text, parent);
-    QObject::connect(knob, &ChromeKnob::valueEdited, knob, [value](double v) { value.set(v); });
-    return knob;
+    return boundKnob(value, ChromeRange(spec.lower, spec.upper), spec.defaultValue, knobPt,
+                     QString::fromLatin1(spec.title), spec.bipolar, spec.text, parent);
 }
 
 }  // namespace
 
 void ColorControls::loadLUT(EditorModel& m, const Uuid& clipID) { LUTLoading::loadLUT(m, clipID); }
 
-ColorControls::ColorControls(EditorModel& m, QWidget* parent) : GlassPanel(18, 10, new QWidget, parent), m_(m) {
-    body_ = content();
-    pointsLayout(body_, Qt::Vertical, 0);
-
-    emptyState_ = new QWidget(body_);
-    QBoxLayout* emptyColumn = pointsLayout(emptyState_, Qt::Vertical, 0);
-    empty_ = new ThemedLabel(emptyText, TextStyle{12, QFont::Normal, TextStyle::Design::rounded, 0}, ThemeRole::dim,
-                             emptyState_);
-    empty_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(empty_);
-    emptyColumn->addStretch(1);
-    body_->layout()->addWidget(emptyState_);
-
-    connect(&m_, &EditorModel::projectChanged, this, &ColorControls::refresh);
-    connect(&m_, &EditorModel::selectionChanged, this, &ColorControls::focusMoved);
-    connect(&m_, &EditorModel::playheadChanged, this, &ColorControls::focusMoved);
+ColorControls::ColorControls(EditorModel& m, QWidget* parent) : FocusClipPanel(m, emptyText, false, parent) {
     refresh();
-}
-
-ColorControls::~ColorControls() {
-    // The controls' bindings must outlive the widgets that call them.
-    if (controls_) delete controls_->page;
-}
-
-std::optional<Uuid> ColorControls::shownClip() const {
-    if (!controls_) return std::nullopt;
-    return controls_->binding->clipID();
 }
 
 ChromeKnob* ColorControls::knob(int index) const {
@@ -97,63 +63,45 @@ void ColorControls::setCurveChannel(int channel) {
     controls_->curve->setTint(curveTint(channel));
 }
 
-void ColorControls::focusMoved() {
-    const std::optional<Clip> focus = PanelActions::focusVideoClip(m_);
-    if (focus.has_value() != static_cast<bool>(controls_) || (focus && focus->id != controls_->binding->clipID()))
-        refresh();
-}
+std::optional<Clip> ColorControls::focus() const { return PanelActions::focusVideoClip(model()); }
 
-void ColorControls::refresh() {
-    const std::optional<Clip> focus = PanelActions::focusVideoClip(m_);
-    if (!focus) {
-        if (controls_) {
-            delete controls_->page;
-            controls_.reset();
-        }
-        emptyState_->show();
-        return;
-    }
-    if (!controls_ || controls_->binding->clipID() != focus->id) build(*focus);
-    showValues(*focus);
-}
-
-void ColorControls::build(const Clip& clip) {
-    if (controls_) delete controls_->page;
+QWidget* ColorControls::makePage(const Clip& clip) {
     controls_ = std::make_unique<Controls>();
     Controls& c = *controls_;
-    c.binding = std::make_unique<GradeBinding>(m_, clip.id);
-    GradeBinding& binding = *c.binding;
+    EditorModel& m = model();
+    c.binding = std::make_shared<GradeBinding>(m, clip.id);
+    const std::shared_ptr<GradeBinding> binding = c.binding;
 
-    c.page = new QWidget(body_);
+    c.page = new QWidget;
     followApplicationChromeTheme(c.page);
     QBoxLayout* columns = pointsLayout(c.page, Qt::Horizontal, 14);
     columns->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     // 1. Primary: title, clip name, two rows of knobs, Reset and On.
     QBoxLayout* primary = nullptr;
-    QWidget* primaryColumn = box(c.page, Qt::Vertical, 6, &primary);
+    QWidget* primaryColumn = pointsBox(c.page, Qt::Vertical, 6, &primary);
     setFixedPoints(primaryColumn, primaryWidthPt, -1);
     primary->setAlignment(Qt::AlignTop);
     primary->addWidget(new PanelTitle(QStringLiteral("Primary"), QStringLiteral("dial.medium")));
     c.name = new ThemedLabel(QString(), TextStyle{11, QFont::Bold, TextStyle::Design::rounded, 0}, ThemeRole::text);
     primary->addWidget(c.name);
     QBoxLayout* firstRow = nullptr;
-    primary->addWidget(box(primaryColumn, Qt::Horizontal, 10, &firstRow));
+    primary->addWidget(pointsBox(primaryColumn, Qt::Horizontal, 10, &firstRow));
     QBoxLayout* secondRow = nullptr;
-    primary->addWidget(box(primaryColumn, Qt::Horizontal, 10, &secondRow));
+    primary->addWidget(pointsBox(primaryColumn, Qt::Horizontal, 10, &secondRow));
     for (std::size_t i = 0; i < primaryKnobs().size(); ++i) {
         const KnobSpec& spec = primaryKnobs()[i];
-        c.knobs[i] = gradeKnob(spec, binding.knob(spec), nullptr);
+        c.knobs[i] = gradeKnob(spec, binding->knob(spec), nullptr);
         (i < 3 ? firstRow : secondRow)->addWidget(c.knobs[i], 0, Qt::AlignVCenter);
     }
     QBoxLayout* resetColumn = nullptr;
-    secondRow->addWidget(box(primaryColumn, Qt::Vertical, 6, &resetColumn), 0, Qt::AlignVCenter);
+    secondRow->addWidget(pointsBox(primaryColumn, Qt::Vertical, 6, &resetColumn), 0, Qt::AlignVCenter);
     c.reset = new PillButton(QStringLiteral("Reset"), QStringLiteral("arrow.counterclockwise"), false,
-                             QStringLiteral("Remove the whole grade from this clip"), [&binding] { binding.reset(); });
+                             QStringLiteral("Remove the whole grade from this clip"), [binding] { binding->reset(); });
     resetColumn->addWidget(c.reset, 0, Qt::AlignHCenter);
     c.on = new PanelCheckBox(QStringLiteral("On"), TextStyle{11, QFont::Normal, TextStyle::Design::rounded, 0},
                              QStringLiteral("Compare: switch the grade off and on"));
-    connect(c.on, &PanelCheckBox::clicked, this, [&binding](bool on) { binding.setEnabled(on); });
+    connect(c.on, &PanelCheckBox::clicked, this, [binding](bool on) { binding->setEnabled(on); });
     resetColumn->addWidget(c.on, 0, Qt::AlignHCenter);
     firstRow->addStretch(1);
     secondRow->addStretch(1);
@@ -166,16 +114,16 @@ void ColorControls::build(const Clip& clip) {
         {QStringLiteral("Gain (highlights)"), &ColorGrade::gain},
     }};
     for (std::size_t i = 0; i < wheels.size(); ++i) {
-        c.wheels[i] = new WheelControl(wheels[i].first, binding.wheel(wheels[i].second), c.page);
+        c.wheels[i] = new WheelControl(wheels[i].first, binding->wheel(wheels[i].second), c.page);
         columns->addWidget(c.wheels[i], 0, Qt::AlignTop);
     }
 
     // 3. Curves and the look-up table.
     QBoxLayout* curves = nullptr;
-    QWidget* curvesColumn = box(c.page, Qt::Vertical, 6, &curves);
+    QWidget* curvesColumn = pointsBox(c.page, Qt::Vertical, 6, &curves);
     curves->setAlignment(Qt::AlignTop);
     QBoxLayout* header = nullptr;
-    curves->addWidget(box(curvesColumn, Qt::Horizontal, 8, &header));
+    curves->addWidget(pointsBox(curvesColumn, Qt::Horizontal, 8, &header));
     header->addWidget(new PanelTitle(QStringLiteral("Curves"),
                                      QStringLiteral("point.topleft.down.curvedto.point.bottomright.up")),
                       1);
@@ -185,31 +133,30 @@ void ColorControls::build(const Clip& clip) {
     c.channels->onSelect = [this](const int& channel) { setCurveChannel(channel); };
     header->addWidget(c.channels, 0, Qt::AlignVCenter);
 
-    c.curve = new CurveEditor(binding.curve(curveChannel_), curveTint(curveChannel_));
+    c.curve = new CurveEditor(binding->curve(curveChannel_), curveTint(curveChannel_));
     setFixedPoints(c.curve, curveWidthPt, curveHeightPt);
     curves->addWidget(c.curve, 0, Qt::AlignLeft);
 
     QBoxLayout* lutRow = nullptr;
-    curves->addWidget(box(curvesColumn, Qt::Horizontal, 6, &lutRow));
+    curves->addWidget(pointsBox(curvesColumn, Qt::Horizontal, 6, &lutRow));
     const Uuid id = clip.id;
     c.lut = new PillButton(QStringLiteral("LUT\u2026"), QStringLiteral("cube"), false,
-                           QStringLiteral("Load a .cube look-up table"), [this, id] { loadLUT(m_, id); });
+                           QStringLiteral("Load a .cube look-up table"), [&m, id] { loadLUT(m, id); });
     lutRow->addWidget(c.lut, 0, Qt::AlignVCenter);
     c.lutName = new ThemedLabel(QString(), lutNameStyle, ThemeRole::dim);
     lutRow->addWidget(c.lutName, 0, Qt::AlignVCenter);
     c.lutRemove = new SymbolButton(QStringLiteral("xmark.circle.fill"), 11, false, ThemeRole::dim, QString());
     c.lutRemove->setAccessibleName(QStringLiteral("Remove LUT"));
-    connect(c.lutRemove, &SymbolButton::clicked, this, [&binding] { binding.removeLUT(); });
+    connect(c.lutRemove, &SymbolButton::clicked, this, [binding] { binding->removeLUT(); });
     lutRow->addWidget(c.lutRemove, 0, Qt::AlignVCenter);
     lutRow->addStretch(1);
 
-    c.lutAmount = new SliderRow(QStringLiteral("LUT amount"), binding.lutAmount(), 0, 1, std::nullopt,
+    c.lutAmount = new SliderRow(QStringLiteral("LUT amount"), binding->lutAmount(), 0, 1, std::nullopt,
                                 &PanelText::wholePercent, std::nullopt);
     curves->addWidget(c.lutAmount);
     columns->addWidget(curvesColumn, 1, Qt::AlignTop);
 
-    body_->layout()->addWidget(c.page);
-    emptyState_->hide();
+    return c.page;
 }
 
 void ColorControls::showValues(const Clip& clip) {

@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "model/Project.h"
-#include "widgets/GlassPanel.h"
+#include "views/panels/FocusClipPanel.h"
 
 namespace orv {
 
@@ -32,11 +32,10 @@ class ThemedLabel;
 class WheelControl;
 template <typename T> class ChromeSegmented;
 
-class ColorControls : public GlassPanel {
+class ColorControls : public FocusClipPanel {
     Q_OBJECT
 public:
     explicit ColorControls(EditorModel& m, QWidget* parent = nullptr);
-    ~ColorControls() override;
 
     static inline const QString emptyText =
         QStringLiteral("Put the playhead over a video clip (or select one) to grade it.");
@@ -45,14 +44,10 @@ public:
     // The "LUT…" action for a clip (see LUTLoading::loadLUT).
     static void loadLUT(EditorModel& m, const Uuid& clipID);
 
-    // Finds the focus video clip again and shows its grade.
-    void refresh();
-    std::optional<Uuid> shownClip() const;
     int curveChannel() const { return curveChannel_; }
     void setCurveChannel(int channel);
 
     // The parts of the controls (null in the empty state), for tests.
-    ThemedLabel* emptyLabel() const { return empty_; }
     ChromeKnob* knob(int index) const;  // Exposure, Contrast, Saturation, Temperature, Tint
     PillButton* resetButton() const { return controls_ ? controls_->reset : nullptr; }
     PanelCheckBox* onSwitch() const { return controls_ ? controls_->on : nullptr; }
@@ -66,7 +61,7 @@ public:
 
 private:
     struct Controls {
-        std::unique_ptr<GradeBinding> binding;
+        std::shared_ptr<GradeBinding> binding;  // shared with the controls' actions
         QWidget* page = nullptr;
         ThemedLabel* name = nullptr;
         std::array<ChromeKnob*, 5> knobs{};
@@ -81,15 +76,12 @@ private:
         SliderRow* lutAmount = nullptr;
     };
 
-    void focusMoved();
-    void build(const Clip& clip);
-    void showValues(const Clip& clip);
+    std::optional<Clip> focus() const override;
+    QWidget* makePage(const Clip& clip) override;
+    void showValues(const Clip& clip) override;
+    void pageDropped() override { controls_.reset(); }
 
-    EditorModel& m_;
     int curveChannel_ = 0;
-    QWidget* body_ = nullptr;
-    QWidget* emptyState_ = nullptr;
-    ThemedLabel* empty_ = nullptr;
     std::unique_ptr<Controls> controls_;
 };
 

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 
 #include "chromekit/ChromeEnvironment.h"
+#include "chromekit/ChromeKnob.h"
 #include "chromekit/ChromeZoom.h"
 #include "widgets/TAVOSettings.h"
 #include "widgets/TAVOKitHost.h"
@@ -107,6 +108,23 @@ QBoxLayout* pointsLayout(QWidget* owner, Qt::Orientation direction, double spaci
                                                       : static_cast<QBoxLayout*>(new QVBoxLayout(owner));
     followLayoutPoints(owner, layout, spacingPt, marginsPt);
     return layout;
+}
+
+}  // namespace orv
+
+namespace orv {
+
+QWidget* pointsBox(QWidget* parent, Qt::Orientation direction, double spacingPt, QBoxLayout** layout) {
+    auto* box = new QWidget(parent);
+    *layout = pointsLayout(box, direction, spacingPt);
+    return box;
+}
+
+ChromeKnob* boundKnob(const Binding<double>& value, ChromeRange range, double defaultValue, double sizePt,
+                      const QString& label, bool bipolar, ChromeFormat format, QWidget* parent) {
+    auto* knob = new ChromeKnob(value.get(), range, defaultValue, sizePt, label, bipolar, std::move(format), parent);
+    QObject::connect(knob, &ChromeKnob::valueEdited, knob, [value](double v) { value.set(v); });
+    return knob;
 }
 
 }  // namespace orv

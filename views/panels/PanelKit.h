@@ -6,11 +6,15 @@
 #include <QAbstractButton>
 #include <QScrollArea>
 
+#include "chromekit/ChromeValueControl.h"
+#include "widgets/Binding.h"
 #include "widgets/TAPaint.h"
 
 class QBoxLayout;
 
 namespace orv {
+
+class ChromeKnob;
 
 namespace PanelColors {
 QColor red();
@@ -61,5 +65,11 @@ void followApplicationChromeTheme(QWidget* container);
 
 // A box layout on `owner` whose spacing and margins are in points.
 QBoxLayout* pointsLayout(QWidget* owner, Qt::Orientation direction, double spacingPt, QMarginsF marginsPt = {});
+// A new widget under `parent` holding such a layout (returned through `layout`).
+QWidget* pointsBox(QWidget* parent, Qt::Orientation direction, double spacingPt, QBoxLayout** layout);
+
+// A chrome knob that shows `value` and writes every turn through it.
+ChromeKnob* boundKnob(const Binding<double>& value, ChromeRange range, double defaultValue, double sizePt,
+                      const QString& label, bool bipolar, ChromeFormat format, QWidget* parent = nullptr);
 
 }  // namespace orv
