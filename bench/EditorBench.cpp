@@ -8,6 +8,8 @@
 // whole-snapshot undo costs, without the controller).
 // Also: undo + redo with a full history, and the heap a full history of each
 // kind of edit keeps alive (counter heap_growth_MB, scaled to 1000 steps).
+// Controller actions (ActionEdit/..., ActionMemory/...): the menu commands
+// themselves, selection, clipboard and playhead work included.
 // Run: build/release/bench/editor_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -247,6 +249,91 @@ void HistoryMemory(benchmark::State& state, std::size_t kind) {
     state.counters["steps_measured"] = steps;
 }
 
+// Controller actions, each call a real change of the project.
+struct ActionKind {
+    const char* name;
+    std::function<void(EditorModel&)> setUp;
+    std::function<void(EditorModel&, std::int64_t)> run;
+};
+
+const std::vector<ActionKind>& actions() {
+    static const std::vector<ActionKind> list = {
+        {"Copy + Paste Attributes (200 clips)",
+         [](EditorModel& m) {
+             // Two sources on V2 with their own grade, transform and sound settings.
+             for (std::size_t k = 0; k < 2; ++k)
+                 m.updateClip(m.project().active().video[1].clips[k].id, "Grade", false, true, [k](Clip& c) {
+                     c.grade.edit().saturation = 0.5 + 0.25 * static_cast<double>(k);
+                     c.transform.x = 10 * static_cast<double>(k + 1);
+                     c.audio.edit().gainDB = -3 * static_cast<double>(k + 1);
+                 });
+         },
+         [](EditorModel& m, std::int64_t i) {
+             const OrvSequence& s = m.project().active();
+             m.setSelection({s.video[1].clips[static_cast<std::size_t>(i % 2)].id});
+             m.copySelection();
+             ClipSelection targets;
+             for (std::size_t k = 1000; k < 1200; ++k) targets.insert(s.video[0].clips[k].id);
+             m.setSelection(std::move(targets));
+             m.pasteAttributes();
+         }},
+        {"Change Speed",
+         [](EditorModel&) {},
+         [](EditorModel& m, std::int64_t i) {
+             m.setSpeed(m.project().active().video[0].clips[clipsPerTrack / 2].id, i % 2 == 0 ? 2.0 : 1.0);
+         }},
+        {"Add Transition",
+         [](EditorModel&) {},
+         [](EditorModel& m, std::int64_t i) {
+             m.setPlayheadValue(((i * 37) % (clipsPerTrack - 1) + 1) * clipLength);
+             m.addTransition(i % 2 == 0 ? TransitionKind::wipe : TransitionKind::push);
+         }},
+        {"Paste (6 clips)",
+         [](EditorModel& m) {
+             ClipSelection column;
+             for (TrackRef ref : m.project().active().allRefs()) column.insert(m.project().active().track(ref)->clips[10].id);
+             m.setSelection(std::move(column));
+             m.copySelection();
+         },
+         [](EditorModel& m, std::int64_t i) {
+             m.setPlayheadValue(((i * 7919) % (totalFrames - 2 * clipLength)) + 13);
+             m.paste();
+         }},
+    };
+    return list;
+}
+
+struct ActionRunner {
+    std::unique_ptr<EditorModel> model = makeModel();
+    std::int64_t count = 0;
+    explicit ActionRunner(const ActionKind& kind) { kind.setUp(*model); }
+};
+
+// One action per iteration on a controller that has run it 1000 times before.
+void ActionEdit(benchmark::State& state, std::size_t kind) {
+    const ActionKind& action = actions()[kind];
+    ActionRunner runner(action);
+    for (int i = 0; i < 1000; ++i) action.run(*runner.model, runner.count++);
+    for (auto _ : state) action.run(*runner.model, runner.count++);
+    state.counters["history"] = static_cast<double>(runner.model->history().undo.size());
+}
+
+// The heap a controller holds after 1000 runs of the action (its history full).
+void ActionMemory(benchmark::State& state, std::size_t kind) {
+    const ActionKind& action = actions()[kind];
+    double growth = 0;
+    std::size_t steps = 0;
+    for (auto _ : state) {
+        ActionRunner runner(action);
+        const double before = heapInUseMB();
+        for (int i = 0; i < 1000; ++i) action.run(*runner.model, runner.count++);
+        growth = heapInUseMB() - before;
+        steps = runner.model->history().undo.size();
+    }
+    state.counters["heap_growth_MB"] = growth;
+    state.counters["steps"] = static_cast<double>(steps);
+}
+
 void registerAll() {
     const auto aggregates = [](benchmark::internal::Benchmark* b) {
         b->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
@@ -262,6 +349,13 @@ void registerAll() {
     for (std::size_t k = 0; k <= kinds().size(); ++k) {
         const std::string name = k < kinds().size() ? kinds()[k].name : "Mixed";
         benchmark::RegisterBenchmark(("HistoryMemory/" + name).c_str(), HistoryMemory, k)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    }
+    for (std::size_t k = 0; k < actions().size(); ++k) {
+        const std::string name = actions()[k].name;
+        aggregates(benchmark::RegisterBenchmark(("ActionEdit/" + name).c_str(), ActionEdit, k));
+        benchmark::RegisterBenchmark(("ActionMemory/" + name).c_str(), ActionMemory, k)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
     }

@@ -95,15 +95,18 @@ void EditorModel::restore(std::optional<UndoStep> step, const char* prefix) {
     setDirty(true);
     setStatus(prefix + step->name);
     lastEditName_.clear();
-    // Keep the selected clips that the restored active sequence still has.
-    ClipIDs kept;
+    // Keep the selected clips that the restored active sequence still has, in their order.
+    ClipIDs present;
     if (!selection_.empty()) {
         const OrvSequence& active = project_.active();
         for (const auto* tracks : {&active.video, &active.audio})
             for (const Track& track : *tracks)
                 for (const Clip& clip : track.clips)
-                    if (selection_.contains(clip.id)) kept.insert(clip.id);
+                    if (selection_.contains(clip.id)) present.insert(clip.id);
     }
+    ClipSelection kept;
+    for (const Uuid& id : selection_)
+        if (present.contains(id)) kept.insert(id);
     setSelection(std::move(kept));
     scheduleRebuild(editRebuildDelay);
 }

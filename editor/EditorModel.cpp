@@ -13,6 +13,9 @@ QPointer<EditorModel>& sharedModel() {
     return model;
 }
 
+// Background jobs the controller runs side by side at most (beat detection, ...).
+constexpr int jobThreads = 4;
+
 // A damaged file can describe a project without sequences; the editor needs one.
 Project withSequence(Project project) {
     if (project.sequences.empty()) {
@@ -34,7 +37,9 @@ EditorModel::EditorModel(Project project, EditorServices services, QObject* pare
       videoOutput_(std::make_shared<media::PlayerItemVideoOutput>()),
       host_(services.host ? std::move(services.host) : std::make_shared<HeadlessHost>()),
       scheduler_(services.scheduler ? std::move(services.scheduler) : std::make_shared<QtScheduler>()),
-      builder_(services.builder ? std::move(services.builder) : PlaybackBuilder(&CompositionBuilder::build)) {
+      builder_(services.builder ? std::move(services.builder) : PlaybackBuilder(&CompositionBuilder::build)),
+      jobQueue_(services.jobQueue ? std::move(services.jobQueue)
+                                  : std::shared_ptr<WorkQueue>(std::make_shared<ConcurrentQueue>("orv-jobs", jobThreads))) {
     timeObserver_ = player_->addPeriodicTimeObserver(media::MediaTime(1, 60), [self = QPointer<EditorModel>(this)](
                                                                                   const media::MediaTime& time) {
         if (self) self->programTimeObserved(time);
@@ -47,8 +52,9 @@ EditorModel::EditorModel(Project project, EditorServices services, QObject* pare
 }
 
 EditorModel::~EditorModel() {
-    // The build thread first: a running build ends before the rest goes.
+    // The worker threads first: a running build or job ends before the rest goes.
     buildQueue_.reset();
+    jobQueue_.reset();
     rebuildWork_.reset();
     reverseTimer_.reset();
     meterTimer_.reset();
@@ -78,7 +84,7 @@ void EditorModel::raiseAlert(std::string title, std::string message) {
 void EditorModel::setProject(Project project) { publish(project_, withSequence(std::move(project)), &EditorModel::projectChanged); }
 void EditorModel::setFileURL(std::optional<std::filesystem::path> url) { publish(fileURL_, std::move(url), &EditorModel::fileURLChanged); }
 void EditorModel::setDirty(bool dirty) { publish(dirty_, dirty, &EditorModel::dirtyChanged); }
-void EditorModel::setSelection(ClipIDs selection) { publish(selection_, std::move(selection), &EditorModel::selectionChanged); }
+void EditorModel::setSelection(ClipSelection selection) { publish(selection_, std::move(selection), &EditorModel::selectionChanged); }
 void EditorModel::setPlayheadValue(std::int64_t frame) { publish(playhead_, frame, &EditorModel::playheadChanged); }
 void EditorModel::setMarkIn(std::optional<std::int64_t> frame) { publish(markIn_, frame, &EditorModel::markInChanged); }
 void EditorModel::setMarkOut(std::optional<std::int64_t> frame) { publish(markOut_, frame, &EditorModel::markOutChanged); }

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/ClipSelection.h"
 #include "editor/EditorHost.h"
 #include "editor/EditorScheduler.h"
 #include "editor/EditorTypes.h"
@@ -57,6 +58,15 @@ struct EditorServices {
     media::PlayerOptions playerOptions;          // both players
     PlaybackBuilder builder;                     // empty: CompositionBuilder::build
     std::shared_ptr<WorkQueue> buildQueue;       // empty: a SerialQueue "tavo.orvanel.build"
+    // The drivers' background jobs (beat detection, ...); tasks may run at the
+    // same time. Empty: a small pool of the controller's own.
+    std::shared_ptr<WorkQueue> jobQueue;
+};
+
+// A three-point edit's clips and the sequence frame they go to.
+struct ThreePointEdit {
+    std::vector<TrackItem> items;
+    std::int64_t point = 0;
 };
 
 class EditorModel final : public QObject {
@@ -84,7 +94,8 @@ public:
     const Project& project() const { return project_; }
     const std::optional<std::filesystem::path>& fileURL() const { return fileURL_; }
     bool dirty() const { return dirty_; }
-    const ClipIDs& selection() const { return selection_; }
+    // In the order the clips were selected (see ClipSelection).
+    const ClipSelection& selection() const { return selection_; }
     std::int64_t playhead() const { return playhead_; }          // frames of the active sequence
     std::optional<std::int64_t> markIn() const { return markIn_; }
     std::optional<std::int64_t> markOut() const { return markOut_; }  // exclusive
@@ -124,7 +135,7 @@ public:
     void setProject(Project project);
     void setFileURL(std::optional<std::filesystem::path> url);
     void setDirty(bool dirty);
-    void setSelection(ClipIDs selection);
+    void setSelection(ClipSelection selection);
     void setPlayheadValue(std::int64_t frame);  // the field alone; setPlayhead() is the action
     void setMarkIn(std::optional<std::int64_t> frame);
     void setMarkOut(std::optional<std::int64_t> frame);
@@ -251,6 +262,95 @@ public:
     // export, captions, voice-over, relink). Their background jobs post back
     // with scheduler().post(guarded(...)).
 
+    // ---- Placement edits (EditorPlacement.cpp) -----------------------------
+    // The clips that carry `item` from source frame `sourceIn` for `duration`
+    // frames: the picture for the target video track, then the sound for the
+    // target audio track (each target held to the last track of its kind),
+    // linked when both exist; starts 0.
+    std::vector<TrackItem> makeClips(const MediaItem& item, std::int64_t sourceIn, std::int64_t duration) const;
+    // What a three-point edit places and where, from the Source viewer's item
+    // and marks, the program marks and the playhead; none after the alert
+    // "Nothing to edit in".
+    std::optional<ThreePointEdit> threePointClips();
+    void insertEdit();     // "Insert"
+    void overwriteEdit();  // "Overwrite"
+    void appendEdit();     // "Append"
+    // The whole item at `at` (0 at least) by overwrite, on the given track
+    // indices or the targets: "Add “name”". Unknown ids do nothing.
+    void dropMedia(const Uuid& mediaID, std::int64_t at, std::optional<int> videoTrack = std::nullopt,
+                   std::optional<int> audioTrack = std::nullopt);
+    // A 2-second still of the focus video clip's frame under the playhead,
+    // inserted there: "Freeze Frame".
+    void freezeFrameAtPlayhead();
+
+    // ---- Clipboard, selection and deletion (EditorClipboard.cpp) ------------
+    void copySelection();                // clipboard and attribute source; status "Copied N clip(s)"
+    void paste();                        // "Paste" at the playhead, onto the tracks copied from
+    void selectAll();                    // every clip of the active sequence, no step
+    void deleteSelection(bool ripple);   // "Delete" / "Ripple Delete"; nothing selected: "Lift" / "Extract" In ... Out
+    void bladeAtPlayhead(bool allTracks);  // "Blade": every unlocked track, or the two target tracks
+    void closeGapAtPlayhead();           // "Close Gap" on every unlocked track
+    void pasteAttributes();              // "Paste Attributes" (pasteWhat) onto the selection
+
+    // ---- Transitions, split edits and nesting (EditorTransitions.cpp) -------
+    // A one-second transition at the cut of the target video track nearest the
+    // playhead ("Add " + the kind's name); the sound partner gets a crossfade.
+    void addTransition(TransitionKind kind);
+    // "J-Cut" / "L-Cut": rolls the sound cut in front of the first selected
+    // picture clip `frames` earlier (J) or later (L).
+    void splitEdit(bool jCut, std::int64_t frames);
+    // "Nest Clips": the selection becomes a new sequence "Nested N" shown by one
+    // nested clip; the selection is emptied.
+    void nestSelection();
+
+    // ---- Focus clips and clip settings (EditorClipSettings.cpp) -------------
+    // The selected clips of the active sequence, in selection order.
+    std::vector<Clip> selectedClips() const;
+    // The earliest selected clip, else the top-most video clip under the playhead.
+    std::optional<Clip> focusClip() const;
+    // A selected sound clip, else the sound partner of the first selected clip,
+    // else the clip under the playhead on the lowest audio track.
+    std::optional<Clip> focusAudioClip() const;
+    // A selected picture clip, else the top-most video clip under the playhead.
+    std::optional<Clip> focusVideoClip() const;
+    // Keys at the playhead on the focus sound clip: "Volume Keyframe" (dB),
+    // "Pan Keyframe" (-1 ... 1).
+    void addVolumeKey(double value);
+    void addPanKey(double value);
+    // "Change Speed": applies the given settings (rates held to 0.1 ... 16;
+    // rampTo: absent keeps the ramp, an empty value removes it) to the clip and
+    // its partners and ripple-trims its length to show the same source
+    // material. A clip left reversed asks for a reversed copy of its media.
+    void setSpeed(const Uuid& clipID, std::optional<double> rate = std::nullopt,
+                  std::optional<bool> reverse = std::nullopt, std::optional<bool> freeze = std::nullopt,
+                  std::optional<std::optional<double>> rampTo = std::nullopt);
+
+    // ---- Titles, colour clips, marks, markers and beats (EditorMarkers.cpp) --
+    void addTitle(TitleStyle style);  // "Add Lower Third", "Add Title", "Add End Credits (roll)"
+    void addColorClip();              // "Add Color Clip"
+    // The focused viewer's marks (no undo step); the other mark goes when In >= Out would result.
+    void markInPoint();
+    void markOutPoint();
+    void clearMarks();
+    void gotoEdit(bool next);  // the next (previous) edit point or marker
+    void addMarker();          // "Add Marker" at the playhead
+    void removeMarker(std::int64_t near);  // "Remove Marker": markers within one frame of `near`
+    void bladeAtMarkers();     // "Blade at Markers"
+    // Listens to the focus sound clip on the job queue and marks its beats
+    // ("Mark Beats") on the sequence it was started on.
+    void detectBeats();
+
+    // ---- Sequences and tracks (EditorSequences.cpp) -------------------------
+    void openSequence(const Uuid& sequenceID);  // no undo step
+    void newSequence(std::string name, std::int64_t width, std::int64_t height, FrameRate rate);  // "New Sequence"
+    void addTrack(TrackKind kind);             // "Add Track"
+    void removeEmptyTrack(TrackRef track);     // "Remove Track"; never the last of a kind
+
+    // ---- Proxy and reverse drivers -------------------------------------------
+    // Asks for a reversed copy of a movie so that reversed clips can play.
+    // (EditorReverseHook.cpp: does nothing until the reverse driver is in.)
+    void makeReversed(const Uuid& mediaID);
+
 Q_SIGNALS:
     // Before any published field changes.
     void willChange();
@@ -318,6 +418,18 @@ private:
     void startMeters();
     void retryScopes();
 
+    // EditorPlacement.cpp
+    void placeThreePoint(const std::string& name, bool insert);
+
+    // EditorClipSettings.cpp
+    // The selected clips of the active sequence with their tracks, in selection order.
+    std::vector<TrackItem> selectedItems() const;
+    void addKey(double value, bool volume);
+
+    // EditorMarkers.cpp
+    void placeGenerated(const std::string& name, TrackRef track, Clip clip);
+    void markBeats(const Uuid& sequenceID, std::int64_t clipStart, const std::vector<double>& seconds);
+
     // ---- Stored fields, in the controller's declaration order --------------
     Project project_;
     std::optional<std::filesystem::path> fileURL_;
@@ -325,7 +437,7 @@ private:
     History history_;
     std::string lastEditName_;
     Date lastEditTime_{-std::numeric_limits<double>::infinity()};  // the distant past
-    ClipIDs selection_;
+    ClipSelection selection_;
     std::int64_t playhead_ = 0;
     std::optional<std::int64_t> markIn_;
     std::optional<std::int64_t> markOut_;
@@ -381,6 +493,7 @@ private:
     std::shared_ptr<EditorHost> host_;
     std::shared_ptr<EditorScheduler> scheduler_;
     PlaybackBuilder builder_;
+    std::shared_ptr<WorkQueue> jobQueue_;
 };
 
 }  // namespace orv

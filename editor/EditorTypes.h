@@ -3,6 +3,7 @@
 // timeline tool, the viewer that transport commands act on, the sheet and the
 // alert the main view presents. Values; any thread.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,6 +53,11 @@ template <> struct EnumTexts<SheetKind> {
         {SheetKind::newSequence, "newSequence"}, {SheetKind::recovery, "recovery"},
         {SheetKind::pasteAttributes, "pasteAttributes"}, {SheetKind::relink, "relink"}, {SheetKind::about, "about"}}};
 };
+
+// The marker palette in its order: a Marker's `color` is an index into it
+// (the interface draws entry color mod 6).
+enum class MarkerColor : std::int64_t { yellow, red, green, cyan, orange, pink };
+constexpr std::int64_t markerColorIndex(MarkerColor color) { return static_cast<std::int64_t>(color); }
 
 // One alert: a title and a message, shown with a single "OK" button. A fresh
 // id makes two alerts with the same texts distinct.

@@ -1,7 +1,8 @@
 #pragma once
-// Where background work of the editor runs: WorkQueue, and SerialQueue, a
-// serial queue on one thread of its own. Destroying a SerialQueue drops the
-// tasks that have not started and waits for the running one to end.
+// Where background work of the editor runs: WorkQueue; SerialQueue, a serial
+// queue on one thread of its own; ConcurrentQueue, tasks side by side on a
+// few threads. Destroying either drops the tasks that have not started and
+// waits for the running ones to end.
 // Thread: `async` may be called from any thread.
 #include <condition_variable>
 #include <deque>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace orv {
 
@@ -39,6 +41,30 @@ private:
     std::deque<std::function<void()>> tasks_;
     bool stopping_ = false;
     std::thread worker_;
+};
+
+// Tasks start in the order they were queued and run side by side on up to
+// `threads` threads, made when first needed (an idle queue holds none).
+class ConcurrentQueue final : public WorkQueue {
+public:
+    ConcurrentQueue(std::string label, int threads);
+    ~ConcurrentQueue() override;
+    ConcurrentQueue(const ConcurrentQueue&) = delete;
+    ConcurrentQueue& operator=(const ConcurrentQueue&) = delete;
+
+    void async(std::function<void()> task) override;
+
+private:
+    void run();
+
+    std::string label_;
+    std::size_t maxThreads_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<std::function<void()>> tasks_;
+    std::size_t idle_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
 };
 
 }  // namespace orv

@@ -126,6 +126,7 @@ protected:
             services.builder = builder->function();
             services.buildQueue = buildQueue;
         }
+        if (manualJobs) services.jobQueue = jobQueue;
         model = std::make_unique<EditorModel>(std::move(project), std::move(services));
         return *model;
     }
@@ -147,6 +148,9 @@ protected:
     std::shared_ptr<media::ManualHostClock> clock = std::make_shared<media::ManualHostClock>();
     std::shared_ptr<RecordingBuilder> builder = std::make_shared<RecordingBuilder>();
     std::shared_ptr<ManualWorkQueue> buildQueue = std::make_shared<ManualWorkQueue>();
+    // The drivers' background jobs, run by hand; false: the controller's own threads.
+    bool manualJobs = true;
+    std::shared_ptr<ManualWorkQueue> jobQueue = std::make_shared<ManualWorkQueue>();
     std::unique_ptr<EditorModel> model;
 };
 
