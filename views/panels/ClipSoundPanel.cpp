@@ -8,7 +8,6 @@
 #include "chromekit/ChromeZoom.h"
 #include "editor/EditorModel.h"
 #include "views/panels/ClipSoundBindings.h"
-#include "views/panels/PanelActions.h"
 #include "views/panels/PanelKit.h"
 #include "widgets/PanelTitle.h"
 #include "widgets/PillButton.h"
@@ -65,7 +64,7 @@ ChromeKnob* ClipAudioPanel::compressorKnob(int index) const {
     return controls_ && index >= 0 && index < 3 ? controls_->comp[static_cast<std::size_t>(index)] : nullptr;
 }
 
-std::optional<Clip> ClipAudioPanel::focus() const { return PanelActions::focusAudioClip(model()); }
+std::optional<Clip> ClipAudioPanel::focus() const { return model().focusAudioClip(); }
 
 bool ClipAudioPanel::pageStale(const Clip&) const {
     return !(controls_ && controls_->rate == model().project().active().rate);
@@ -90,7 +89,7 @@ QWidget* ClipAudioPanel::makePage(const Clip& clip) {
     titleRow->addWidget(c.title, 1);
     c.markBeats = new PillButton(QStringLiteral("Mark Beats"), QStringLiteral("metronome"), false,
                                  QStringLiteral("Listen to this clip and put a marker on every beat"),
-                                 [&m] { PanelActions::detectBeats(m); });
+                                 [&m] { m.detectBeats(); });
     titleRow->addWidget(c.markBeats, 0, Qt::AlignVCenter);
 
     // 2. Volume, pan and the fades.
@@ -119,13 +118,13 @@ QWidget* ClipAudioPanel::makePage(const Clip& clip) {
                                       TextStyle{11, QFont::DemiBold, TextStyle::Design::rounded, 0}, ThemeRole::dim));
     c.keys[0] = new PillButton(QStringLiteral("Volume"), QStringLiteral("diamond.fill"), false,
                                QStringLiteral("Add a volume keyframe at the playhead (uses the Volume value)"),
-                               [&m] { PanelActions::addVolumeKey(m, 0); });
+                               [&m] { m.addVolumeKey(0); });
     c.keys[1] = new PillButton(QStringLiteral("Duck \u221212 dB"), QStringLiteral("arrow.down"), false,
                                QStringLiteral("Keyframe at \u221212 dB (dip music under speech)"),
-                               [&m] { PanelActions::addVolumeKey(m, -12); });
+                               [&m] { m.addVolumeKey(-12); });
     c.keys[2] = new PillButton(QStringLiteral("Pan"), QStringLiteral("diamond"), false,
                                QStringLiteral("Add a pan keyframe at the playhead (uses the Pan value)"),
-                               [&m, binding] { PanelActions::addPanKey(m, binding->settings().pan); });
+                               [&m, binding] { m.addPanKey(binding->settings().pan); });
     c.keys[3] = new PillButton(QStringLiteral("Clear"), QStringLiteral("trash"), false,
                                QStringLiteral("Remove all volume and pan keyframes"),
                                [binding] { binding->clearKeys(); });

@@ -11,7 +11,6 @@
 #include "views/panels/ColorWheel.h"
 #include "views/panels/CurveEditor.h"
 #include "views/panels/LUTLoading.h"
-#include "views/panels/PanelActions.h"
 #include "views/panels/PanelKit.h"
 #include "views/panels/PanelText.h"
 #include "widgets/PanelTitle.h"
@@ -63,7 +62,7 @@ void ColorControls::setCurveChannel(int channel) {
     controls_->curve->setTint(curveTint(channel));
 }
 
-std::optional<Clip> ColorControls::focus() const { return PanelActions::focusVideoClip(model()); }
+std::optional<Clip> ColorControls::focus() const { return model().focusVideoClip(); }
 
 QWidget* ColorControls::makePage(const Clip& clip) {
     controls_ = std::make_unique<Controls>();

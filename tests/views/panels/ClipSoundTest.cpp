@@ -9,7 +9,6 @@
 #include "chromekit/ChromeKnob.h"
 #include "views/panels/ClipSoundBindings.h"
 #include "views/panels/ClipSoundPanel.h"
-#include "views/panels/PanelActions.h"
 #include "views/panels/PanelKit.h"
 #include "widgets/PanelTitle.h"
 #include "widgets/PillButton.h"
@@ -146,8 +145,8 @@ TEST_F(ClipSoundBindingTest, keyframesAtThePlayhead) {
     EditorModel& m = makeBuilt(made.project);
     m.setSelection({made.music});
     m.setPlayheadValue(60);  // 10 frames into "Music"
-    PanelActions::addVolumeKey(m, 0);
-    PanelActions::addVolumeKey(m, -12);
+    m.addVolumeKey(0);
+    m.addVolumeKey(-12);
     ClipSoundBinding music(m, made.music);
     AudioFX a = music.settings();
     ASSERT_EQ(a.volumeKeys.keys.size(), 1u);
@@ -156,11 +155,11 @@ TEST_F(ClipSoundBindingTest, keyframesAtThePlayhead) {
     EXPECT_EQ(undoNames(), (std::vector<std::string>{"Volume Keyframe", "Volume Keyframe"}));
 
     m.setPlayheadValue(250);  // the clip's end: a key at frame = duration
-    PanelActions::addPanKey(m, 0.5);
+    m.addPanKey(0.5);
     m.setPlayheadValue(251);
-    PanelActions::addVolumeKey(m, 0);
+    m.addVolumeKey(0);
     m.setPlayheadValue(49);
-    PanelActions::addVolumeKey(m, 0);
+    m.addVolumeKey(0);
     a = music.settings();
     ASSERT_EQ(a.panKeys.keys.size(), 1u);
     EXPECT_EQ(a.panKeys.keys[0], (Keyframe{200, 0.5}));
