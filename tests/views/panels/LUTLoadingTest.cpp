@@ -103,7 +103,9 @@ TEST_F(LUTLoadingTest, aSameNamedFileIsReusedOnlyWithTheSameBytes) {
     EXPECT_EQ(m.seq().clip(made.picture)->grade->lutPath, second.string());
     EXPECT_EQ(readAll(luts() / "look.cube"), invert3D);  // the first copy is untouched
     EXPECT_EQ(readAll(second), identity1D);
-    EXPECT_EQ(*LUTLibrary::shared().lut(second.string()), LUT::parse(identity1D));
+    const auto cached = LUTLibrary::shared().lut(second.string());
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(*cached, LUT::parse(identity1D));
 
     const std::string third = "LUT_1D_SIZE 3\n0 0 0\n0.5 0.5 0.5\n1 1 1\n";
     load(m, made.picture, write("look.cube", third));
