@@ -133,7 +133,8 @@ QWidget* ColorControls::makePage(const Clip& clip) {
     header->addWidget(c.channels, 0, Qt::AlignVCenter);
 
     c.curve = new CurveEditor(binding->curve(curveChannel_), curveTint(curveChannel_));
-    setFixedPoints(c.curve, curveWidthPt, curveHeightPt);
+    const QSizeF curveSize = CurveEditor::sizeFor({curveWidthPt, curveHeightPt});
+    setFixedPoints(c.curve, curveSize.width(), curveSize.height());
     curves->addWidget(c.curve, 0, Qt::AlignLeft);
 
     QBoxLayout* lutRow = nullptr;

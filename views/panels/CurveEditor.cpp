@@ -28,9 +28,14 @@ void CurveEditor::setTint(QColor tint) {
     update();
 }
 
-QSize CurveEditor::sizeHint() const { return zoomedSize(this, {190, 140}); }
+QSize CurveEditor::sizeHint() const { return zoomedSize(this, sizeFor({190, 140})); }
 
-QSizeF CurveEditor::area() const { return rectInPoints(this).size(); }
+QSizeF CurveEditor::area() const {
+    const QSizeF whole = rectInPoints(this).size();
+    return {std::max(0.0, whole.width() - 2 * bleedPt), std::max(0.0, whole.height() - 2 * bleedPt)};
+}
+
+QPointF CurveEditor::inArea(QPointF widgetPos) const { return toPoints(this, widgetPos) - QPointF(bleedPt, bleedPt); }
 
 ToneCurve CurveEditor::curve() const { return curve_.get ? curve_.get() : ToneCurve{}; }
 
@@ -65,7 +70,9 @@ QMenu* CurveEditor::handleMenu(int index, QWidget* parent) {
 void CurveEditor::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = paintInPoints(p, this);
+    paintInPoints(p, this);
+    p.translate(bleedPt, bleedPt);
+    const QRectF r(QPointF(0, 0), area());
     const double w = r.width();
     const double h = r.height();
 
@@ -100,14 +107,14 @@ void CurveEditor::mousePressEvent(QMouseEvent* event) {
         event->ignore();
         return;
     }
-    pressedAt_ = toPoints(this, event->position());
+    pressedAt_ = inArea(event->position());
     drag_.end();
     if (auto points = drag_.move(curve().points, *pressedAt_, *pressedAt_, area())) write(std::move(*points));
 }
 
 void CurveEditor::mouseMoveEvent(QMouseEvent* event) {
     if (!pressedAt_) return;
-    if (auto points = drag_.move(curve().points, *pressedAt_, toPoints(this, event->position()), area()))
+    if (auto points = drag_.move(curve().points, *pressedAt_, inArea(event->position()), area()))
         write(std::move(*points));
 }
 
@@ -127,7 +134,7 @@ void CurveEditor::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CurveEditor::contextMenuEvent(QContextMenuEvent* event) {
-    const std::optional<int> index = handleAt(toPoints(this, event->pos()));
+    const std::optional<int> index = handleAt(inArea(event->pos()));
     if (!index) return;
     QMenu* menu = handleMenu(*index, this);
     menu->exec(event->globalPos());

@@ -5,7 +5,9 @@
 // the drag moves that point (CurveDrag); a double-click restores the neutral
 // curve; the context menu of a handle offers "Remove Point". Every write
 // hands over the whole point list. The owner calls update() (or setBinding)
-// after the bound curve changed elsewhere. Lengths in points. Main thread only.
+// after the bound curve changed elsewhere. The handles of points on the edge
+// reach over it, so the widget keeps a margin of `bleedPt` around the area;
+// every position below is in the area's own points. Main thread only.
 #include <QColor>
 #include <QWidget>
 
@@ -24,6 +26,10 @@ public:
     CurveEditor(Binding<ToneCurve> curve, QColor tint, QWidget* parent = nullptr);
 
     static constexpr double cornerPt = 8;
+    // Room for half a handle on every side of the area.
+    static constexpr double bleedPt = 5;
+    // The widget's size in points for an area of `area`.
+    static QSizeF sizeFor(QSizeF area) { return {area.width() + 2 * bleedPt, area.height() + 2 * bleedPt}; }
 
     void setBinding(Binding<ToneCurve> curve);
     void setTint(QColor tint);
@@ -49,6 +55,8 @@ protected:
 
 private:
     QSizeF area() const;
+    // A widget position in the area's points.
+    QPointF inArea(QPointF widgetPos) const;
     ToneCurve curve() const;
     void write(std::vector<CurvePoint> points);
 

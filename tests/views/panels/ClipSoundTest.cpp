@@ -15,14 +15,14 @@
 #include "widgets/SliderRow.h"
 #include "widgets/ThemedLabel.h"
 
-#include "tests/views/panels/PanelsTestSupport.h"
+#include "tests/views/panels/AudioColorTestSupport.h"
 
 namespace orv {
 namespace {
 
 using namespace ClipSoundRules;
-using panelstest::PanelTest;
-using panelstest::soundProject;
+using audiocolortest::PanelTest;
+using audiocolortest::soundProject;
 
 TEST(ClipSoundRules, valueTexts) {
     EXPECT_EQ(volumeText(-40), "-40.0 dB");

@@ -20,14 +20,14 @@
 #include "widgets/SliderRow.h"
 #include "widgets/ThemedLabel.h"
 
-#include "tests/views/panels/PanelsTestSupport.h"
+#include "tests/views/panels/AudioColorTestSupport.h"
 
 namespace orv {
 namespace {
 
 using namespace GradeRules;
-using panelstest::PanelTest;
-using panelstest::soundProject;
+using audiocolortest::PanelTest;
+using audiocolortest::soundProject;
 
 const KnobSpec& knobNamed(const char* title) {
     for (const KnobSpec& spec : primaryKnobs())
@@ -242,7 +242,7 @@ TEST_F(ColorWidgetTest, wheelClicksDragsAndDoubleClicks) {
     ASSERT_EQ(disc->size(), QSize(128, 128));
     QTest::mouseClick(disc, Qt::LeftButton, Qt::NoModifier, QPoint(120, 64));
     EXPECT_EQ(value.get(), (ColorWheel{1, 0, 0.4}));
-    panelstest::drag(disc, QPointF(64, 64), QPointF(64, 64 - 28));
+    audiocolortest::drag(disc, QPointF(64, 64), QPointF(64, 64 - 28));
     EXPECT_EQ(value.get(), (ColorWheel{0, 0.5, 0.4}));
     QTest::mouseDClick(disc, Qt::LeftButton, Qt::NoModifier, QPoint(100, 40));
     EXPECT_EQ(value.get(), (ColorWheel{0, 0, 0.4}));  // recentred, brightness kept
@@ -257,8 +257,8 @@ TEST_F(ColorWidgetTest, wheelClicksDragsAndDoubleClicks) {
 TEST_F(ColorWidgetTest, curveEditorGestures) {
     auto curve = Binding<ToneCurve>::holding(ToneCurve{});
     CurveEditor editor(curve, Qt::white);
-    editor.resize(190, 140);
-    QTest::mouseClick(&editor, Qt::LeftButton, Qt::NoModifier, QPoint(95, 70));  // a click adds a point and leaves it
+    editor.resize(200, 150);  // 190 x 140 and a margin of 5 for the handles on the edge
+    QTest::mouseClick(&editor, Qt::LeftButton, Qt::NoModifier, QPoint(100, 75));  // a click adds a point and leaves it
     EXPECT_EQ(curve.get().points, (std::vector<CurvePoint>{{0, 0}, {0.5, 0.5}, {1, 1}}));
     EXPECT_FALSE(editor.drag().dragIndex());
     ASSERT_EQ(editor.handleAt({95, 70}), 1);
@@ -301,7 +301,7 @@ TEST_F(ColorWidgetTest, panelFollowsTheFocusVideoClip) {
     EXPECT_EQ(panel.curveChannel(), 1);
     EXPECT_EQ(panel.curveEditor()->tint(), curveTint(1));
     EXPECT_EQ(undoNames().size(), steps);
-    QTest::mouseClick(panel.curveEditor(), Qt::LeftButton, Qt::NoModifier, QPoint(95, 70));
+    QTest::mouseClick(panel.curveEditor(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 75));
     EXPECT_EQ(m.seq().clip(made.picture)->grade->red.points.size(), 3u);
     EXPECT_EQ(m.seq().clip(made.picture)->grade->master, ToneCurve{});
     EXPECT_EQ(undoNames().back(), "Curve");

@@ -5,12 +5,12 @@
 
 #include "views/panels/ColorScopeRefresh.h"
 
-#include "tests/views/panels/PanelsTestSupport.h"
+#include "tests/views/panels/AudioColorTestSupport.h"
 
 namespace orv {
 namespace {
 
-class ScopeRefreshTest : public panelstest::PanelTest {
+class ScopeRefreshTest : public audiocolortest::PanelTest {
 protected:
     ColorScopeRefresh::Measure counter() {
         return [this](EditorModel&) { ++measured; };

@@ -12,14 +12,14 @@
 #include "views/panels/ColorGradeBindings.h"
 #include "views/panels/LUTLoading.h"
 
-#include "tests/views/panels/PanelsTestSupport.h"
+#include "tests/views/panels/AudioColorTestSupport.h"
 
 namespace orv {
 namespace {
 
 namespace fs = std::filesystem;
-using panelstest::PanelTest;
-using panelstest::soundProject;
+using audiocolortest::PanelTest;
+using audiocolortest::soundProject;
 
 const std::string invert3D =
     "TITLE \"Invert\"\nLUT_3D_SIZE 2\n1 1 1\n0 1 1\n1 0 1\n0 0 1\n1 1 0\n0 1 0\n1 0 0\n0 0 0\n";

@@ -17,13 +17,13 @@
 #include "widgets/OrbButton.h"
 #include "widgets/ThemedLabel.h"
 
-#include "tests/views/panels/PanelsTestSupport.h"
+#include "tests/views/panels/AudioColorTestSupport.h"
 
 namespace orv {
 namespace {
 
 using namespace MixerRules;
-using panelstest::PanelTest;
+using audiocolortest::PanelTest;
 
 TEST(MixerRules, meterFillSpansMinusSixtyToPlusSixDecibels) {
     struct Case {
@@ -150,7 +150,7 @@ TEST_F(MixerWidgetTest, draggingAFaderRecordsOneTrackVolumeWithoutARebuild) {
     strip.show();
     ChromeFader* fader = strip.fader();
     ASSERT_EQ(fader->size(), QSize(34, 220));
-    panelstest::drag(fader, QPointF(17, 150), QPointF(17, 40), 12);
+    audiocolortest::drag(fader, QPointF(17, 150), QPointF(17, 40), 12);
     const double level = m.project().active().audio[1].volumeDB;
     EXPECT_GT(level, 0);
     EXPECT_DOUBLE_EQ(fader->value(), level);

@@ -15,7 +15,7 @@
 #include "tests/editor/EditorTestSupport.h"
 #include "widgets/TAVOSettings.h"
 
-namespace orv::panelstest {
+namespace orv::audiocolortest {
 
 inline void ensureWidgetsApplication() {
     if (QCoreApplication::instance()) return;
@@ -97,4 +97,4 @@ inline void drag(QWidget* w, QPointF from, QPointF to, int steps = 8) {
     mouse(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
 }
 
-}  // namespace orv::panelstest
+}  // namespace orv::audiocolortest

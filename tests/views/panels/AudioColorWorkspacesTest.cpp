@@ -9,10 +9,13 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <thread>
 
 #include "chromekit/ChromeZoom.h"
 #include "model/AppFolders.h"
+#include "views/panels/AudioColorRegistration.h"
 #include "views/panels/AudioWorkspace.h"
 #include "views/panels/ColorControls.h"
 #include "views/panels/ColorWorkspace.h"
@@ -21,14 +24,14 @@
 #include "widgets/TAVOThemeRoot.h"
 #include "widgets/TAZoomHost.h"
 
-#include "tests/views/panels/PanelsTestSupport.h"
+#include "tests/views/panels/AudioColorTestSupport.h"
 
 namespace orv {
 namespace {
 
 namespace fs = std::filesystem;
-using panelstest::PanelTest;
-using panelstest::soundProject;
+using audiocolortest::PanelTest;
+using audiocolortest::soundProject;
 
 const std::string invert3D = "TITLE \"Invert\"\nLUT_3D_SIZE 2\n1 1 1\n0 1 1\n1 0 1\n0 0 1\n1 1 0\n0 1 0\n1 0 0\n0 0 0\n";
 
@@ -37,7 +40,7 @@ int peakBin(const std::vector<std::uint32_t>& histogram) {
     return static_cast<int>(std::max_element(histogram.begin(), histogram.end()) - histogram.begin());
 }
 
-class WorkspacesTest : public PanelTest {
+class AudioColorWorkspacesTest : public PanelTest {
 protected:
     void SetUp() override {
         PanelTest::SetUp();
@@ -64,7 +67,7 @@ protected:
     QTemporaryDir folder_;
 };
 
-TEST_F(WorkspacesTest, aCubeFromAFileGradesTheProgramFrame) {
+TEST_F(AudioColorWorkspacesTest, aCubeFromAFileGradesTheProgramFrame) {
     auto made = soundProject();
     OrvSequence& s = made.project.active();
     s.width = 160;
@@ -94,7 +97,7 @@ TEST_F(WorkspacesTest, aCubeFromAFileGradesTheProgramFrame) {
 
 // A project for looking at: three graded and plain picture clips, sound on
 // every audio track with settings, levels on the meters, a LUT on the shot.
-Project galleryProject(const panelstest::SoundProject& made, const fs::path& lut) {
+Project galleryProject(const audiocolortest::SoundProject& made, const fs::path& lut) {
     Project project = made.project;
     OrvSequence& s = project.active();
     Clip& shot = s.video[0].clips.mut(0);
@@ -131,7 +134,7 @@ Project galleryProject(const panelstest::SoundProject& made, const fs::path& lut
     return project;
 }
 
-TEST_F(WorkspacesTest, workspacesInTwoThemesAtTwoZooms) {
+TEST_F(AudioColorWorkspacesTest, workspacesInTwoThemesAtTwoZooms) {
     const auto made = soundProject();
     const fs::path lut = AppFolders::sub("LUTs") / "Teal Orange.cube";
     std::ofstream(lut, std::ios::binary) << invert3D;
@@ -181,6 +184,17 @@ TEST_F(WorkspacesTest, workspacesInTwoThemesAtTwoZooms) {
             }
         }
     }
+}
+
+TEST_F(AudioColorWorkspacesTest, registrationPlugsBothWorkspaces) {
+    EditorModel& m = make(soundProject().project);
+    std::map<Workspace, WorkspaceFactory> plugged;
+    registerAudioAndColorWorkspaces([&](Workspace w, WorkspaceFactory f) { plugged[w] = std::move(f); });
+    ASSERT_EQ(plugged.size(), 2u);
+    const std::unique_ptr<QWidget> audio(plugged.at(Workspace::audio)(m));
+    const std::unique_ptr<QWidget> color(plugged.at(Workspace::color)(m));
+    EXPECT_TRUE(dynamic_cast<AudioWorkspace*>(audio.get()));
+    EXPECT_TRUE(dynamic_cast<ColorWorkspace*>(color.get()));
 }
 
 }  // namespace
