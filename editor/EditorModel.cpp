@@ -33,7 +33,7 @@ EditorModel::EditorModel(Project project, EditorServices services, QObject* pare
       player_(std::make_unique<media::Player>(services.playerOptions)),
       sourcePlayer_(std::make_unique<media::Player>(services.playerOptions)),
       buildQueue_(services.buildQueue ? std::move(services.buildQueue)
-                                       : std::shared_ptr<WorkQueue>(std::make_shared<SerialQueue>("tavo.orvanel.build"))),
+                                       : std::shared_ptr<WorkQueue>(std::make_shared<SerialWorkQueue>("tavo.orvanel.build"))),
       videoOutput_(std::make_shared<media::PlayerItemVideoOutput>()),
       host_(services.host ? std::move(services.host) : std::make_shared<HeadlessHost>()),
       scheduler_(services.scheduler ? std::move(services.scheduler) : std::make_shared<QtScheduler>()),

@@ -57,7 +57,7 @@ struct EditorServices {
     std::shared_ptr<EditorScheduler> scheduler;  // empty: QtScheduler
     media::PlayerOptions playerOptions;          // both players
     PlaybackBuilder builder;                     // empty: CompositionBuilder::build
-    std::shared_ptr<WorkQueue> buildQueue;       // empty: a SerialQueue "tavo.orvanel.build"
+    std::shared_ptr<WorkQueue> buildQueue;       // empty: a SerialWorkQueue "tavo.orvanel.build"
     // The drivers' background jobs (beat detection, ...); tasks may run at the
     // same time. Empty: a small pool of the controller's own.
     std::shared_ptr<WorkQueue> jobQueue;

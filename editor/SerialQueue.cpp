@@ -1,49 +1,9 @@
 #include "editor/SerialQueue.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <utility>
 
 namespace orv {
-
-SerialQueue::SerialQueue(std::string label) : label_(std::move(label)) {
-    worker_ = std::thread([this] { run(); });
-    pthread_setname_np(worker_.native_handle(), label_.substr(0, 15).c_str());
-}
-
-SerialQueue::~SerialQueue() {
-    {
-        std::lock_guard guard(lock_);
-        stopping_ = true;
-        tasks_.clear();
-    }
-    changed_.notify_all();
-    worker_.join();
-}
-
-void SerialQueue::async(std::function<void()> task) {
-    {
-        std::lock_guard guard(lock_);
-        if (stopping_) return;
-        tasks_.push_back(std::move(task));
-    }
-    changed_.notify_one();
-}
-
-void SerialQueue::run() {
-    for (;;) {
-        std::function<void()> task;
-        {
-            std::unique_lock guard(lock_);
-            changed_.wait(guard, [this] { return stopping_ || !tasks_.empty(); });
-            if (stopping_) return;
-            task = std::move(tasks_.front());
-            tasks_.pop_front();
-        }
-        task();
-    }
-}
 
 ConcurrentQueue::ConcurrentQueue(std::string label, int threads)
     : label_(std::move(label)), maxThreads_(static_cast<std::size_t>(std::max(threads, 1))) {}
@@ -64,15 +24,13 @@ void ConcurrentQueue::async(std::function<void()> task) {
         if (stopping_) return;
         tasks_.push_back(std::move(task));
         // Every thread busy: one more, up to the limit; otherwise an idle one takes it.
-        if (idle_ < tasks_.size() && workers_.size() < maxThreads_) {
-            workers_.emplace_back([this] { run(); });
-            pthread_setname_np(workers_.back().native_handle(), label_.substr(0, 15).c_str());
-        }
+        if (idle_ < tasks_.size() && workers_.size() < maxThreads_) workers_.emplace_back([this] { run(); });
     }
     changed_.notify_one();
 }
 
 void ConcurrentQueue::run() {
+    nameThisThread(label_);
     for (;;) {
         std::function<void()> task;
         {
@@ -84,7 +42,11 @@ void ConcurrentQueue::run() {
             task = std::move(tasks_.front());
             tasks_.pop_front();
         }
-        task();
+        try {
+            task();
+        } catch (...) {
+            // A job reports its own failures; one that throws past them is dropped.
+        }
     }
 }
 

@@ -1,46 +1,50 @@
 #pragma once
-// Where background work of the editor runs: WorkQueue; SerialQueue, a serial
-// queue on one thread of its own; ConcurrentQueue, tasks side by side on a
-// few threads. Destroying either drops the tasks that have not started and
-// waits for the running ones to end.
+// Where background work of the editor runs: WorkQueue; SerialWorkQueue, a
+// serial queue on one thread of its own (the delivery services' SerialQueue);
+// ConcurrentQueue, tasks side by side on a few threads. Destroying either
+// drops the tasks that have not started and waits for the running ones to end.
 // Thread: `async` may be called from any thread.
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/delivery/WorkQueue.h"
+
 namespace orv {
 
-// Tasks run one at a time, in the order they were queued.
+// Somewhere to run tasks off the main thread.
 class WorkQueue {
 public:
     virtual ~WorkQueue() = default;
     virtual void async(std::function<void()> task) = 0;
 };
 
-class SerialQueue final : public WorkQueue {
+// Tasks run one at a time, in the order they were queued.
+class SerialWorkQueue final : public WorkQueue {
 public:
     // `label` names the thread (as far as the system allows: 15 characters).
-    explicit SerialQueue(std::string label);
-    ~SerialQueue() override;
-    SerialQueue(const SerialQueue&) = delete;
-    SerialQueue& operator=(const SerialQueue&) = delete;
+    explicit SerialWorkQueue(std::string label) : queue_(std::move(label)) {}
+    // Tasks still queued are skipped; the running one ends first.
+    ~SerialWorkQueue() override { dropped_->store(true); }
+    SerialWorkQueue(const SerialWorkQueue&) = delete;
+    SerialWorkQueue& operator=(const SerialWorkQueue&) = delete;
 
-    void async(std::function<void()> task) override;
-    const std::string& label() const { return label_; }
+    void async(std::function<void()> task) override {
+        queue_.async([dropped = dropped_, task = std::move(task)] {
+            if (!dropped->load()) task();
+        });
+    }
+    const std::string& label() const { return queue_.label(); }
 
 private:
-    void run();
-
-    std::string label_;
-    std::mutex lock_;
-    std::condition_variable changed_;
-    std::deque<std::function<void()>> tasks_;
-    bool stopping_ = false;
-    std::thread worker_;
+    std::shared_ptr<std::atomic<bool>> dropped_ = std::make_shared<std::atomic<bool>>(false);
+    SerialQueue queue_;  // destroyed (joined) first
 };
 
 // Tasks start in the order they were queued and run side by side on up to

@@ -1,8 +1,10 @@
 #include "shell/KitIdentity.h"
 
+#include "widgets/TAVOKitHost.h"
+
 namespace orv {
 
-QUrl makerWebsite() { return QUrl(QStringLiteral("https://tavo.online")); }
+QUrl makerWebsite() { return TAVOKitHost::creditURL(); }
 
 KitIdentity orvanelIdentity() { return {QStringLiteral("TAVO Orvanel"), makerWebsite()}; }
 

@@ -13,7 +13,7 @@ struct KitIdentity {
     friend bool operator==(const KitIdentity&, const KitIdentity&) = default;
 };
 
-// The maker's website: "https://tavo.online".
+// The maker's website: TAVOKitHost::creditURL(), "https://tavo.online".
 QUrl makerWebsite();
 
 // This program: "TAVO Orvanel" and the maker's website.

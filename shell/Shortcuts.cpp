@@ -53,6 +53,8 @@ QList<Shortcut> makeTable() {
         menu(A::saveProject, "saveProject", {k(ctrl, Qt::Key_S)}, "⌘S"),
         menu(A::saveProjectAs, "saveProjectAs", {k(ctrl | shift, Qt::Key_S)}, "⇧⌘S"),
         menu(A::exportDeliver, "exportDeliver", {k(ctrl, Qt::Key_E)}, "⌘E"),
+        // File ▸ Quit: where Linux applications keep it (the Mac has it in the application menu).
+        menu(A::quit, "quit", {k(ctrl, Qt::Key_Q)}, "⌘Q"),
 
         menu(A::undo, "undo", {k(ctrl, Qt::Key_Z)}, "⌘Z"),
         menu(A::redo, "redo", {k(ctrl | shift, Qt::Key_Z)}, "⇧⌘Z"),

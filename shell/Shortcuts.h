@@ -21,7 +21,7 @@ namespace orv {
 
 enum class KeyAction {
     // File menu
-    newProject, newSequence, openProject, importMedia, saveProject, saveProjectAs, exportDeliver,
+    newProject, newSequence, openProject, importMedia, saveProject, saveProjectAs, exportDeliver, quit,
     // Edit menu
     undo, redo, cut, copy, paste, pasteAttributes, selectAll,
     // Clip menu

@@ -176,7 +176,7 @@ TEST(OrvHelpTopics, NoMacWordsKeysOrPromptsInAnyBody) {
 TEST(OrvHelpTopics, EveryKeyOfTheTableIsInTheHelp) {
     // Not named anywhere by the manual: keys it leaves to the menus themselves
     // or covers in a range ("Ctrl+1 – Ctrl+5", "Shift for ten").
-    const QList<KeyAction> unnamed{KeyAction::saveProjectAs, KeyAction::selectAll, KeyAction::help,
+    const QList<KeyAction> unnamed{KeyAction::saveProjectAs, KeyAction::selectAll, KeyAction::help, KeyAction::quit,
                                    KeyAction::workspace2,    KeyAction::workspace3, KeyAction::workspace4,
                                    KeyAction::stepBack10,    KeyAction::stepForward10};
     const QString text = helpText(all24());

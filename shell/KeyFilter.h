@@ -1,0 +1,50 @@
+#pragma once
+// KeyFilter: the main view's key monitor. Installed on the application, it
+// sees every key press of every window before the focused control does,
+// asks decideKey (KeyRules.h) with the four gates and runs the editor
+// command, swallowing the press; anything else passes on unchanged. While a
+// text field is being edited, the six text commands (Ctrl+Z …) go to the
+// field when it takes them and to the menus when it declines them.
+// Main thread only; the controller outlives the filter.
+#include <QObject>
+
+#include <functional>
+
+#include "shell/KeyRules.h"
+
+class QKeyEvent;
+
+namespace orv {
+
+class EditorModel;
+
+class KeyFilter : public QObject {
+    Q_OBJECT
+public:
+    explicit KeyFilter(EditorModel& m, QObject* parent = nullptr);
+    ~KeyFilter() override;
+
+    // Installs on the application (once); uninstalls.
+    void install();
+    void remove();
+    bool installed() const { return installed_; }
+
+    // The gates as they stand now.
+    KeyGates currentGates() const;
+    // What the monitor does with a key press: true when it handled it.
+    bool handleKey(const QKeyEvent& event);
+
+    // Runs the decided commands (performKey unless replaced; tests record them).
+    using Performer = std::function<void(EditorModel&, const KeyCommand&)>;
+    void setPerformer(Performer perform) { perform_ = std::move(perform); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    EditorModel& m_;
+    Performer perform_ = performKey;
+    bool installed_ = false;
+};
+
+}  // namespace orv

@@ -1,0 +1,63 @@
+#include "shell/OrvAppDelegate.h"
+
+#include <QDir>
+#include <QPointer>
+
+#include "editor/EditorModel.h"
+#include "model/Autosave.h"
+#include "shell/ShellActions.h"
+
+namespace orv {
+
+OrvAppDelegate::OrvAppDelegate(LaunchPlan plan, ScreenshotStarter screenshots, QObject* parent)
+    : QObject(parent), plan_(std::move(plan)), screenshots_(std::move(screenshots)) {}
+
+void OrvAppDelegate::didFinishLaunching() {
+    crashedBefore_ = Autosave::beginSession();
+    EditorModel* m = EditorModel::shared();
+    if (m) {
+        shellactions::startAutosave(*m, autosaveSeconds);
+        if (crashedBefore_ && !Autosave::pending().empty()) {
+            QPointer<EditorModel> model(m);
+            m->scheduler().after(recoveryDelaySeconds, [model] {
+                if (model) model->setSheet(SheetKind::recovery);
+            });
+        }
+    }
+    if (plan_.screenshot && screenshots_)
+        screenshotStarted_ = screenshots_(plan_.screenshot->output, plan_.screenshot->args);
+    if (!plan_.files.isEmpty()) {
+        QStringList absolute;
+        for (const QString& f : plan_.files) absolute << QDir::current().absoluteFilePath(f);
+        openFiles(absolute);
+    }
+}
+
+bool OrvAppDelegate::shouldTerminate() {
+    if (screenshotStarted_) {
+        Autosave::endSession();
+        return true;
+    }
+    EditorModel* m = EditorModel::shared();
+    if (!m) return true;
+    return shellactions::shouldQuit(*m);
+}
+
+void OrvAppDelegate::openFiles(const QStringList& paths) {
+    EditorModel* m = EditorModel::shared();
+    if (!m) return;
+    QPointer<EditorModel> model(m);
+    m->scheduler().post([model, paths] {
+        if (!model) return;
+        const OpenedFiles files = sortOpenedFiles(paths);
+        if (files.project && shellactions::confirmDiscard(*model))
+            shellactions::open(*model, std::filesystem::path(files.project->toStdString()));
+        if (!files.imports.isEmpty()) {
+            std::vector<std::filesystem::path> imports;
+            for (const QString& f : files.imports) imports.emplace_back(f.toStdString());
+            shellactions::importFiles(*model, std::move(imports));
+        }
+    });
+}
+
+}  // namespace orv

@@ -1,0 +1,147 @@
+#include <QAction>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "shell/KeyFilter.h"
+#include "tests/shell/ShellTestSupport.h"
+
+namespace orv {
+namespace {
+
+// A window with a text field and a plain focusable area that records the
+// key presses it receives.
+class KeyTarget : public QWidget {
+public:
+    KeyTarget() { setFocusPolicy(Qt::StrongFocus); }
+    QList<int> received;
+
+protected:
+    // Modifier keys pressed on their own are not what the tests look at.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() != Qt::Key_Shift && event->key() != Qt::Key_Control && event->key() != Qt::Key_Meta &&
+            event->key() != Qt::Key_Alt)
+            received.append(event->key());
+    }
+};
+
+class KeyFilterTest : public shelltest::ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        EditorModel& m = makeBuilt();
+        filter = std::make_unique<KeyFilter>(m);
+        filter->install();
+        window = std::make_unique<QWidget>();
+        auto* column = new QVBoxLayout(window.get());
+        field = new QLineEdit;
+        target = new KeyTarget;
+        column->addWidget(field);
+        column->addWidget(target);
+        window->resize(300, 200);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        target->setFocus();
+    }
+    void TearDown() override {
+        filter.reset();
+        window.reset();
+        ShellTest::TearDown();
+    }
+
+    std::unique_ptr<QWidget> window;
+    QLineEdit* field = nullptr;
+    KeyTarget* target = nullptr;
+    std::unique_ptr<KeyFilter> filter;
+};
+
+TEST_F(KeyFilterTest, PlainKeysDriveTheControllerAndAreSwallowed) {
+    EditorModel& m = *model;
+    QTest::keyClick(target, Qt::Key_B);
+    EXPECT_EQ(m.tool(), Tool::blade);
+    QTest::keyClick(target, Qt::Key_S);
+    EXPECT_FALSE(m.snapping());
+    EXPECT_EQ(m.status(), "Snapping off");
+    QTest::keyClick(target, Qt::Key_S);
+    EXPECT_TRUE(m.snapping());
+    EXPECT_EQ(m.status(), "Snapping on");
+    QTest::keyClick(target, Qt::Key_End);
+    EXPECT_EQ(m.playhead(), 100);
+    QTest::keyClick(target, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(m.playhead(), 90);
+    QTest::keyClick(target, Qt::Key_Home);
+    EXPECT_EQ(m.playhead(), 0);
+    QTest::keyClick(target, Qt::Key_Equal);
+    EXPECT_DOUBLE_EQ(m.pixelsPerFrame(), 4.2);
+    QTest::keyClick(target, Qt::Key_Z, Qt::ShiftModifier);
+    EXPECT_DOUBLE_EQ(m.pixelsPerFrame(), 13);  // 1300 points over 100 frames
+    QTest::keyClick(target, Qt::Key_T, Qt::ShiftModifier);
+    EXPECT_EQ(m.tool(), Tool::trim);
+    EXPECT_TRUE(target->received.isEmpty());
+}
+
+TEST_F(KeyFilterTest, TextFieldsTypeTheKeys) {
+    field->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    std::vector<KeyCommand> performed;
+    filter->setPerformer([&](EditorModel&, const KeyCommand& c) { performed.push_back(c); });
+    QTest::keyClicks(field, QStringLiteral("j k"));
+    EXPECT_EQ(field->text(), QStringLiteral("j k"));
+    EXPECT_TRUE(performed.empty());
+}
+
+TEST_F(KeyFilterTest, NoSingleKeyActsWhileASheetOrAModalWindowIsOpen) {
+    std::vector<KeyCommand> performed;
+    filter->setPerformer([&](EditorModel&, const KeyCommand& c) { performed.push_back(c); });
+    model->setSheet(SheetKind::recovery);
+    QTest::keyClick(target, Qt::Key_Space);
+    EXPECT_TRUE(performed.empty());
+    EXPECT_EQ(target->received, QList<int>{Qt::Key_Space});
+    model->setSheet(std::nullopt);
+
+    QDialog dialog(window.get());
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.open();
+    QTest::keyClick(target, Qt::Key_J);
+    EXPECT_TRUE(performed.empty());
+    dialog.close();
+    QTest::keyClick(target, Qt::Key_J);
+    EXPECT_EQ(performed.size(), 1u);
+}
+
+TEST_F(KeyFilterTest, CtrlAndMetaShortcutsPassOnToTheMenus) {
+    std::vector<KeyCommand> performed;
+    filter->setPerformer([&](EditorModel&, const KeyCommand& c) { performed.push_back(c); });
+    QAction blade(window.get());
+    blade.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    window->addAction(&blade);
+    int triggered = 0;
+    QObject::connect(&blade, &QAction::triggered, [&] { ++triggered; });
+    QTest::keyClick(target, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(triggered, 1);
+    QTest::keyClick(target, Qt::Key_K, Qt::MetaModifier);
+    EXPECT_TRUE(performed.empty());
+    EXPECT_EQ(target->received, QList<int>{Qt::Key_K});
+}
+
+TEST_F(KeyFilterTest, TextCommandsGoToTheFieldUnlessItDeclines) {
+    QAction undo(window.get());
+    undo.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    undo.setShortcutContext(Qt::ApplicationShortcut);
+    window->addAction(&undo);
+    int timelineUndos = 0;
+    QObject::connect(&undo, &QAction::triggered, [&] { ++timelineUndos; });
+    field->setFocus();
+    // Nothing typed yet: the field has nothing to undo, so the menu's Undo runs.
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(timelineUndos, 1);
+    QTest::keyClicks(field, QStringLiteral("abc"));
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(timelineUndos, 1);
+    EXPECT_EQ(field->text(), QString());
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,155 @@
+// A tiny X client for the end-to-end test: starts a program (an argument
+// list, never a shell), waits for its top-level window with the given title
+// to be shown, optionally for a file to appear, then asks the window to close
+// as a window manager's close button does (WM_DELETE_WINDOW) and waits for
+// the program to end. Exits with the program's status, or 90+ when the
+// window never showed (91), the file never came (92), the program did not end
+// (93) or could not start (94); 2 without a display or with bad arguments.
+//
+//   orvanel_xdriver TITLE SECONDS [--after FILE] -- PROGRAM [ARGS...]
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string titleOf(Display* d, Window w) {
+    const Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(d, w, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) == Success &&
+        data) {
+        title.assign(reinterpret_cast<char*>(data), count);
+        XFree(data);
+        return title;
+    }
+    char* name = nullptr;
+    if (XFetchName(d, w, &name) && name) {
+        title = name;
+        XFree(name);
+    }
+    return title;
+}
+
+// A shown top-level window (a child of the root) with exactly this title.
+Window findWindow(Display* d, const std::string& title) {
+    Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(d, root, &root, &parent, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(d, children[i], &attributes) && attributes.map_state == IsViewable &&
+            titleOf(d, children[i]) == title)
+            found = children[i];
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+bool exists(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+// The child's exit status once it has ended (-1 after a signal); none while it runs.
+std::optional<int> ended(pid_t child) {
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) != child) return std::nullopt;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int giveUp(pid_t child, int code, const char* why) {
+    std::fprintf(stderr, "xdriver: %s\n", why);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 5) return 2;
+    const std::string title = argv[1];
+    const auto limit = std::chrono::seconds(std::atoi(argv[2]));
+    std::string after;
+    int at = 3;
+    if (std::strcmp(argv[at], "--after") == 0 && at + 1 < argc) {
+        after = argv[at + 1];
+        at += 2;
+    }
+    if (at >= argc || std::strcmp(argv[at], "--") != 0 || at + 1 >= argc) return 2;
+    char** program = argv + at + 1;
+
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "xdriver: no display\n");
+        return 2;
+    }
+    pid_t child = 0;
+    if (posix_spawn(&child, program[0], nullptr, nullptr, program, environ) != 0) return 94;
+    const auto deadline = Clock::now() + limit;
+
+    Window window = 0;
+    while (!window) {
+        if (const auto status = ended(child)) {
+            std::fprintf(stderr, "xdriver: the program ended (%d) before showing its window\n", *status);
+            return 91;
+        }
+        if (Clock::now() > deadline) return giveUp(child, 91, "the window never showed");
+        window = findWindow(display, title);
+        if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::printf("shown: %s\n", title.c_str());
+    std::fflush(stdout);
+
+    while (!after.empty() && !exists(after)) {
+        if (Clock::now() > deadline) return giveUp(child, 92, "the awaited file never appeared");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+
+    XEvent close;
+    std::memset(&close, 0, sizeof close);
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &close);
+    XFlush(display);
+    std::printf("asked to close\n");
+    std::fflush(stdout);
+
+    while (true) {
+        if (const auto status = ended(child)) {
+            std::printf("ended: %d\n", *status);
+            XCloseDisplay(display);
+            return *status < 0 ? 93 : *status;
+        }
+        if (Clock::now() > deadline) return giveUp(child, 93, "the program did not end");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
