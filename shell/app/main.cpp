@@ -8,6 +8,7 @@
 #include "shell/CommandLine.h"
 #include "shell/OrvanelApp.h"
 #include "shell/app/ToolModes.h"
+#include "views/panels/AudioColorRegistration.h"
 
 namespace {
 
@@ -44,5 +45,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // Views plug themselves into the workspaces here, one registration call each
     // (WorkspaceRegistry::plug / plugPanel in shell/Workspaces.h).
+    registerAudioAndColorWorkspaces();
     return OrvanelApp::run(app, planLaunch(QCoreApplication::arguments()), ToolModes::startScreenshots);
 }

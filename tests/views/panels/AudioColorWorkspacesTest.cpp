@@ -9,12 +9,12 @@
 
 #include <chrono>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <thread>
 
 #include "chromekit/ChromeZoom.h"
 #include "model/AppFolders.h"
+#include "shell/Workspaces.h"
 #include "views/panels/AudioColorRegistration.h"
 #include "views/panels/AudioWorkspace.h"
 #include "views/panels/ColorControls.h"
@@ -188,13 +188,17 @@ TEST_F(AudioColorWorkspacesTest, workspacesInTwoThemesAtTwoZooms) {
 
 TEST_F(AudioColorWorkspacesTest, registrationPlugsBothWorkspaces) {
     EditorModel& m = make(soundProject().project);
-    std::map<Workspace, WorkspaceFactory> plugged;
-    registerAudioAndColorWorkspaces([&](Workspace w, WorkspaceFactory f) { plugged[w] = std::move(f); });
-    ASSERT_EQ(plugged.size(), 2u);
-    const std::unique_ptr<QWidget> audio(plugged.at(Workspace::audio)(m));
-    const std::unique_ptr<QWidget> color(plugged.at(Workspace::color)(m));
+    WorkspaceRegistry::clear();
+    registerAudioAndColorWorkspaces();
+    EXPECT_FALSE(WorkspaceRegistry::isPlugged(Workspace::edit));
+    ASSERT_TRUE(WorkspaceRegistry::isPlugged(Workspace::audio));
+    ASSERT_TRUE(WorkspaceRegistry::isPlugged(Workspace::color));
+    const auto& factories = WorkspaceRegistry::workspaceFactories();
+    const std::unique_ptr<QWidget> audio(factories[static_cast<std::size_t>(Workspace::audio)](m));
+    const std::unique_ptr<QWidget> color(factories[static_cast<std::size_t>(Workspace::color)](m));
     EXPECT_TRUE(dynamic_cast<AudioWorkspace*>(audio.get()));
     EXPECT_TRUE(dynamic_cast<ColorWorkspace*>(color.get()));
+    WorkspaceRegistry::clear();
 }
 
 }  // namespace
