@@ -19,10 +19,6 @@ using tapaint::TextStyle;
 
 namespace {
 
-// Starts or stops a voice-over take. The controller's recorder action is not
-// in this build yet; until it is, the orb does nothing.
-void toggleVoiceOver(EditorModel&) {}
-
 // A thin vertical rule between the track strips and the master.
 class StripDivider : public QWidget {
 public:
@@ -75,7 +71,7 @@ MixerPanel::MixerPanel(EditorModel& m, QWidget* parent) : GlassPanel(18, 10, new
     QBoxLayout* headerRow = pointsLayout(header, Qt::Horizontal, 8);
     headerRow->addWidget(new PanelTitle(QStringLiteral("Mixer"), QStringLiteral("slider.vertical.3"), header), 1);
     record_ = new OrbButton(QString(), MixerRules::recordOrbPt, false, PanelColors::red(), QString(),
-                            [this] { toggleVoiceOver(m_); }, header);
+                            [this] { m_.toggleVoiceOver(); }, header);
     headerRow->addWidget(record_, 0, Qt::AlignVCenter);
     state_ = new RecordStateLabel(header);
     headerRow->addWidget(state_, 0, Qt::AlignVCenter);

@@ -11,6 +11,7 @@
 #include "chromekit/ChromeFader.h"
 #include "chromekit/ChromeKnob.h"
 #include "chromekit/ChromeLevelMeter.h"
+#include "engine/VoiceOverRecorder.h"
 #include "views/panels/ChannelStrip.h"
 #include "views/panels/MixerBindings.h"
 #include "views/panels/MixerPanel.h"
@@ -212,6 +213,19 @@ TEST_F(MixerWidgetTest, panelFollowsTracksMetersAndRecording) {
     m.editSeq("Remove", false, true, [](OrvSequence& s) { s.audio.clear(); });
     EXPECT_TRUE(panel.strips().empty());  // only the divider and the master remain
     ASSERT_NE(panel.master(), nullptr);
+}
+
+TEST_F(MixerWidgetTest, theRecordOrbAsksTheControllerForATake) {
+    // No input device: the controller's answer shows that the press reached it.
+    recorder = std::make_shared<VoiceOverRecorder>([]() -> std::unique_ptr<SoundInput> { return nullptr; },
+                                                   [] { return QDateTime(QDate(2025, 3, 14), QTime(9, 5)); });
+    EditorModel& m = makeBuilt();
+    MixerPanel panel(m);
+    panel.recordButton()->click();
+    EXPECT_FALSE(m.voiceOverActive());
+    ASSERT_TRUE(m.alert());
+    EXPECT_EQ(m.alert()->message, VoiceOverRecorder::noInputMessage);
+    EXPECT_EQ(panel.stateLabel()->text(), "Voice-over");
 }
 
 }  // namespace
