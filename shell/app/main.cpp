@@ -12,6 +12,7 @@
 #include "views/timeline/TimelineRegistration.h"
 #include "views/panels/CaptionsDeliverRegistration.h"
 #include "views/panels/EditPanels.h"
+#include "views/panels/AudioColorRegistration.h"
 
 namespace {
 
@@ -52,5 +53,6 @@ int main(int argc, char** argv) {
     registerTimeline();
     registerCaptionsAndDeliver();
     registerEditPanels();
+    registerAudioAndColorWorkspaces();
     return OrvanelApp::run(app, planLaunch(QCoreApplication::arguments()), ToolModes::startScreenshots);
 }
