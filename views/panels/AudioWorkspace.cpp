@@ -6,7 +6,8 @@
 #include "views/panels/ClipSoundPanel.h"
 #include "views/panels/MixerPanel.h"
 #include "views/panels/PanelKit.h"
-#include "views/panels/PendingView.h"
+#include "views/timeline/TimelinePanel.h"
+#include "views/viewers/ProgramViewer.h"
 
 namespace orv {
 
@@ -25,7 +26,7 @@ AudioWorkspace::AudioWorkspace(EditorModel& m, QWidget* parent) : QWidget(parent
 
     auto* right = new QWidget(top);
     QBoxLayout* rightColumn = pointsLayout(right, Qt::Vertical, 10);
-    viewer_ = new PendingView(QStringLiteral("Program viewer"), right);
+    viewer_ = new ProgramViewer(m, true, right);
     setFixedPoints(viewer_, -1, viewerHeightPt);
     rightColumn->addWidget(viewer_);
     clipSound_ = new ClipAudioPanel(m, right);
@@ -33,7 +34,7 @@ AudioWorkspace::AudioWorkspace(EditorModel& m, QWidget* parent) : QWidget(parent
     row->addWidget(right, 1);
     column->addWidget(top, 1);
 
-    timeline_ = new PendingView(QStringLiteral("Timeline"), this);
+    timeline_ = new TimelinePanel(m, false, this);
     setFixedPoints(timeline_, -1, timelineHeightPt);
     column->addWidget(timeline_);
 }

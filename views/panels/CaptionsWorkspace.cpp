@@ -4,7 +4,8 @@
 
 #include "chromekit/ChromeZoom.h"
 #include "views/panels/CaptionList.h"
-#include "views/panels/ViewPlaceholder.h"
+#include "views/timeline/TimelinePanel.h"
+#include "views/viewers/ProgramViewer.h"
 
 namespace orv {
 
@@ -13,12 +14,12 @@ CaptionsWorkspace::CaptionsWorkspace(EditorModel& m, QWidget* parent) : QWidget(
     followLayoutPoints(this, stack, spacingPt, {});
     auto* top = new QHBoxLayout;
     followLayoutPoints(this, top, spacingPt, {});
-    viewer_ = new ViewPlaceholder(QStringLiteral("Program viewer"), this);
+    viewer_ = new ProgramViewer(m, true, this);
     list_ = new CaptionList(m, this);
     top->addWidget(viewer_, 1);
     top->addWidget(list_, 0);
     stack->addLayout(top, 1);
-    timeline_ = new ViewPlaceholder(QStringLiteral("Timeline (compact)"), this);
+    timeline_ = new TimelinePanel(m, true, this);
     setFixedPoints(timeline_, -1, timelineHeightPt);
     stack->addWidget(timeline_);
 }

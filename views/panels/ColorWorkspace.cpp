@@ -6,7 +6,9 @@
 #include "views/panels/ColorControls.h"
 #include "views/panels/ColorScopeRefresh.h"
 #include "views/panels/PanelKit.h"
-#include "views/panels/PendingView.h"
+#include "views/timeline/TimelinePanel.h"
+#include "views/viewers/ProgramViewer.h"
+#include "views/viewers/ScopesPanel.h"
 
 namespace orv {
 
@@ -18,12 +20,12 @@ ColorWorkspace::ColorWorkspace(EditorModel& m, QWidget* parent) : QWidget(parent
 
     auto* top = new QWidget(this);
     QBoxLayout* row = pointsLayout(top, Qt::Horizontal, 10);
-    viewer_ = new PendingView(QStringLiteral("Program viewer"), top);
+    viewer_ = new ProgramViewer(m, true, top);
     followChromeZoom(viewer_, [viewer = viewer_](double zoom) {
         viewer->setMinimumWidth(static_cast<int>(viewerMinimumWidthPt * zoom));
     });
     row->addWidget(viewer_, 1);
-    scopes_ = new PendingView(QStringLiteral("Scopes"), top);
+    scopes_ = new ScopesPanel(m, top);
     setFixedPoints(scopes_, scopesWidthPt, -1);
     row->addWidget(scopes_);
     column->addWidget(top, 1);
@@ -32,7 +34,7 @@ ColorWorkspace::ColorWorkspace(EditorModel& m, QWidget* parent) : QWidget(parent
     setFixedPoints(controls_, -1, ColorControls::heightPt);
     column->addWidget(controls_);
 
-    timeline_ = new PendingView(QStringLiteral("Timeline (compact)"), this);
+    timeline_ = new TimelinePanel(m, true, this);
     setFixedPoints(timeline_, -1, timelineHeightPt);
     column->addWidget(timeline_);
 }
