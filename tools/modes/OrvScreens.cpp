@@ -13,32 +13,11 @@
 
 #include "editor/EditorModel.h"
 #include "model/Autosave.h"
-#include "model/ProjectFile.h"
-#include "shell/ShellActions.h"
 #include "tools/modes/ToolOutput.h"
 
 namespace orv::OrvScreens {
 
 namespace {
-
-// The controller's own open action once it has one; until then the file is
-// read here and an unreadable one is reported as the controller reports it.
-void openProject(EditorModel& m, const std::filesystem::path& file) {
-    const std::vector<std::string> unwired = shellactions::unwired();
-    if (std::find(unwired.begin(), unwired.end(), "open") == unwired.end()) {
-        shellactions::open(m, file);
-        return;
-    }
-    try {
-        Project project = ProjectFile::load(file);
-        m.setProject(std::move(project));
-        m.setFileURL(file);
-        m.setDirty(false);
-        m.scheduleRebuild(0);
-    } catch (const std::exception& error) {
-        m.raiseAlert("The project could not be opened.", error.what());
-    }
-}
 
 void stage(EditorModel& m, Workspace workspace) {
     m.setWorkspace(workspace);
@@ -105,7 +84,7 @@ bool start(const QString& out, const QStringList& args) {
     EditorModel* m = EditorModel::shared();
     if (!m) return false;
     const Workspace workspace = args.isEmpty() ? Workspace::edit : workspaceNamed(args.first());
-    if (args.size() >= 2) openProject(*m, QDir::current().absoluteFilePath(args[1]).toStdString());
+    if (args.size() >= 2) m->open(QDir::current().absoluteFilePath(args[1]).toStdString());
     const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(out));
 
     QPointer<EditorModel> model(m);
