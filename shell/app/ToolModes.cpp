@@ -2,6 +2,10 @@
 
 #include <cstdio>
 
+#include "tools/modes/OrvPerf.h"
+#include "tools/modes/OrvSample.h"
+#include "tools/modes/OrvScreens.h"
+
 // The tools of the command line are written alongside the shell; until each
 // lands here, its mode says so and fails, so that no script mistakes it for a pass.
 namespace orv::ToolModes {
@@ -16,13 +20,9 @@ int unavailable(const char* what) {
 }  // namespace
 
 int selfTest() { return unavailable("The self-test"); }
-int makeSample(const QString&) { return unavailable("The sample maker"); }
-int perf(const QString&) { return unavailable("The playback measurement"); }
+int makeSample(const QString& folder) { return OrvSample::make(folder.toStdString()); }
+int perf(const QString& folder) { return OrvPerf::run(folder.toStdString()); }
 
-// Without the screenshot mode the editor runs as usual (and asks before quitting).
-bool startScreenshots(const QString&, const QStringList&) {
-    unavailable("The screenshot mode");
-    return false;
-}
+bool startScreenshots(const QString& output, const QStringList& args) { return OrvScreens::start(output, args); }
 
 }  // namespace orv::ToolModes
