@@ -91,9 +91,11 @@ TEST(PerfMeasure, ShortPlayOfASmallTimeline) {
     const Project p = OrvPerf::project(MediaProbe::probe((folder / "one.mp4").string()),
                                        MediaProbe::probe((folder / "two.mp4").string()));
     const OrvPerf::Result result = OrvPerf::measure(p, false, 1.0);
-    // A frame counts once: never more than the 30 the timeline has per second of media time.
+    // A frame counts once: never more than the 30 the timeline has per second of
+    // media time, plus the frame at time zero (31 in a one-second run, more when
+    // a loaded machine lets media time reach less than a second).
     EXPECT_GE(result.fps, 0.0);
-    EXPECT_LE(result.fps, 30.5);
+    EXPECT_LE(result.fps, 35.0);  // double counting would give about 60
     EXPECT_GE(result.dropped, 0);
     EXPECT_GE(result.ms, 0.0);
     AppFolders::baseOverride().reset();
