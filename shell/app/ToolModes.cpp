@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "tools/selftest/OrvSelfTest.h"
+
 // The tools of the command line are written alongside the shell; until each
 // lands here, its mode says so and fails, so that no script mistakes it for a pass.
 namespace orv::ToolModes {
@@ -15,7 +17,8 @@ int unavailable(const char* what) {
 
 }  // namespace
 
-int selfTest() { return unavailable("The self-test"); }
+// "--sabotage" is read by the self-test itself from the process arguments.
+int selfTest() { return OrvSelfTest::run(); }
 int makeSample(const QString&) { return unavailable("The sample maker"); }
 int perf(const QString&) { return unavailable("The playback measurement"); }
 
