@@ -46,11 +46,11 @@ void colorPixels(CTest& t) {
         grade.exposure = 1;
         return matches(expect(grade, gray), sab ? RGB3{186, 176, 176} : RGB3{176, 176, 176}, 1);
     });
-    t.runNamed("exposure +1 rendered by Core Image matches (got ", [&] {
+    t.runNamed("exposure +1 rendered by the image pipeline matches (got ", [&] {
         ColorGrade grade;
         grade.exposure = 1;
         const bool ok = matches(graded(grade, gray), expect(grade, gray), 2);
-        return std::pair{ok, "exposure +1 rendered by Core Image matches (got " + selftest::list(graded(grade, gray)) + ")"};
+        return std::pair{ok, "exposure +1 rendered by the image pipeline matches (got " + selftest::list(graded(grade, gray)) + ")"};
     });
     t.run("saturation 0 → gray with Rec. 709 luma (82)", [&] {
         ColorGrade grade;
