@@ -3,9 +3,13 @@
 // clips (entries and segmentation alone, the reference) and once with media
 // clips over one synthetic movie (plus placement into composition tracks).
 // N = 500 and 2000 show how the build grows with the clip count.
+// BM_SelfNesting: a sequence holding 5, 6 or 7 clips that nest the sequence
+// itself, which the nesting budget bounds (time, and the heap the finished
+// build holds).
 // Run: build/<name>-release/bench/composition_build_bench --benchmark_repetitions=5
 //      --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -83,6 +87,51 @@ void BM_Build(benchmark::State& state) {
     state.SetLabel(media ? "media" : "colour (reference)");
 }
 BENCHMARK(BM_Build)->ArgsProduct({{500, 2000}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// Heap in use on this thread's arena and in mapped blocks, in megabytes.
+double heapMB() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+std::int64_t nestedLayers(const std::vector<RenderEntry>& entries, bool inside) {
+    std::int64_t count = 0;
+    for (const RenderEntry& entry : entries) {
+        const auto* layer = entry.as<RenderEntry::Layer>();
+        if (!layer) continue;
+        count += inside ? 1 : 0;
+        if (const auto* group = layer->item->kind.as<LayerKind::Group>()) count += nestedLayers(group->entries, true);
+    }
+    return count;
+}
+
+void BM_SelfNesting(benchmark::State& state) {
+    Project project;
+    OrvSequence seq;
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        Clip self;
+        self.source = ClipSource::nested(seq.id);
+        self.start = i * 30;
+        self.duration = 30;
+        seq.video[0].clips.push_back(self);
+    }
+    project.sequences = {seq};
+    project.activeSequenceID = seq.id;
+    BuildOptions options;
+    options.audio = false;
+    double grown = 0;
+    std::int64_t layers = 0;
+    for (auto _ : state) {
+        const double before = heapMB();
+        CompositionBuild build = CompositionBuilder::build(project, project.active(), options);
+        grown = std::max(grown, heapMB() - before);
+        layers = nestedLayers(build.plan->entries, false);
+        benchmark::DoNotOptimize(build.videoComposition->instructions.size());
+    }
+    state.counters["heap_MB"] = grown;
+    state.counters["nested_layers"] = static_cast<double>(layers);
+}
+BENCHMARK(BM_SelfNesting)->ArgName("copies")->DenseRange(5, 7)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,21 +1,22 @@
 // Frame recipes of the renderer's common shapes rendered into a 1920 x 1080
-// (or 1080 x 1920) BGRA buffer on 1, 2 and all threads. Run with
-// --benchmark_repetitions=N to get medians; BM_CopyFrame is the reference
-// (one 1080p frame copied) for ratios within the same run.
+// (or 1080 x 1920) BGRA buffer on one thread and on every CPU the affinity
+// mask allows (`taskset -c 0,1 image_bench` measures two CPUs: every pool
+// follows the mask). Run with --benchmark_repetitions=N to get medians;
+// BM_CopyFrame is the reference (one 1080p frame copied) for ratios within
+// the same run.
 #include <benchmark/benchmark.h>
-#include <tbb/global_control.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "engine/Reframe.h"
 #include "engine/RenderContext.h"
 #include "engine/Transitions.h"
 #include "platform/image/Image.h"
+#include "platform/media/Threads.h"
 
 using namespace orv;
 using image::Affine;
@@ -80,16 +81,11 @@ Image layerFrame(const Image& src, const image::ColorCube& cube, double canvasW,
     return layer.over(FrameRenderer::solidColor(RGBA{0, 0, 0, 1}).cropped(canvas)).cropped(canvas);
 }
 
-int threadsFor(const benchmark::State& state) {
-    const int wanted = int(state.range(0));
-    return wanted > 0 ? wanted : int(std::max(1u, std::thread::hardware_concurrency()));
-}
-
 // The recipe is rebuilt for every frame, as the renderer does: sources are
 // new pictures each time, so nothing derived from them is reused.
 template <class MakeRecipe>
 void renderLoop(benchmark::State& state, MakeRecipe makeRecipe, int w, int h) {
-    tbb::global_control limit(tbb::global_control::max_allowed_parallelism, std::size_t(threadsFor(state)));
+    const media::ThreadLimit limit(int(state.range(0)));
     std::vector<std::uint8_t> out(std::size_t(w) * h * 4);
     const image::PixelTarget target{out.data(), w, h, std::ptrdiff_t(w) * 4, image::PixelFormat::bgra8};
     // One untimed frame first: sources made, output pages touched, pool started.
@@ -100,7 +96,7 @@ void renderLoop(benchmark::State& state, MakeRecipe makeRecipe, int w, int h) {
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    state.counters["threads"] = threadsFor(state);
+    state.counters["threads"] = limit.threads();
 }
 
 const Frame& uhd() {
@@ -163,7 +159,7 @@ void BM_FitBlur1080pToPortrait(benchmark::State& state) {
 }
 
 void threads(benchmark::internal::Benchmark* b) {
-    b->Arg(1)->Arg(2)->Arg(0)->ArgName("threads(0=all)")->Unit(benchmark::kMillisecond)->UseRealTime();
+    b->Arg(1)->Arg(0)->ArgName("threads(0=all allowed)")->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 }  // namespace

@@ -7,8 +7,9 @@
 //  - Compose_PlayerAhead: the player composing ahead, its clock moved by hand
 //    as soon as each next frame is ready (the pipeline's throughput);
 //  - Play_RealTime: 4 s of real-time play sampled 120 times a second the way
-//    the playback measurement samples (new pictures shown, late or dropped
-//    frames, compositor milliseconds per frame);
+//    the playback measurement samples (new pictures handed out; the player's
+//    own counts of frames ready by their due time, late and not shown on
+//    time; compositor milliseconds per frame);
 //  - ExactSeek_Player / ExactSeek_Reader: random frame-exact seeks, paused,
 //    until the picture is there, against frameAt on a reader;
 //  - SoundClock: with a sound device, how far the player's time drifts from
@@ -255,7 +256,7 @@ void playerAhead(benchmark::State& state) {
 
 // The playback measurement's loop: sample 120 times a second, count new pictures for later times.
 void playRealTime(benchmark::State& state) {
-    double shownTotal = 0, droppedTotal = 0, mediaSeconds = 0;
+    double shownTotal = 0, droppedTotal = 0, mediaSeconds = 0, onTimeTotal = 0, lateTotal = 0;
     for (auto _ : state) {
         PlayerOptions options;
         options.silent = true;
@@ -290,8 +291,12 @@ void playRealTime(benchmark::State& state) {
         shownTotal += shown;
         mediaSeconds += media;
         droppedTotal += static_cast<double>(std::max(derived, item->droppedVideoFrameCount()));
+        onTimeTotal += static_cast<double>(item->onTimeVideoFrameCount());
+        lateTotal += static_cast<double>(item->lateVideoFrameCount());
     }
     state.counters["fps"] = shownTotal / std::max(mediaSeconds, 0.001);
+    state.counters["on_time_fps"] = onTimeTotal / std::max(mediaSeconds, 0.001);
+    state.counters["late"] = lateTotal / static_cast<double>(state.iterations());
     state.counters["dropped"] = droppedTotal / static_cast<double>(state.iterations());
     state.counters["compositor_ms"] = setup->compositor->millisecondsPerFrame();
 }
@@ -411,8 +416,10 @@ int main(int argc, char** argv) {
     const double sequential = c("Compose_SequentialReader.fps"), ahead = c("Compose_PlayerAhead.fps");
     std::printf("  composing: sequential reader %.1f fps; player composing ahead %.1f fps; ratio %.2f\n", sequential, ahead,
                 sequential > 0 ? ahead / sequential : 0.0);
-    std::printf("  real-time play: %.1f of 30 frames per second shown, %.1f late/dropped, compositor %.2f ms per frame\n",
-                c("Play_RealTime.fps"), c("Play_RealTime.dropped"), c("Play_RealTime.compositor_ms"));
+    std::printf("  real-time play: %.1f of 30 frames per second on time (%.1f handed out), %.1f late, %.1f not shown on "
+                "time, compositor %.2f ms per frame\n",
+                c("Play_RealTime.on_time_fps"), c("Play_RealTime.fps"), c("Play_RealTime.late"), c("Play_RealTime.dropped"),
+                c("Play_RealTime.compositor_ms"));
     const double seekReader = ms("ExactSeek_Reader"), seekPlayer = ms("ExactSeek_Player");
     std::printf("  random exact seek: player %.1f ms to the picture; reader frameAt %.1f ms; ratio %.2f\n", seekPlayer,
                 seekReader, seekReader > 0 ? seekPlayer / seekReader : 0.0);

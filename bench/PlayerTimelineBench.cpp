@@ -1,16 +1,27 @@
 // The playback measurement's heavy timeline played through the real build,
 // compositor and player: two full-frame layers, a graded clip with a 30-frame
 // crossfade, a lower-third title and a picture-in-picture, 600 frames at 30/1,
-// built with sound off. It is played in real time for 20 s and sampled 120
-// times a second (new pictures for later times count as shown), and, as the
-// reference in the same process, read sequentially through
-// CompositionFrameReader (the export path).
+// built with sound off. It is played in real time from start to end and the
+// player's own counts are reported: frames whose picture was ready by their
+// due time (on time), frames shown late, frames not shown on time.
 //
-// The sources are 10 s 1080p H.264 files (the load of the 1080p proxies);
-// with ORV_TIMELINE_4K=1 the same timeline also plays 10 s 4K H.264 files at
-// 45 Mbit/s (the load of the 4K originals; making them takes a while).
+// References in the same process and on the same files:
+// - the same build read sequentially through CompositionFrameReader (the
+//   export path);
+// - the ffmpeg command rendering the same 600-frame timeline with a filter
+//   graph (crossfade, grade, picture-in-picture, title bar and text), once to
+//   its null output in the decoder's own format and once converted to BGRA,
+//   as our compositor's output is.
 //
-//   QT_QPA_PLATFORM=offscreen build/player-release/bench/player_timeline_bench
+// As playback does, the 1080p pass reads proxies: each clip's original is
+// made with the ffmpeg command (1080p H.264, or 4K H.264 at 45 Mbit/s with
+// ORV_TIMELINE_4K=1), and its 1920 x 1080 proxy, made from it with the
+// ffmpeg command, lies in the support folder's "Proxies" under the item's id
+// followed by "-proxy.mov"; the build uses proxies. With ORV_TIMELINE_4K=1
+// the 4K originals are also played directly (proxies off).
+//
+// Every pool follows the CPU affinity mask, so the whole run can be pinned:
+//   [taskset -c 0,1] build/release/bench/player_timeline_bench [--benchmark_repetitions=3]
 #include <benchmark/benchmark.h>
 
 #include "tests/RunProgram.h"
@@ -23,14 +34,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
@@ -42,8 +50,7 @@
 #include "platform/media/CompositionFrameReader.h"
 #include "platform/media/Player.h"
 #include "platform/media/PlayerItem.h"
-
-extern char** environ;
+#include "platform/media/Threads.h"
 
 using namespace orv;
 using namespace std::chrono_literals;
@@ -51,27 +58,43 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double playSeconds = 20.0;
+constexpr std::int64_t timelineFrames = 600;
+constexpr double timelineSeconds = timelineFrames / 30.0;
+const char* const fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 int run(const std::vector<std::string>& arguments) { return orv::testing::runProgram(arguments); }
+
+void runOrExit(const std::vector<std::string>& arguments, const std::string& what) {
+    if (run(arguments) != 0) {
+        std::fprintf(stderr, "could not make %s with the ffmpeg command\n", what.c_str());
+        std::exit(1);
+    }
+}
 
 // 10 s of moving test pattern, hue turned so the two clips differ.
 std::string makeMovie(const fs::path& folder, const std::string& name, const std::string& size, const std::string& bitRate,
                       int hueDegrees) {
     const std::string path = (folder / name).string();
-    if (run({"ffmpeg", "-nostdin", "-y", "-f", "lavfi", "-i",
-             "testsrc2=size=" + size + ":rate=30,hue=h=" + std::to_string(hueDegrees), "-t", "10", "-c:v", "libx264",
-             "-preset", "fast", "-pix_fmt", "yuv420p", "-b:v", bitRate, "-maxrate", bitRate, "-bufsize", bitRate, "-g", "30",
-             path}) != 0) {
-        std::fprintf(stderr, "could not make %s with the ffmpeg command\n", path.c_str());
-        std::exit(1);
-    }
+    runOrExit({"ffmpeg", "-nostdin", "-y", "-f", "lavfi", "-i",
+               "testsrc2=size=" + size + ":rate=30,hue=h=" + std::to_string(hueDegrees), "-t", "10", "-c:v", "libx264",
+               "-preset", "fast", "-pix_fmt", "yuv420p", "-b:v", bitRate, "-maxrate", bitRate, "-bufsize", bitRate, "-g",
+               "30", path},
+              path);
     return path;
 }
 
-std::int64_t lengthInFrames(const MediaItem& item) {
-    return static_cast<std::int64_t>(item.duration * 30 + 0.000001);
+// The item's proxy where the editor keeps proxies: a QuickTime movie within
+// 1920 x 1080, H.264, made from the item's own file.
+void makeProxy(MediaItem& item) {
+    const fs::path proxy = AppFolders::sub("Proxies") / (item.id.text() + "-proxy.mov");
+    runOrExit({"ffmpeg", "-nostdin", "-y", "-i", item.path, "-vf",
+               "scale=w=1920:h=1080:force_original_aspect_ratio=decrease", "-c:v", "libx264", "-preset", "fast",
+               "-pix_fmt", "yuv420p", "-b:v", "16M", "-maxrate", "16M", "-bufsize", "16M", "-an", proxy.string()},
+              proxy.string());
+    item.proxyPath = proxy.string();
 }
+
+std::int64_t lengthInFrames(const MediaItem& item) { return static_cast<std::int64_t>(item.duration * 30 + 0.000001); }
 
 Clip mediaClip(const MediaItem& item, std::string name, std::int64_t start, std::int64_t duration) {
     Clip clip;
@@ -84,8 +107,12 @@ Clip mediaClip(const MediaItem& item, std::string name, std::int64_t start, std:
     return clip;
 }
 
+// The picture-in-picture's place, shared with the ffmpeg reference.
+constexpr double pipScale = 0.32, pipX = 576, pipY = 302.4;
+constexpr std::int64_t pipStart = 420, pipFrames = 150, titleStart = 60, titleFrames = 200;
+
 // The "Perf" project over two clips.
-Project perfProject(const std::string& clip1, const std::string& clip2, const std::string& subtitle) {
+Project perfProject(const std::string& clip1, const std::string& clip2) {
     Project project;
     project.name = "Perf";
     project.media.push_back(MediaProbe::probe(clip1));
@@ -114,7 +141,7 @@ Project perfProject(const std::string& clip1, const std::string& clip2, const st
     TitleSpec spec;
     spec.style = TitleStyle::lowerThird;
     spec.text = "Measuring";
-    spec.subtitle = subtitle;
+    spec.subtitle = "1080p proxies";
     spec.fontName = "Helvetica Neue";
     spec.size = 96;
     spec.color = RGBA{1, 1, 1, 1};
@@ -124,14 +151,14 @@ Project perfProject(const std::string& clip1, const std::string& clip2, const st
     spec.fadeFrames = 12;
     title.source = ClipSource::title(spec);
     title.name = "LT";
-    title.start = 60;
-    title.duration = 200;
+    title.start = titleStart;
+    title.duration = titleFrames;
     seq.video[1].clips.push_back(title);
 
-    Clip pip = mediaClip(two, "PiP", 420, 150);
-    pip.transform.x = 576;
-    pip.transform.y = 302.4;
-    pip.transform.scale = 0.32;
+    Clip pip = mediaClip(two, "PiP", pipStart, pipFrames);
+    pip.transform.x = pipX;
+    pip.transform.y = pipY;
+    pip.transform.scale = pipScale;
     pip.transform.rotation = 0;
     pip.transform.opacity = 1;
     seq.video[2].clips.push_back(pip);
@@ -147,6 +174,38 @@ CompositionBuild buildOf(const Project& project, bool proxies) {
     options.reframe = Reframe::fit;
     options.audio = false;
     return CompositionBuilder::build(project, project.active(), options);
+}
+
+// The timeline as an ffmpeg filter graph over the files the pass reads: A
+// crossfading into B (B's grade as saturation and gain, held on its last
+// frame so that 600 frames come out), B again as the picture-in-picture, and
+// the lower third's bar and text with their fades.
+std::vector<std::string> ffmpegTimeline(const std::string& a, const std::string& b, bool bgra) {
+    const int pipWidth = static_cast<int>(std::lround(1920 * pipScale)) & ~1;
+    const int pipHeight = static_cast<int>(std::lround(1080 * pipScale)) & ~1;
+    const int pipLeft = static_cast<int>(std::lround(960 + pipX - pipWidth / 2.0));
+    const int pipTop = static_cast<int>(std::lround(540 - pipY - pipHeight / 2.0));
+    const double titleFrom = titleStart / 30.0, titleTo = (titleStart + titleFrames) / 30.0;
+    const std::string titleOn = "enable='between(t," + std::to_string(titleFrom) + "," + std::to_string(titleTo) + ")'";
+    const std::string graph =
+        "[0:v]scale=1920:1080,trim=end_frame=300,setpts=PTS-STARTPTS[a];"
+        "[1:v]scale=1920:1080,trim=end_frame=300,setpts=PTS-STARTPTS,eq=saturation=1.2,"
+        "colorchannelmixer=rr=1.1:gg=1.1:bb=1.05,tpad=stop_mode=clone:stop=30[b];"
+        "[a][b]xfade=transition=fade:duration=1:offset=9.5[ab];"
+        "[2:v]trim=end_frame=" + std::to_string(pipFrames) + ",setpts=PTS-STARTPTS+" + std::to_string(pipStart / 30.0) +
+        "/TB,scale=" + std::to_string(pipWidth) + ":" + std::to_string(pipHeight) + "[pip];"
+        "[ab][pip]overlay=x=" + std::to_string(pipLeft) + ":y=" + std::to_string(pipTop) + ":eof_action=pass[o];"
+        "[o]drawbox=x=0:y=780:w=1920:h=200:color=0x0D59D9@0.85:t=fill:" + titleOn + ","
+        "drawtext=fontfile=" + fontFile + ":text=Measuring:fontsize=96:fontcolor=white:x=96:y=800:"
+        "shadowcolor=black:shadowx=2:shadowy=2:" + titleOn + ","
+        "drawtext=fontfile=" + fontFile + ":text=1080p proxies:fontsize=48:fontcolor=white:x=96:y=910:" + titleOn +
+        "[out]";
+    std::vector<std::string> arguments{"ffmpeg", "-nostdin", "-v", "error", "-threads", "0", "-i", a, "-i", b, "-i", b,
+                                       "-filter_complex", graph, "-map", "[out]", "-frames:v",
+                                       std::to_string(timelineFrames)};
+    if (bgra) arguments.insert(arguments.end(), {"-pix_fmt", "bgra"});
+    arguments.insert(arguments.end(), {"-f", "null", "-"});
+    return arguments;
 }
 
 void resetCompositorStatistics() {
@@ -171,12 +230,13 @@ void runLoop(double seconds) {
 }
 
 struct Measured {
-    double fps = 0;
-    std::int64_t dropped = 0;
+    double onTimeFps = 0;  // frames ready by their due time, per second of play
+    std::int64_t onTime = 0, late = 0, dropped = 0;
     double ms = 0;
 };
 
-// The measurement's play loop.
+// Plays the whole timeline in real time, its output polled 120 times a second
+// as a view would, and takes the player's counts.
 Measured measure(const Project& project, bool proxies) {
     const CompositionBuild build = buildOf(project, proxies);
     media::PlayerOptions options;
@@ -192,50 +252,47 @@ Measured measure(const Project& project, bool proxies) {
     resetCompositorStatistics();
     player.play();
     const auto start = std::chrono::steady_clock::now();
-    int shown = 0;
-    std::optional<media::MediaTime> lastCounted;
     media::MediaTime current = media::MediaTime::zero();
-    while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < playSeconds) {
+    while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < timelineSeconds + 1) {
         runLoop(1.0 / 120);
         const media::MediaTime t = output->itemTimeForHostTime(output->currentHostTime());
         if (!t.isNumeric()) continue;
         current = t;
-        if (output->hasNewPixelBufferForItemTime(t) && output->copyPixelBufferForItemTime(t)) {
-            if (!lastCounted || t > *lastCounted) {
-                ++shown;
-                lastCounted = t;
-            }
-        }
+        if (output->hasNewPixelBufferForItemTime(t)) (void)output->copyPixelBufferForItemTime(t);
+        if (player.rate() == 0) break;  // played to the end
     }
     player.pause();
     double mediaSeconds = current.seconds();
     if (!std::isfinite(mediaSeconds) || mediaSeconds < 0.001) mediaSeconds = 0.001;
     Measured result;
-    result.dropped = std::max<std::int64_t>(static_cast<std::int64_t>(mediaSeconds * 30) - shown, 0);
-    result.dropped = std::max(result.dropped, item->droppedVideoFrameCount());
+    result.onTime = item->onTimeVideoFrameCount();
+    result.late = item->lateVideoFrameCount();
+    result.dropped = item->droppedVideoFrameCount();
     result.ms = compositorMilliseconds();
-    result.fps = shown / mediaSeconds;
+    result.onTimeFps = static_cast<double>(result.onTime) / mediaSeconds;
     return result;
 }
 
-struct Sources {
-    Project proxies;                 // 1080p files
-    std::optional<Project> originals;  // 4K files, when asked for
+struct Pass {
+    Project project;
+    bool proxies = false;
+    std::string a, b;  // the files the pass reads, for the ffmpeg reference
 };
-Sources* sources = nullptr;
 
-void playTimeline(benchmark::State& state, const Project* project, bool proxies) {
+void playTimeline(benchmark::State& state, const Pass* pass) {
     Measured measured;
-    for (auto _ : state) measured = measure(*project, proxies);
-    state.counters["fps"] = measured.fps;
+    for (auto _ : state) measured = measure(pass->project, pass->proxies);
+    state.counters["on_time_fps"] = measured.onTimeFps;
+    state.counters["on_time"] = static_cast<double>(measured.onTime);
+    state.counters["late"] = static_cast<double>(measured.late);
     state.counters["dropped"] = static_cast<double>(measured.dropped);
     state.counters["compositor_ms"] = measured.ms;
 }
 
-void readTimeline(benchmark::State& state, const Project* project, bool proxies) {
+void readTimeline(benchmark::State& state, const Pass* pass) {
     std::int64_t frames = 0;
     for (auto _ : state) {
-        const CompositionBuild build = buildOf(*project, proxies);
+        const CompositionBuild build = buildOf(pass->project, pass->proxies);
         media::CompositionFrameReader reader(build.composition, build.videoComposition);
         while (auto frame = reader.nextFrame()) {
             benchmark::DoNotOptimize(frame->buffer.data());
@@ -243,6 +300,14 @@ void readTimeline(benchmark::State& state, const Project* project, bool proxies)
         }
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+
+void ffmpegTimelineRender(benchmark::State& state, const Pass* pass, bool bgra) {
+    const std::vector<std::string> arguments = ffmpegTimeline(pass->a, pass->b, bgra);
+    for (auto _ : state)
+        if (run(arguments) != 0) state.SkipWithError("the ffmpeg command failed");
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(timelineFrames) * static_cast<double>(state.iterations()),
+                                               benchmark::Counter::kIsRate);
 }
 
 class Collector : public benchmark::ConsoleReporter {
@@ -265,6 +330,17 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+void registerPass(const std::string& name, const Pass* pass) {
+    benchmark::RegisterBenchmark((name + "_Play").c_str(), playTimeline, pass)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    benchmark::RegisterBenchmark((name + "_SequentialRead").c_str(), readTimeline, pass)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    benchmark::RegisterBenchmark((name + "_FFmpegNull").c_str(), ffmpegTimelineRender, pass, false)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    benchmark::RegisterBenchmark((name + "_FFmpegBGRA").c_str(), ffmpegTimelineRender, pass, true)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -277,49 +353,53 @@ int main(int argc, char** argv) {
     AppFolders::baseOverride() = folder / "Support";
     std::error_code ignored;
     fs::create_directories(folder / "Support", ignored);
-    std::fprintf(stderr, "making test media in %s ...\n", folderPattern);
-
-    Sources made;
-    const std::string hd1 = makeMovie(folder, "synthetic-1080p-1.mp4", "1920x1080", "16M", 216);
-    const std::string hd2 = makeMovie(folder, "synthetic-1080p-2.mp4", "1920x1080", "16M", 36);
-    made.proxies = perfProject(hd1, hd2, "1080p proxies");
     const bool with4K = std::getenv("ORV_TIMELINE_4K") && std::string(std::getenv("ORV_TIMELINE_4K")) == "1";
+    std::fprintf(stderr, "making test media in %s ... (%d CPUs allowed)\n", folderPattern, media::allowedCPUs());
+
+    const std::string size = with4K ? "3840x2160" : "1920x1080", rate = with4K ? "45M" : "16M";
+    const std::string original1 = makeMovie(folder, "original-1.mp4", size, rate, 216);
+    const std::string original2 = makeMovie(folder, "original-2.mp4", size, rate, 36);
+
+    Pass proxies;
+    proxies.project = perfProject(original1, original2);
+    proxies.proxies = true;
+    for (std::size_t i = 0; i < proxies.project.media.size(); ++i) makeProxy(proxies.project.media.mut(i));
+    proxies.a = *proxies.project.media[0].proxyPath;
+    proxies.b = *proxies.project.media[1].proxyPath;
+    std::optional<Pass> originals;
     if (with4K) {
-        const std::string uhd1 = makeMovie(folder, "synthetic-4k-1.mp4", "3840x2160", "45M", 216);
-        const std::string uhd2 = makeMovie(folder, "synthetic-4k-2.mp4", "3840x2160", "45M", 36);
-        made.originals = perfProject(uhd1, uhd2, "1080p proxies");
+        originals.emplace();
+        originals->project = proxies.project;
+        originals->proxies = false;
+        originals->a = original1;
+        originals->b = original2;
     }
-    sources = &made;
     {
-        const OrvSequence& seq = made.proxies.active();
+        const OrvSequence& seq = proxies.project.active();
         std::size_t clips = 0;
         for (const Track& track : seq.video) clips += track.clips.size();
-        std::fprintf(stderr, "timeline: %lld frames, %zu video clips\n", static_cast<long long>(seq.duration()), clips);
+        std::fprintf(stderr, "timeline: %lld frames, %zu video clips; proxies of %s originals\n",
+                     static_cast<long long>(seq.duration()), clips, with4K ? "4K" : "1080p");
     }
 
-    benchmark::RegisterBenchmark("Timeline1080p_Play", playTimeline, &made.proxies, false)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-    benchmark::RegisterBenchmark("Timeline1080p_SequentialRead", readTimeline, &made.proxies, false)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-    if (made.originals) {
-        benchmark::RegisterBenchmark("Timeline4K_Play", playTimeline, &*made.originals, false)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-        benchmark::RegisterBenchmark("Timeline4K_SequentialRead", readTimeline, &*made.originals, false)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-    }
+    registerPass("Timeline1080pProxies", &proxies);
+    if (originals) registerPass("Timeline4KOriginals", &*originals);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
 
     auto c = [&](const std::string& key) { return median(collector.counters[key]); };
-    std::printf("\nSummary (medians over repetitions; 600-frame timeline, 20 s of real-time play):\n");
-    for (const char* size : {"1080p", "4K"}) {
-        const std::string name = std::string("Timeline") + size;
-        if (!collector.counters.contains(name + "_Play.fps")) continue;
-        const double fps = c(name + "_Play.fps"), sequential = c(name + "_SequentialRead.fps");
-        std::printf("  %-5s: %.1f of 30 frames per second shown (%.1f%%), %.0f frames late/dropped, compositor %.1f ms "
-                    "per frame; sequential read %.1f fps (shown / sequential %.2f)\n",
-                    size, fps, fps / 30 * 100, c(name + "_Play.dropped"), c(name + "_Play.compositor_ms"), sequential,
-                    sequential > 0 ? fps / sequential : 0.0);
+    std::printf("\nSummary (medians over repetitions; 600-frame timeline played in real time; %d CPUs allowed):\n",
+                media::allowedCPUs());
+    for (const char* name : {"Timeline1080pProxies", "Timeline4KOriginals"}) {
+        const std::string n(name);
+        if (!collector.counters.contains(n + "_Play.on_time_fps")) continue;
+        const double onTime = c(n + "_Play.on_time_fps"), sequential = c(n + "_SequentialRead.fps");
+        const double null = c(n + "_FFmpegNull.fps"), bgra = c(n + "_FFmpegBGRA.fps");
+        std::printf("  %s: %.1f of 30 frames per second on time (%.1f%%), %.0f late, %.0f not shown on time, "
+                    "compositor %.1f ms per frame; sequential read %.1f fps; ffmpeg filter graph %.1f fps to null, "
+                    "%.1f fps to BGRA (sequential / ffmpeg BGRA %.2f)\n",
+                    name, onTime, onTime / 30 * 100, c(n + "_Play.late"), c(n + "_Play.dropped"),
+                    c(n + "_Play.compositor_ms"), sequential, null, bgra, bgra > 0 ? sequential / bgra : 0.0);
     }
     fs::remove_all(folder, ignored);
     benchmark::Shutdown();

@@ -8,15 +8,15 @@
 // framesRendered, as the measurement tool counts it). BM_DecodeAndComposite:
 // the same frame read from synthetic H.264 files through the composition
 // frame reader (decode included; wall time, with the compositor's share as a
-// counter). Sources 1080p or 4K; 8, 2 or 1 threads (tbb::global_control; one
-// thread measures the work itself).
+// counter). Sources 1080p or 4K; one thread (the work itself) or every CPU
+// the affinity mask allows: `taskset -c 0,1 render_bench` measures two CPUs,
+// with the decoders, scalers, TBB and our own workers all sized to the mask.
 // BM_CopyFrame is the reference for ratios within one run.
 //
 // Run: build/<name>-release/bench/render_bench --benchmark_repetitions=5
 //      --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
-#include <tbb/global_control.h>
 
 #include <QGuiApplication>
 
@@ -39,6 +39,7 @@
 #include "platform/media/Composition.h"
 #include "platform/media/CompositionFrameReader.h"
 #include "platform/media/MediaWriter.h"
+#include "platform/media/Threads.h"
 #include "platform/media/VideoComposition.h"
 
 using namespace orv;
@@ -139,7 +140,7 @@ Counters readCounters() {
 
 int sourceHeight(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
 int sourceWidth(const benchmark::State& state) { return sourceHeight(state) * 16 / 9; }
-std::size_t threads(const benchmark::State& state) { return static_cast<std::size_t>(state.range(1)); }
+int threads(const benchmark::State& state) { return static_cast<int>(state.range(1)); }
 
 void BM_CopyFrame(benchmark::State& state) {
     const PixelBuffer from = busyFrame(1920, 1080, 1);
@@ -151,7 +152,8 @@ void BM_CopyFrame(benchmark::State& state) {
 }
 
 void BM_Compositor(benchmark::State& state) {
-    tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads(state));
+    const media::ThreadLimit limit(threads(state));
+    state.counters["threads"] = limit.threads();
     const int w = sourceWidth(state), h = sourceHeight(state);
     const std::map<int, PixelBuffer> sources{{1, busyFrame(w, h, 1)}, {2, busyFrame(w, h, 2)}, {3, busyFrame(w, h, 3)}};
     const std::int64_t first = 285, last = 315;  // the crossfade window around the cut at 300
@@ -225,7 +227,8 @@ SyntheticMovies& syntheticMovies() {
 }
 
 void BM_DecodeAndComposite(benchmark::State& state) {
-    tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads(state));
+    const media::ThreadLimit limit(threads(state));
+    state.counters["threads"] = limit.threads();
     const int w = sourceWidth(state), h = sourceHeight(state);
     const std::vector<std::string>& paths = syntheticMovies().movies(w, h);
 
@@ -287,8 +290,8 @@ void BM_DecodeAndComposite(benchmark::State& state) {
 
 void sizesAndThreads(benchmark::internal::Benchmark* b) {
     for (int height : {1080, 2160})
-        for (int threadCount : {8, 2, 1}) b->Args({height, threadCount});
-    b->ArgNames({"source", "threads"})->UseManualTime()->Unit(benchmark::kMillisecond);
+        for (int threadCount : {0, 1}) b->Args({height, threadCount});
+    b->ArgNames({"source", "threads(0=all allowed)"})->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace

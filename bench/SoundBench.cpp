@@ -1,7 +1,8 @@
 // Speed of the sound side.
 // Mix: Mixer::renderMix of a 10-minute sequence, 8 audio tracks of 40 clips
 // each with equaliser, gate and compressor on, on 1 thread (the reference) and
-// on 8; reported as a multiple of real time.
+// on every CPU the affinity mask allows (`taskset -c 0,1` measures two);
+// reported as a multiple of real time.
 // Decode: a 10-minute stereo AAC file (made with the ffmpeg command) decoded
 // into the "Audio Cache" (decode, atomic write, mapping), next to the media
 // layer's decode alone and the ffmpeg command's own decode to raw floats.
@@ -13,7 +14,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <fcntl.h>
-#include <tbb/global_control.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +30,7 @@
 #include "engine/Mixer.h"
 #include "model/AppFolders.h"
 #include "platform/media/AudioDecode.h"
+#include "platform/media/Threads.h"
 
 extern char** environ;
 
@@ -133,8 +134,8 @@ MixScene& mixScene() {
 
 void mix10Minutes(benchmark::State& state) {
     MixScene& scene = mixScene();
-    const auto threads = static_cast<std::size_t>(state.range(0));
-    tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+    const media::ThreadLimit limit(static_cast<int>(state.range(0)));
+    const int threads = limit.threads();
     const std::int64_t count = Mixer::sampleCount(scene.seq);
     resetPeakMemory();
     for (auto _ : state) {
@@ -142,9 +143,10 @@ void mix10Minutes(benchmark::State& state) {
         auto mixed = Mixer::renderMix(scene.seq, scene.project, 0, count, 0, scene.sources);
         benchmark::DoNotOptimize(mixed.data());
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        timings()["mix/" + std::to_string(threads)].push_back(seconds);
+        timings()[threads == 1 ? "mix/1" : "mix/all"].push_back(seconds);
     }
-    state.counters["xRealTime"] = sequenceSeconds / median(timings()["mix/" + std::to_string(threads)]);
+    state.counters["xRealTime"] = sequenceSeconds / median(timings()[threads == 1 ? "mix/1" : "mix/all"]);
+    state.counters["threads"] = threads;
     state.counters["peakMB"] = peakMemoryMB();
 }
 
@@ -230,8 +232,8 @@ void ffmpegCommand(benchmark::State& state) {
 int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("Mix10Min_8Tracks_EQGateComp", mix10Minutes)
         ->Arg(1)
-        ->Arg(8)
-        ->ArgName("threads")
+        ->Arg(0)
+        ->ArgName("threads(0=all allowed)")
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
@@ -253,11 +255,11 @@ int main(int argc, char** argv) {
 
     auto& t = timings();
     std::printf("\nSummary (medians):\n");
-    if (!t["mix/1"].empty() && !t["mix/8"].empty()) {
-        const double one = median(t["mix/1"]), eight = median(t["mix/8"]);
+    if (!t["mix/1"].empty() && !t["mix/all"].empty()) {
+        const double one = median(t["mix/1"]), all = median(t["mix/all"]);
         std::printf("  10-minute mix, 8 tracks x 40 clips, EQ+gate+comp: 1 thread %.2f s (%.0fx real time), "
-                    "8 threads %.2f s (%.0fx real time), speed-up %.2f\n",
-                    one, sequenceSeconds / one, eight, sequenceSeconds / eight, one / eight);
+                    "%d threads %.2f s (%.0fx real time), speed-up %.2f\n",
+                    one, sequenceSeconds / one, media::allowedCPUs(), all, sequenceSeconds / all, one / all);
     }
     if (!t["cache"].empty()) {
         const double cache = median(t["cache"]);

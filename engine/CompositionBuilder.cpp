@@ -55,8 +55,9 @@ private:
             LayerKind kind;
             const MediaItem* media = nullptr;
             if (const Uuid* nestedID = clip.source.nestedID()) {
-                const OrvSequence* nested = depth <= CompositionBuilder::maxNestingDepth ? project_.sequence(*nestedID)
-                                                                                         : nullptr;
+                const bool allowed = depth <= CompositionBuilder::maxNestingDepth &&
+                                     nestedLayers_ < CompositionBuilder::nestedLayerLimit;
+                const OrvSequence* nested = allowed ? project_.sequence(*nestedID) : nullptr;
                 if (!nested) continue;
                 const std::int64_t lower = std::max(addSaturating(offset, clip.start), window.lower);
                 const std::int64_t upper = std::max(std::min(addSaturating(offset, clip.end()), window.upper), lower);
@@ -77,6 +78,7 @@ private:
                     item->clip = clip;
                     item->visFrom = item->plainFrom = clip.start;
                     item->visTo = item->plainTo = clip.end();
+                    if (depth > 0) ++nestedLayers_;
                     items.push_back(std::move(item));
                     continue;
                 }
@@ -92,6 +94,7 @@ private:
             item->visTo = item->plainTo = addSaturating(clip.end(), leadOut);
             if (media && item->kind.as<LayerKind::Media>())
                 placeMedia(*item, *media, offset, window, allocator_, settings_);
+            if (depth > 0) ++nestedLayers_;
             items.push_back(std::move(item));
         }
 
@@ -122,6 +125,7 @@ private:
     const Project& project_;
     TrackAllocator& allocator_;
     PlacementSettings settings_;
+    std::int64_t nestedLayers_ = 0;  // layer items made inside nested sequences so far
 };
 
 // The unclamped frame range of a top-level entry and the track ids it needs.

@@ -59,6 +59,14 @@ namespace CompositionBuilder {
 // (0 = the built sequence), so a sequence that contains itself stops.
 inline constexpr int maxNestingDepth = 7;
 
+// Per build, layers drawn inside nested sequences beyond this many make no
+// more nested clips expand: those draw nothing. Nesting a sequence in itself
+// several times over multiplies its layers at every level (seven self-nesting
+// clips would make 5.7 million); the budget keeps such a build well under a
+// second and a few hundred megabytes. It is spent depth first in track and
+// clip order, so the same project always draws the same layers.
+inline constexpr std::int64_t nestedLayerLimit = 100'000;
+
 // Builds `seq` of `project`. Missing media, missing nested sequences and
 // refused platform steps are skipped, never reported: every supported
 // sequence gives a build. Throws CompositionBuildError only for a rate or

@@ -67,9 +67,12 @@ std::optional<Source> sourcePicture(const LayerItem& item, double local, Size ca
         return Source{solidColor(colour->color).cropped(canvasRect(canvas)), false};
     }
     if (const auto* group = kind.as<LayerKind::Group>()) {
-        // No background of its own: the layers below show where it draws nothing.
+        // No background of its own: the layers below show where it draws
+        // nothing. Its layers are drawn on a transparent canvas, so the group's
+        // extent is the canvas whatever they cover, and placing it with the
+        // default transform leaves an off-centre layer where it stands.
         const double nested = local + static_cast<double>(group->offset);
-        Image acc;
+        Image acc = solidColor(RGBA{0, 0, 0, 0}).cropped(canvasRect(canvas));
         walk(group->entries, nested, frameIndex(nested), canvas, source, acc);
         return Source{acc.cropped(canvasRect(canvas)), false};
     }

@@ -93,6 +93,9 @@ std::optional<std::string> LUTLibrary::readText(const std::filesystem::path& pat
     if (filled > maxBytes) return std::nullopt;
     text.resize(filled);
     if (!isUtf8(text)) return std::nullopt;
+    // A byte-order mark is no part of the text (editors that mark UTF-8 write one).
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(byteOrderMark)) text.erase(0, byteOrderMark.size());
     return text;
 }
 

@@ -32,8 +32,8 @@ public:
     // cached one (the colour controls do this after the user picks a file).
     void insert(const std::string& path, LUT table);
 
-    // The file's bytes when it is a regular file of at most `maxBytes` bytes
-    // holding valid UTF-8; none otherwise.
+    // The file's text when it is a regular file of at most `maxBytes` bytes
+    // holding valid UTF-8, without a leading byte-order mark; none otherwise.
     static std::optional<std::string> readText(const std::filesystem::path& path,
                                                std::uintmax_t maxBytes = maxFileBytes);
 

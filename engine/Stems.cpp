@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -37,15 +38,48 @@ std::optional<std::string> compactJSON(const T& value) {
     }
 }
 
-// FNV-1a fed piece by piece. An input that could not be encoded makes the key
-// unique instead of leaving that part out, so two different unencodable
-// tracks never share a stem.
+// Stand-ins for values the project file cannot encode (a text that is not
+// UTF-8, as a file name may be on Linux; a number that is not finite): one
+// random token per distinct value, kept for the rest of the run. An unchanged
+// value keeps its token, so its stem keeps its key from build to build; a
+// changed one is a different value and gets a new token, so two different
+// values never share a stem. The stem table starts empty in every run, so a
+// token living only for the run costs nothing more. A value holding a number
+// that is not a number never equals itself and gets a new token each time.
+template <class T>
+class StandIns {
+public:
+    std::string tokenFor(const T& value) {
+        std::lock_guard guard(lock_);
+        for (const auto& [known, token] : entries_)
+            if (known == value) return token;
+        std::string token = Uuid::make().text();
+        entries_.emplace_back(value, token);
+        if (entries_.size() > capacity) entries_.pop_front();
+        return token;
+    }
+
+private:
+    static constexpr std::size_t capacity = 32;  // the values of the last few edits
+    std::mutex lock_;
+    std::deque<std::pair<T, std::string>> entries_;
+};
+
+template <class T>
+StandIns<T>& standIns() {
+    static StandIns<T> shared;
+    return shared;
+}
+
+// FNV-1a fed piece by piece. A value that could not be encoded enters by
+// its stand-in token instead of being left out.
 class KeyHasher {
 public:
     void append(std::string_view bytes) { hash_ = fnv1a64(bytes, hash_); }
-    void appendUnencodable() {
+    template <class T>
+    void appendUnencodable(const T& value) {
         append("\x01unencodable:");
-        append(Uuid::make().text());
+        append(standIns<T>().tokenFor(value));
     }
     std::uint64_t value() const { return hash_; }
 
@@ -81,7 +115,7 @@ public:
             if (!nested) return;
             const auto& text = jsonOf(*nested);
             if (text) hasher.append(*text);
-            else hasher.appendUnencodable();
+            else hasher.appendUnencodable(*nested);
             // The mixer hears nested sequences only below depth 8.
             if (depth < maxNestingDepth) {
                 hasher.append("|");
@@ -113,7 +147,7 @@ std::uint64_t stemKey(const Track& track, const OrvSequence& seq, const Project&
     copy.name.clear();
     KeyHasher hasher;
     if (auto text = compactJSON(copy)) hasher.append(*text);
-    else hasher.appendUnencodable();
+    else hasher.appendUnencodable(copy);
     NestedDigest nested(project);
     for (const Clip& clip : track.clips) nested.appendClip(hasher, clip, 0);
     std::string timing = std::to_string(seq.rate.num);

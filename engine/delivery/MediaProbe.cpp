@@ -52,6 +52,11 @@ DisplaySize displaySize(double naturalWidth, double naturalHeight, const media::
     return {roundHalfAway(std::fabs(width)), roundHalfAway(std::fabs(height))};
 }
 
+bool movieSizeAccepted(std::int64_t width, std::int64_t height) {
+    return width > 0 && height > 0 && width <= maxMovieSide && height <= maxMovieSide &&
+           width * height <= maxMoviePixels;
+}
+
 const std::vector<std::string>& imageExts() {
     static const std::vector<std::string> set{"png", "jpg", "jpeg", "heic", "tif", "tiff", "gif", "bmp"};
     return set;
@@ -118,6 +123,8 @@ MediaItem probe(const std::string& path) {
     item.duration = seconds;
 
     if (picture) {
+        if (!movieSizeAccepted(picture->naturalWidth, picture->naturalHeight))
+            throw MediaError(MediaError::Code::unreadable, fileName);
         const DisplaySize size =
             displaySize(picture->naturalWidth, picture->naturalHeight, picture->preferredTransform);
         item.kind = MediaKind::video;

@@ -53,10 +53,19 @@ struct DisplaySize {
 };
 DisplaySize displaySize(double naturalWidth, double naturalHeight, const media::AffineTransform& preferred);
 
+// The largest movie pictures the editor opens: at most 8192 pixels on either
+// side and at most 40 million pixels (8K UHD and DCI 8K open). Larger ones
+// would take seconds and gigabytes per frame; a picture of no size cannot be
+// shown at all. Both are refused as unreadable.
+inline constexpr std::int64_t maxMovieSide = 8192;
+inline constexpr std::int64_t maxMoviePixels = 40'000'000;
+bool movieSizeAccepted(std::int64_t width, std::int64_t height);
+
 // A new item for the file at `path` (made absolute): a new id, the file name
 // without its extension as name, bin "Media", no relative, proxy or reversed
 // path. Pictures keep their stored size (orientation not applied); movies
-// report their size after the track's preferred transform. Throws MediaError.
+// report their size after the track's preferred transform; movies whose
+// stored size movieSizeAccepted refuses are unreadable. Throws MediaError.
 MediaItem probe(const std::string& path);
 
 }  // namespace MediaProbe

@@ -1,5 +1,7 @@
 #include "engine/delivery/ThumbCache.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -18,6 +20,18 @@ namespace {
 
 constexpr std::string_view queueLabel = "tavo.orvanel.thumbs";
 constexpr int utilityNice = 10;  // below playback and export, which run at the default
+
+// Runs `done` on the Qt main thread when its event loop next turns; on this
+// thread when there is no application to post to.
+void deliverOnMainThread(const std::function<void()>& done) {
+    if (!done) return;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application) {
+        done();
+        return;
+    }
+    QMetaObject::invokeMethod(application, done, Qt::QueuedConnection);
+}
 
 bool fileExists(const std::string& path) {
     std::error_code ignored;
@@ -72,9 +86,13 @@ void ThumbCache::request(const MediaItem& item, std::function<void()> done) {
         if (thumbs.contains(key) || pending.contains(key)) return;
         pending.insert(key);
     }
+    enqueue([this, item, key = std::move(key), done = std::move(done)] { make(item, key, done); });
+}
+
+void ThumbCache::enqueue(std::function<void()> job) {
     {
         std::lock_guard guard(queueLock);
-        jobs.push_back([this, item, key = std::move(key), done = std::move(done)] { make(item, key, done); });
+        jobs.push_back(std::move(job));
     }
     queueChanged.notify_one();
 }
@@ -170,7 +188,7 @@ void ThumbCache::make(const MediaItem& item, const std::string& key, const std::
         if (!pictures.empty()) strips[item.id] = std::move(pictures);
         pending.erase(key);
     }
-    if (done) done();
+    deliverOnMainThread(done);
 }
 
 }  // namespace orv

@@ -9,9 +9,11 @@
 //
 // Threads: `request`, `forget` and the readers may be called from any thread
 // (the editor calls them on the main thread). One mutex guards the tables and
-// is never held while a picture is made. A request's `done` runs on the
-// worker thread after the job has stored its results; callers that need the
-// main thread post it there themselves.
+// is never held while a picture is made. A request's `done` is posted to the
+// Qt main thread (the thread of the QCoreApplication) after the job has stored
+// its results, so views may redraw from it directly; it runs when that
+// thread's event loop next turns. Without a QCoreApplication there is no main
+// loop to post to, and `done` runs on the worker.
 #include <QImage>
 #include <condition_variable>
 #include <deque>
@@ -40,7 +42,7 @@ public:
     static ThumbCache& shared();
 
     // Starts a job for `item` unless it already has a poster or a job queued or
-    // running; returns at once. `done` runs once, on the worker thread, after a
+    // running; returns at once. `done` runs once, on the main thread, after a
     // started job has stored its results, and never when no job was started.
     void request(const MediaItem& item, std::function<void()> done);
 
@@ -72,8 +74,11 @@ public:
     ~ThumbCache();
 
 private:
+    friend struct ThumbCacheTesting;  // holds the queue in tests
     ThumbCache();
     void run();
+    // Queues `job` on the worker behind everything queued so far.
+    void enqueue(std::function<void()> job);
     void make(const MediaItem& item, const std::string& key, const std::function<void()>& done);
 
     mutable std::mutex lock;

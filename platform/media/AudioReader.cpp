@@ -7,6 +7,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -24,6 +25,10 @@ namespace {
 constexpr double seekPrerollSeconds = 0.25;
 // Forward jumps shorter than this decode through instead of seeking.
 constexpr std::int64_t forwardDecodeFrames = 2 * soundSampleRate;
+// A track whose samples stop further than this (a quarter second) before the
+// end its container states has been cut off or damaged; encoder padding,
+// resampling and containers that round their durations account for less.
+constexpr std::int64_t endSlackFrames = soundSampleRate / 4;
 
 }  // namespace
 
@@ -58,6 +63,20 @@ struct AudioReader::State {
 
     [[noreturn]] void fail(int code) const {
         throw MediaError(MediaError::Code::decode, quotedName(path) + " could not be read to its end: " + errorText(code) + ".");
+    }
+
+    // At the end of the data: an error when the track stops well before the
+    // end its container states, rather than a short read that callers would
+    // take for the whole sound.
+    void checkComplete() const {
+        if (!finished || !endFrame || pendingFrames() > 0) return;
+        const std::int64_t reached = positionKnown ? pendingStart : target.value_or(0);
+        if (reached >= *endFrame - endSlackFrames) return;
+        char lengths[96];
+        std::snprintf(lengths, sizeof lengths, "its sound stops after %.2f s of %.2f s",
+                      static_cast<double>(std::max<std::int64_t>(reached, 0)) / soundSampleRate,
+                      static_cast<double>(*endFrame) / soundSampleRate);
+        throw MediaError(MediaError::Code::decode, quotedName(path) + " could not be read to its end: " + lengths + ".");
     }
 
     void makeResampler(const AVFrame& source) {
@@ -273,7 +292,10 @@ std::int64_t AudioReader::read(float* out, std::int64_t maxFrames) {
         s.fill();
         std::int64_t available = static_cast<std::int64_t>(s.pendingFrames());
         if (s.endFrame) available = std::min(available, std::max<std::int64_t>(*s.endFrame - s.pendingStart, 0));
-        if (available == 0) break;
+        if (available == 0) {
+            s.checkComplete();
+            break;
+        }
         const std::int64_t take = std::min(available, maxFrames - done);
         std::copy_n(s.pending.begin() + 2 * static_cast<std::ptrdiff_t>(s.pendingOffset), 2 * take, out + 2 * done);
         s.pendingOffset += static_cast<std::size_t>(take);

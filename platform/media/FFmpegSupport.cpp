@@ -1,5 +1,7 @@
 #include "platform/media/FFmpegSupport.h"
 
+#include "platform/media/Threads.h"
+
 extern "C" {
 #include <libavutil/error.h>
 #include <libavutil/log.h>
@@ -96,8 +98,12 @@ CodecPtr openDecoder(const AVFormatContext* format, int streamIndex, int threads
     int result = avcodec_parameters_to_context(codec.get(), stream->codecpar);
     if (result >= 0) {
         codec->pkt_timebase = stream->time_base;
-        codec->thread_count = threads;
-        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            codec->thread_count = decoderThreads(threads, stream->codecpar->height);
+            codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+        } else {
+            codec->thread_count = poolThreads(threads);
+        }
         result = avcodec_open2(codec.get(), decoder, nullptr);
     }
     if (result < 0)

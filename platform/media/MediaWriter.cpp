@@ -21,6 +21,7 @@ extern "C" {
 #include <tbb/parallel_for.h>
 
 #include "platform/media/FFmpegSupport.h"
+#include "platform/media/Threads.h"
 
 namespace orv::media {
 
@@ -210,7 +211,7 @@ struct Converter {
         av_opt_set_int(s, "dsth", targetHeight, 0);
         av_opt_set_int(s, "dst_format", pixelFormat, 0);
         av_opt_set_int(s, "sws_flags", sameSize ? SWS_BILINEAR : SWS_BICUBIC, 0);
-        av_opt_set_int(s, "threads", static_cast<std::int64_t>(targetWidth) * targetHeight >= threadedConversionPixels ? 0 : 1, 0);
+        av_opt_set_int(s, "threads", static_cast<std::int64_t>(targetWidth) * targetHeight >= threadedConversionPixels ? poolThreads() : 1, 0);
         const int result = sws_init_context(s, nullptr, nullptr);
         if (result < 0) throw MediaError(MediaError::Code::encode, errorText(result));
         const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);

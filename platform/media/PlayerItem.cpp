@@ -34,6 +34,8 @@ const MediaTime prepareAhead(2, 1);
 constexpr auto preparePoll = std::chrono::milliseconds(20);
 // Sound plays up to twice normal speed (its pitch follows the speed); faster is silent.
 constexpr double maxAudibleRate = 2.0;
+// Frame latencies kept for the median that predicts the next frame's.
+constexpr std::size_t latencySamples = 9;
 
 using Wide = __int128;
 
@@ -169,6 +171,16 @@ std::string ItemCore::lastFrameErrorMessage() const {
     return lastFrameError_;
 }
 
+std::int64_t ItemCore::onTimeFrameCount() const {
+    std::lock_guard guard(lock_);
+    return onTime_;
+}
+
+std::int64_t ItemCore::lateFrameCount() const {
+    std::lock_guard guard(lock_);
+    return late_;
+}
+
 std::int64_t ItemCore::droppedFrameCount() const {
     std::lock_guard guard(lock_);
     return dropped_;
@@ -188,6 +200,35 @@ MediaTime ItemCore::timeAtClockLocked(std::int64_t clockNanoseconds) const {
     const Wide offset = static_cast<Wide>(offsetNanoseconds) * timescale / nanosecondsPerSecond;
     const MediaTime t(clampToInt64(static_cast<Wide>(anchorTime_.value) * factor + offset), static_cast<std::int32_t>(timescale));
     return t > duration_ ? duration_ : t;
+}
+
+std::int64_t ItemCore::clockAtTimeLocked(const MediaTime& t) const {
+    if (!movingLocked() || !t.isNumeric() || !anchorTime_.isNumeric()) return std::numeric_limits<std::int64_t>::max();
+    const double offsetNanoseconds = (t - anchorTime_).seconds() * static_cast<double>(nanosecondsPerSecond) / rate_;
+    if (offsetNanoseconds >= 9.0e18) return std::numeric_limits<std::int64_t>::max();
+    if (offsetNanoseconds <= -9.0e18) return std::numeric_limits<std::int64_t>::min();
+    // Rounded up: a frame whose start falls inside a nanosecond is due at its end.
+    return anchorClock_ + static_cast<std::int64_t>(std::ceil(offsetNanoseconds));
+}
+
+std::int64_t ItemCore::latencyLocked() const {
+    if (latencies_.empty()) return 0;
+    // The lower median: one slow picture among two does not yet move the estimate.
+    std::vector<std::int64_t> sorted(latencies_.begin(), latencies_.end());
+    const std::size_t middle = (sorted.size() - 1) / 2;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(middle), sorted.end());
+    return sorted[middle];
+}
+
+std::int64_t ItemCore::firstReachableLocked(std::int64_t clockNanoseconds) const {
+    // A picture started now is ready once the ones in flight and itself have
+    // been through the pipeline. The frame shown then is reachable only when
+    // due no earlier than that, so otherwise the one after it.
+    const std::int64_t ready = clockNanoseconds + (composing_ + 1) * latencyLocked();
+    std::int64_t index = frameIndexLocked(timeAtClockLocked(ready));
+    if (dueClockLocked(index) < ready) ++index;
+    const std::int64_t step = stepLocked();
+    return index + ((phase_ - index) % step + step) % step;
 }
 
 std::int64_t ItemCore::frameIndexLocked(const MediaTime& t) const {
@@ -235,10 +276,17 @@ void ItemCore::accountLocked(std::int64_t dueIndex) {
     // Frames accounted_, accounted_ + step, ... whose intervals have ended.
     const std::int64_t count = (dueIndex - accounted_) / step;
     const std::int64_t end = accounted_ + count * step;
-    std::int64_t onTime = 0;
+    std::int64_t onTime = 0, late = 0;
     for (auto it = slots_.lower_bound(accounted_); it != slots_.end() && it->first < end; ++it) {
-        if ((it->first - accounted_) % step == 0 && it->second.state == Slot::State::ready && !it->second.late) ++onTime;
+        if ((it->first - accounted_) % step != 0 || it->second.state != Slot::State::ready) continue;
+        if (it->second.onTime) {
+            ++onTime;
+        } else if (!it->second.expired) {
+            ++late;
+        }
     }
+    onTime_ += onTime;
+    late_ += late;
     dropped_ += count - onTime;
     accounted_ = end;
 }
@@ -249,7 +297,7 @@ void ItemCore::pruneLocked(std::int64_t dueIndex) {
     std::int64_t keepFrom = dueIndex;
     for (auto it = slots_.upper_bound(dueIndex); it != slots_.begin();) {
         --it;
-        if (it->second.state == Slot::State::ready) {
+        if (it->second.state == Slot::State::ready && !it->second.expired) {
             keepFrom = it->first;
             break;
         }
@@ -268,10 +316,13 @@ bool ItemCore::settledLocked(std::int64_t index) const {
     return found != slots_.end() && found->second.state != Slot::State::composing;
 }
 
-std::int64_t ItemCore::nextToComposeLocked(std::int64_t dueIndex) const {
+std::int64_t ItemCore::nextToComposeLocked(std::int64_t dueIndex, std::int64_t clockNanoseconds) const {
     if (lastIndex_ < 0 || dueIndex < 0 || composing_ >= maxComposing) return -1;
     const std::int64_t step = stepLocked();
-    const std::int64_t first = dueIndex + ((phase_ - dueIndex) % step + step) % step;
+    std::int64_t first = dueIndex + ((phase_ - dueIndex) % step + step) % step;
+    // Moving, a frame that cannot be ready by its due time would only show
+    // late: start at the first one that can.
+    if (movingLocked()) first = std::max(first, firstReachableLocked(clockNanoseconds));
     const int window = windowLocked();
     for (int k = 0; k < window; ++k) {
         const std::int64_t index = first + k * step;
@@ -289,7 +340,8 @@ std::int64_t ItemCore::nextCutLocked(std::int64_t dueIndex) const {
     return -1;
 }
 
-void ItemCore::storeLocked(std::int64_t index, CompositionResult result, std::int64_t clockNanoseconds) {
+void ItemCore::storeLocked(std::int64_t index, CompositionResult result, std::int64_t clockNanoseconds,
+                           std::int64_t startedClock) {
     auto found = slots_.find(index);
     if (found == slots_.end() || found->second.state != Slot::State::composing) return;
     Slot& slot = found->second;
@@ -304,8 +356,19 @@ void ItemCore::storeLocked(std::int64_t index, CompositionResult result, std::in
         case CompositionResult::Status::frame: {
             slot.state = Slot::State::ready;
             slot.buffer = std::move(result.frame);
-            const bool moving = rate_ > 0 && !holding_;
-            slot.late = moving && frameIndexLocked(timeAtClockLocked(clockNanoseconds)) >= index + stepLocked();
+            // Pictures made while nothing moves (paused, or holding for the
+            // first picture) are in time by definition.
+            slot.onTime = clockNanoseconds <= dueClockLocked(index);
+            slot.expired = clockNanoseconds >= dueClockLocked(index + stepLocked());
+            // The time this picture took beyond the one before it: what each
+            // picture adds in a full pipeline, and not inflated for the pictures
+            // that waited out a stall together. Only pictures made while moving
+            // count: paused, the clock may run on without the pipeline.
+            if (movingLocked() && startedClock >= anchorClock_ && clockNanoseconds >= startedClock) {
+                latencies_.push_back(clockNanoseconds - std::max(startedClock, std::min(lastReadyClock_, clockNanoseconds)));
+                if (latencies_.size() > latencySamples) latencies_.pop_front();
+            }
+            lastReadyClock_ = clockNanoseconds;
             break;
         }
         case CompositionResult::Status::error:
@@ -494,9 +557,10 @@ std::optional<ItemCore::Picture> ItemCore::pictureFor(const MediaTime& itemTime)
     if (!attached_ || lastIndex_ < 0 || !itemTime.isValid()) return std::nullopt;
     updateLocked(clockNowLocked());
     const std::int64_t due = frameIndexLocked(itemTime);
+    // A picture finished after its interval ended was never on screen in time: it is not handed out.
     for (auto it = slots_.upper_bound(due); it != slots_.begin();) {
         --it;
-        if (it->second.state == Slot::State::ready)
+        if (it->second.state == Slot::State::ready && !it->second.expired)
             return Picture{it->first, seekGeneration_, it->second.buffer, frameDuration_.multiplied(it->first)};
     }
     return std::nullopt;
@@ -603,7 +667,7 @@ void ItemCore::feed() {
     while (!stopping_) {
         const std::int64_t now = clockNowLocked();
         updateLocked(now);
-        const std::int64_t index = nextToComposeLocked(frameIndexLocked(timeAtClockLocked(now)));
+        const std::int64_t index = nextToComposeLocked(frameIndexLocked(timeAtClockLocked(now)), now);
         if (index < 0 || index == preparingIndex_) {
             // Nothing to do, or the preparer is reading this very frame: wait for it rather than read it twice.
             if (rate_ > 0 && !holding_ && index < 0) {
@@ -615,6 +679,7 @@ void ItemCore::feed() {
         }
         slots_[index] = Slot{};
         ++composing_;
+        const std::int64_t startedClock = now;
         std::optional<Prepared> taken;
         if (prepared_ && prepared_->index == index) {
             taken = std::move(prepared_);
@@ -646,20 +711,33 @@ void ItemCore::feed() {
             error = failure.what();
             request.reset();
         }
-        if (request) videoComposition_->compositor->startRequest(request);
         previous.reset();
         taken.reset();
 
         guard.lock();
+        // Decoding took so long that the picture could only show late: drop
+        // it rather than compose it, and go on with a frame that can be in time.
+        if (request && movingLocked() && clockNowLocked() > dueClockLocked(index)) {
+            guard.unlock();
+            request.reset();
+            guard.lock();
+            --composing_;
+            if (auto found = slots_.find(index); found != slots_.end() && found->second.state == Slot::State::composing)
+                slots_.erase(found);
+            continue;
+        }
         if (request) {
-            requests_.push_back({index, std::move(request)});
+            guard.unlock();
+            videoComposition_->compositor->startRequest(request);
+            guard.lock();
+            requests_.push_back({index, std::move(request), startedClock});
             collectorWake_.notify_one();
         } else {
             --composing_;
             CompositionResult failed;
             failed.status = CompositionResult::Status::error;
             failed.errorMessage = error;
-            storeLocked(index, std::move(failed), clockNowLocked());
+            storeLocked(index, std::move(failed), clockNowLocked(), startedClock);
         }
     }
     feederDone_ = true;
@@ -733,7 +811,7 @@ void ItemCore::collect() {
         guard.lock();
         requests_.pop_front();
         --composing_;
-        storeLocked(pending.index, std::move(result), clockNowLocked());
+        storeLocked(pending.index, std::move(result), clockNowLocked(), pending.startedClock);
         feederWake_.notify_one();
     }
 }
@@ -808,6 +886,8 @@ PlayerItemStatus PlayerItem::status() const { return core_->status(); }
 std::string PlayerItem::errorMessage() const { return core_->errorMessage(); }
 std::string PlayerItem::lastFrameErrorMessage() const { return core_->lastFrameErrorMessage(); }
 MediaTime PlayerItem::currentTime() const { return core_->currentTime(); }
+std::int64_t PlayerItem::onTimeVideoFrameCount() const { return core_->onTimeFrameCount(); }
+std::int64_t PlayerItem::lateVideoFrameCount() const { return core_->lateFrameCount(); }
 std::int64_t PlayerItem::droppedVideoFrameCount() const { return core_->droppedFrameCount(); }
 
 void PlayerItem::addOutput(const std::shared_ptr<PlayerItemVideoOutput>& output) {

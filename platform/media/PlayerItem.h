@@ -85,8 +85,14 @@ public:
 
     // Where the item stands: while playing, the time for the current host time.
     MediaTime currentTime() const;
-    // Frames that were not composed before their display interval ended
-    // (shown late or never) since the item started playing.
+    // Since the item started playing, counted as each frame's display
+    // interval ends: frames whose picture was ready by the frame's due time
+    // (the start of its interval), the only ones that count as shown on time;
+    // frames shown late (ready within their interval); and frames not shown
+    // by their due time (late or never; pictures that would only have been
+    // ready after their interval are never composed or handed out).
+    std::int64_t onTimeVideoFrameCount() const;
+    std::int64_t lateVideoFrameCount() const;
     std::int64_t droppedVideoFrameCount() const;
 
     // Lets `output` take this item's pictures (it leaves the item it followed before).

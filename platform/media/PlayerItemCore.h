@@ -2,8 +2,16 @@
 // Internal to the player: the playing state of one item. It keeps the item's
 // timebase (an anchor on the driving clock and a rate), composes pictures
 // ahead of the play position on threads of its own while the item is
-// current in a player, counts late and dropped pictures, and mixes the
-// item's sound for the player's sound output.
+// current in a player, counts pictures on time, late and dropped, and mixes
+// the item's sound for the player's sound output.
+//
+// Truthful timing: a frame is due when the play position reaches its start.
+// It counts as shown only when its picture was ready by then; one ready
+// within its interval is late; one not ready before its interval ended is
+// dropped and never handed out. While moving, the feeder starts only frames
+// whose pictures can still be ready by their due time (from the measured
+// time a frame takes, decode to finished picture): when behind, it skips to
+// the first such frame instead of finishing frames that would show late.
 //
 // Composing: the feeder decodes source frames in frame order with one
 // CompositionFrameReader (every file read forward, never twice) and starts
@@ -22,6 +30,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -80,6 +89,11 @@ public:
     PlayerItemStatus status() const;
     std::string errorMessage() const { return failure_; }
     std::string lastFrameErrorMessage() const;
+    // Since the item started playing: frames whose picture was ready by their
+    // due time; frames shown late (ready within their interval); frames not
+    // shown by their due time (late or never).
+    std::int64_t onTimeFrameCount() const;
+    std::int64_t lateFrameCount() const;
     std::int64_t droppedFrameCount() const;
 
     // --- the player's side ---
@@ -123,11 +137,13 @@ private:
         enum class State : std::uint8_t { composing, ready, failed };
         State state = State::composing;
         PixelBuffer buffer;
-        bool late = false;  // finished after its display interval ended
+        bool onTime = false;  // ready by its due time (or composed while nothing moved)
+        bool expired = false;  // finished after its display interval ended: never shown
     };
     struct PendingRequest {
         std::int64_t index = 0;
         std::shared_ptr<CompositionRequest> request;
+        std::int64_t startedClock = 0;  // when the feeder took the frame
     };
     struct AudioState;
 
@@ -137,13 +153,21 @@ private:
     std::int64_t frameIndexLocked(const MediaTime& t) const;
     std::int64_t stepLocked() const;
     int windowLocked() const;
+    bool movingLocked() const { return attached_ && rate_ > 0 && !holding_; }
+    // The clock time at which item time t is reached; INT64_MAX while not moving.
+    std::int64_t clockAtTimeLocked(const MediaTime& t) const;
+    std::int64_t dueClockLocked(std::int64_t index) const { return clockAtTimeLocked(frameDuration_.multiplied(index)); }
+    // The first frame (on the fast-forward phase) that can be ready by its due time when started now.
+    std::int64_t firstReachableLocked(std::int64_t clockNanoseconds) const;
+    std::int64_t latencyLocked() const;
     void reanchorLocked(const MediaTime& t, std::int64_t clockNanoseconds);
     void updateLocked(std::int64_t clockNanoseconds);
     void accountLocked(std::int64_t dueIndex);
     void pruneLocked(std::int64_t dueIndex);
     bool settledLocked(std::int64_t index) const;
-    std::int64_t nextToComposeLocked(std::int64_t dueIndex) const;
-    void storeLocked(std::int64_t index, CompositionResult result, std::int64_t clockNanoseconds);
+    std::int64_t nextToComposeLocked(std::int64_t dueIndex, std::int64_t clockNanoseconds) const;
+    void storeLocked(std::int64_t index, CompositionResult result, std::int64_t clockNanoseconds,
+                     std::int64_t startedClock);
     void post(ItemEvent event) const;
 
     struct Prepared {
@@ -207,7 +231,14 @@ private:
     int composing_ = 0;
     std::int64_t phase_ = 0;      // frames composed while fast-forwarding are phase + k × step
     std::int64_t accounted_ = 0;  // the next frame to judge as on time or not
+    std::int64_t onTime_ = 0;
+    std::int64_t late_ = 0;
     std::int64_t dropped_ = 0;
+    // Clock nanoseconds each recent picture took from being taken, or from the
+    // picture before it when that finished later, newest last; their median
+    // times the pictures in flight predicts when a frame started now is ready.
+    std::deque<std::int64_t> latencies_;
+    std::int64_t lastReadyClock_ = std::numeric_limits<std::int64_t>::min();
     std::uint64_t seekGeneration_ = 0;
     std::optional<std::pair<std::uint64_t, std::int64_t>> pendingSeek_;  // (seek id, frame)
 

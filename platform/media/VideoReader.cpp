@@ -9,6 +9,7 @@ extern "C" {
 #include <cmath>
 
 #include "platform/media/FFmpegSupport.h"
+#include "platform/media/Threads.h"
 
 namespace orv::media {
 
@@ -86,6 +87,69 @@ void fitWithin(int width, int height, int maxWidth, int maxHeight, int& outWidth
     outHeight = std::max(1, static_cast<int>(std::lround(outHeight * scale)));
 }
 
+// The key frames of the track in decoding order: the demuxer's index gives
+// each one's decoding time when the file is opened; the
+// presentation time of each is learned when its packet is read (B-frames put
+// a key frame's presentation a little after its decoding). Seeks pick the key
+// frame nearest before the wanted frame from it, so they neither start a key
+// frame early nor land on one that shows after the wanted frame.
+class KeyFrameIndex {
+public:
+    void build(AVStream* stream) {
+        const int count = avformat_index_get_entries_count(stream);
+        for (int i = 0; i < count; ++i) {
+            const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+            if (entry && (entry->flags & AVINDEX_KEYFRAME) && entry->timestamp != noTimestamp)
+                entries_.push_back({entry->timestamp, noTimestamp});
+        }
+        std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.dts < b.dts; });
+    }
+
+    void learn(const AVPacket& packet) {
+        if (!(packet.flags & AV_PKT_FLAG_KEY) || packet.dts == noTimestamp || packet.pts == noTimestamp) return;
+        auto at = std::lower_bound(entries_.begin(), entries_.end(), packet.dts,
+                                   [](const Entry& e, std::int64_t dts) { return e.dts < dts; });
+        if (at == entries_.end() || at->dts != packet.dts) at = entries_.insert(at, Entry{packet.dts, noTimestamp});
+        at->pts = packet.pts;
+    }
+
+    // Where a seek for `target` should start: the presentation time of the
+    // nearest key frame whose picture shows at or before the target when that
+    // is known, else the target itself (the demuxer then chooses). A key frame
+    // decoded at or before the target may still show after it: then the one
+    // before it is taken.
+    std::int64_t seekTimestamp(std::int64_t target) const {
+        auto after = std::upper_bound(entries_.begin(), entries_.end(), target,
+                                      [](std::int64_t t, const Entry& e) { return t < e.dts; });
+        while (after != entries_.begin()) {
+            const Entry& key = *std::prev(after);
+            if (key.pts == noTimestamp) return target;
+            if (key.pts <= target) return key.pts;
+            --after;
+        }
+        return target;
+    }
+
+    // The earliest time at which the key frame nearest before `target` can show.
+    std::optional<std::int64_t> keyBefore(std::int64_t target) const {
+        auto after = std::upper_bound(entries_.begin(), entries_.end(), target,
+                                      [](std::int64_t t, const Entry& e) { return t < e.dts; });
+        while (after != entries_.begin()) {
+            const Entry& key = *std::prev(after);
+            if (key.pts == noTimestamp || key.pts <= target) return key.pts == noTimestamp ? key.dts : key.pts;
+            --after;
+        }
+        return std::nullopt;
+    }
+
+private:
+    struct Entry {
+        std::int64_t dts = noTimestamp;
+        std::int64_t pts = noTimestamp;
+    };
+    std::vector<Entry> entries_;
+};
+
 struct VideoReader::State {
     std::string path;
     VideoReaderOptions options;
@@ -100,6 +164,10 @@ struct VideoReader::State {
 
     std::int64_t startTimestamp = 0;  // first presentation time, stream time base
     std::int64_t frameDurationTimestamp = 1;
+    // Constant frame rate: a frame's own duration says where the next one
+    // starts, so the frame at a time is known without decoding the next.
+    bool constantRate = false;
+    KeyFrameIndex keyFrames;
     MediaTime end = MediaTime::invalid();  // end of the track's time range (invalid when unknown)
 
     // Position: the current frame and the one after it, both decoded.
@@ -155,6 +223,7 @@ struct VideoReader::State {
             return;
         }
         if (firstPacketDts == noTimestamp) firstPacketDts = packet->dts != noTimestamp ? packet->dts : packet->pts;
+        keyFrames.learn(*packet);
         // Frames that end at or before the wanted time are needed only as
         // references: let the decoder drop the ones nothing refers to.
         bool skip = skipBefore != noTimestamp && packet->pts != noTimestamp && packet->duration > 0 &&
@@ -230,28 +299,39 @@ struct VideoReader::State {
         lastPts = firstPacketDts = skippedMaxPts = noTimestamp;
     }
 
-    // Decodes forward until the current frame is the one shown at target.
+    // The current frame's own interval holds target (known without the next frame).
+    bool currentCovers(std::int64_t target) const {
+        return current && constantRate && current->pkt_duration == frameDurationTimestamp && currentPts <= target &&
+               target < currentPts + frameDurationTimestamp;
+    }
+
+    // Decodes forward until the current frame is the one shown at target. The
+    // frame after it is decoded only when needed to tell: at a constant rate
+    // the frame's own duration tells, and the wanted frame comes out of the
+    // decoder without waiting for the next.
     void forwardTo(std::int64_t target, bool allowSkip) {
         skipBefore = allowSkip ? target : noTimestamp;
-        while (ahead && aheadPts <= target) advance();
+        while (!currentCovers(target)) {
+            if (!ahead && !drained) loadAhead();
+            if (!ahead || aheadPts > target) break;
+            setCurrent(std::move(ahead));
+            aheadPts = noTimestamp;
+        }
         skipBefore = noTimestamp;
     }
 
     // Is a key frame so far past the current frame that seeking beats decoding through?
     bool keyFrameWorthSeeking(std::int64_t target) const {
-        const int index = av_index_search_timestamp(stream, target, AVSEEK_FLAG_BACKWARD);
-        if (index < 0) {
-            const MediaTime gap = timeOf(target) - timeOf(currentPts);
-            return gap > MediaTime(2, 1);
-        }
-        const AVIndexEntry* entry = avformat_index_get_entry(stream, index);
-        return entry && entry->timestamp > currentPts + seekAheadFrames * frameDurationTimestamp;
+        if (const std::optional<std::int64_t> key = keyFrames.keyBefore(target))
+            return *key > currentPts + seekAheadFrames * frameDurationTimestamp;
+        const MediaTime gap = timeOf(target) - timeOf(currentPts);
+        return gap > MediaTime(2, 1);
     }
 
     // Seeks back to a key frame at or before target and decodes forward.
     // False when the file gives no frame at all.
     bool seekAndDecode(std::int64_t target) {
-        std::int64_t seekTimestamp = target;
+        std::int64_t seekTimestamp = keyFrames.seekTimestamp(target);
         bool toStart = target <= startTimestamp;
         bool allowSkip = true;
         for (int attempt = 0; attempt < seekAttempts; ++attempt) {
@@ -275,7 +355,6 @@ struct VideoReader::State {
                 toStart = seekTimestamp <= startTimestamp;
                 continue;
             }
-            loadAhead();
             forwardTo(target, allowSkip);
             if (allowSkip && skippedMaxPts != noTimestamp && skippedMaxPts > currentPts) {
                 allowSkip = false;  // a dropped frame was the one wanted (uneven frame times): decode them all
@@ -289,8 +368,14 @@ struct VideoReader::State {
     // Makes `current` the frame shown at target. False when there is none.
     bool locate(std::int64_t target) {
         exhausted = false;
-        if (current && !ahead && !drained) loadAhead();
         if (current && currentPts <= target) {
+            if (currentCovers(target)) return true;
+            // Known to lie past the current frame, with a key frame far enough on:
+            // seek without decoding the next frame first.
+            const bool past = constantRate && current->pkt_duration == frameDurationTimestamp &&
+                              target >= currentPts + frameDurationTimestamp;
+            if (past && !ahead && keyFrameWorthSeeking(target)) return seekAndDecode(target);
+            if (!ahead && !drained) loadAhead();
             if (!ahead || target < aheadPts) return true;
             if (!keyFrameWorthSeeking(target)) {
                 forwardTo(target, true);
@@ -328,7 +413,7 @@ struct VideoReader::State {
         av_opt_set_int(s, "dst_format", target, 0);
         av_opt_set_int(s, "sws_flags", sameSize ? SWS_BILINEAR : SWS_BICUBIC, 0);
         const bool threaded = static_cast<std::int64_t>(outputWidth) * outputHeight >= threadedConversionPixels;
-        av_opt_set_int(s, "threads", threaded ? 0 : 1, 0);
+        av_opt_set_int(s, "threads", threaded ? poolThreads() : 1, 0);
         int result = sws_init_context(s, nullptr, nullptr);
         if (result < 0) fail("could not be converted", result);
         // BT.709 unless the stream says otherwise: the scaler's own default is BT.601.
@@ -401,6 +486,9 @@ VideoReader::VideoReader(const std::string& path, const VideoReaderOptions& opti
             1, streamTimestamp(s.track.minFrameDuration, s.stream->time_base, MediaTime::Rounding::halfAwayFromZero));
     }
     if (s.track.timeRange.duration > MediaTime::zero()) s.end = s.track.timeRange.end();
+    const AVRational average = s.stream->avg_frame_rate, real = s.stream->r_frame_rate;
+    s.constantRate = average.num > 0 && average.den > 0 && real.num > 0 && real.den > 0 && av_cmp_q(average, real) == 0;
+    s.keyFrames.build(s.stream);
 }
 
 VideoReader::~VideoReader() = default;
@@ -409,6 +497,7 @@ const std::string& VideoReader::path() const { return state_->path; }
 const AssetTrack& VideoReader::track() const { return state_->track; }
 int VideoReader::outputWidth() const { return state_->outputWidth; }
 int VideoReader::outputHeight() const { return state_->outputHeight; }
+int VideoReader::decoderThreadCount() const { return state_->codec->thread_count; }
 VideoReader::Statistics VideoReader::statistics() const { return state_->statistics; }
 
 std::optional<VideoFrame> VideoReader::frameAt(const MediaTime& t) {
@@ -473,6 +562,7 @@ std::optional<VideoFrame> VideoReader::nextFrame() {
         s.loadAhead();
         return s.deliver();
     }
+    if (!s.ahead && !s.drained) s.loadAhead();  // a frame located by its own duration has no next one yet
     if (!s.ahead) {
         s.resetPosition();
         s.exhausted = true;

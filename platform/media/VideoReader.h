@@ -3,8 +3,10 @@
 // (or RGBA). The frame "at" a time is the one whose presentation interval
 // [pts, next pts) contains it. Sequential requests decode forward without
 // seeking; a request behind the current frame, or past the next key frame,
-// seeks back to a key frame and decodes forward. Decoder state and scaler
-// are kept between requests, so a reader is meant to be reused.
+// seeks to the nearest key frame before it (from a key-frame index the reader
+// keeps for its file) and decodes forward, letting the decoder drop frames
+// nothing refers to and converting only the frame asked for. Decoder state
+// and scaler are kept between requests, so a reader is meant to be reused.
 // A reader belongs to one thread at a time; open one per thread.
 #include <cstdint>
 #include <memory>
@@ -50,6 +52,8 @@ public:
     const AssetTrack& track() const;
     int outputWidth() const;
     int outputHeight() const;
+    // Threads of its decoder (sized from the CPU affinity mask when asked for 0).
+    int decoderThreadCount() const;
 
     // The frame shown at t: the first frame for t before it, none at or after
     // the track's end or when the file holds no decodable frame there.

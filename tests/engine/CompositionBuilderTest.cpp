@@ -277,6 +277,47 @@ TEST_F(BuildTest, NestingStopsEightLevelsBelowTheBuiltSequence) {
     EXPECT_EQ(describe(*entries), (std::vector<std::string>{"layer inner colour 0..30"}));
 }
 
+// Layer items inside the groups of `entries`, all levels down.
+std::int64_t nestedItems(const std::vector<RenderEntry>& entries, bool inside = false) {
+    std::int64_t count = 0;
+    for (const RenderEntry& entry : entries) {
+        const auto* layer = entry.as<RenderEntry::Layer>();
+        if (!layer) continue;
+        if (inside) ++count;
+        if (const auto* group = layer->item->kind.as<LayerKind::Group>()) count += nestedItems(group->entries, true);
+    }
+    return count;
+}
+
+TEST_F(BuildTest, NestingInItselfManyTimesOverStopsAtTheBudget) {
+    // Seven clips nesting their own sequence: 7 + 7^2 + ... + 7^8 layers
+    // (6.5 million) without a budget.
+    constexpr int copies = 7;
+    OrvSequence seq;
+    for (int i = 0; i < copies; ++i) {
+        Clip self = colourClip("self " + std::to_string(i), i * 10, 10);
+        self.source = ClipSource::nested(seq.id);
+        seq.video[0].clips.push_back(self);
+    }
+    const CompositionBuild result = build(seq);
+
+    // Spent depth first: the first clip expands to the bottom; items already
+    // begun at each level still finish their own clips.
+    const std::int64_t made = nestedItems(result.plan->entries);
+    EXPECT_GE(made, CompositionBuilder::nestedLayerLimit);
+    EXPECT_LE(made, CompositionBuilder::nestedLayerLimit + (CompositionBuilder::maxNestingDepth + 1) * copies);
+    const std::vector<RenderEntry>* entries = &result.plan->entries;
+    for (int depth = 0; depth <= CompositionBuilder::maxNestingDepth; ++depth) {
+        ASSERT_FALSE(entries->empty()) << depth;
+        const auto* group = entries->front().as<RenderEntry::Layer>()->item->kind.as<LayerKind::Group>();
+        ASSERT_TRUE(group) << "the first clip is expanded at level " << depth;
+        entries = &group->entries;
+    }
+    // The first clip's levels spend the budget: the later top-level clips draw nothing.
+    EXPECT_EQ(result.plan->entries.size(), 1u);
+    EXPECT_EQ(result.duration, copies * 10);
+}
+
 TEST_F(BuildTest, NestedSequenceEntriesCountInItsOwnFrames) {
     OrvSequence inner = sequenceOf({colourClip("A", 0, 100), colourClip("B", 100, 100, 20)});
     project.sequences.push_back(inner);

@@ -423,6 +423,27 @@ TEST_F(FrameRendererTest, NestedSequenceStartsAtItsOffsetAndHasNoBackground) {
     expectPixel(render(plan(16, 9, {RenderEntry::layer(deep)}), 25), 8, 4, red, 0, "offset 100, local 5: nested 105");
 }
 
+TEST_F(FrameRendererTest, NestedSequenceKeepsItsLayersWhereTheyStand) {
+    // The picture-in-picture of the compositing checks (a white quarter-size
+    // layer moved by (16, 9) on 64 x 36) inside a nested sequence over blue:
+    // the nested sequence covers the canvas, so the box stays top right, and a
+    // grade on the nesting clip leaves the empty rest transparent.
+    LayerItemPtr box = colorItem(rgb(255, 255, 255), 0, 30);
+    box->clip.transform.x = 16;
+    box->clip.transform.y = 9;
+    box->clip.transform.scale = 0.25;
+    for (const bool graded : {false, true}) {
+        LayerItemPtr nest = item(LayerKind::group({RenderEntry::layer(box)}, 0), 0, 30);
+        if (graded) nest->clip.grade.edit().lift = ColorWheel{0, 0, 0.2};
+        const RenderPlan p = plan(64, 36, {RenderEntry::layer(colorItem(rgb(0, 0, 200), 0, 30)), RenderEntry::layer(nest)});
+        const Image out = render(p, 5);
+        const std::string what = graded ? " (graded)" : "";
+        expectPixel(out, 48, 26, white, graded ? 2 : 0, "the box's centre, column 48, row 9 from the top" + what);
+        expectPixel(out, 32, 18, blue, 0, "the canvas centre shows the background" + what);
+        expectPixel(out, 16, 8, blue, 0, "column 16, row 27 from the top" + what);
+    }
+}
+
 TEST_F(FrameRendererTest, TitlesCountFramesFromTheClipStartAndAreNeverGraded) {
     TitleSpec spec;
     spec.style = TitleStyle::centered;

@@ -287,6 +287,20 @@ TEST_F(LUTLibraryTest, InsertedTableServesItsPath) {
     EXPECT_FALSE(library.lut(path)->is3D);
 }
 
+TEST_F(LUTLibraryTest, ALeadingByteOrderMarkIsDropped) {
+    // Saved by editors that mark UTF-8; the first line is a keyword line.
+    const std::string path = write("marked.cube", "\xEF\xBB\xBF" + invertCube);
+    const std::optional<std::string> text = LUTLibrary::readText(path);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, invertCube);
+    const auto table = library.lut(path);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->title, "invert");
+    EXPECT_EQ(table->size, 2);
+    // Only a leading mark: one later in the text stays (and is no keyword).
+    EXPECT_EQ(LUTLibrary::readText(write("late.cube", "A\xEF\xBB\xBF"))->size(), 4u);
+}
+
 TEST_F(LUTLibraryTest, UnreadableFilesGiveNone) {
     EXPECT_EQ(library.lut(write("latin1.cube", "TITLE \"Gr\xFCn\"\n" + invertCube.substr(15))), nullptr);
     EXPECT_EQ(library.lut(folder.string()), nullptr);  // a folder

@@ -549,6 +549,29 @@ TEST(MixerEffects, GateOpensFromSilenceAndHoldsThirtyMilliseconds) {
     EXPECT_GT(gate.gain, 0.5f);
 }
 
+TEST(MixerEffects, CompressorAttacksInFiveMillisecondsAndReleasesInEighty) {
+    // 0.5 s at full scale (0 dB, 16 dB over a -20 dB threshold at 5:1), then
+    // a -80 dB signal: the gain applied is output / input, sample by sample.
+    constexpr std::int64_t loudFrames = 24000, frames = 48000;
+    constexpr float quiet = 1e-4f;
+    std::vector<float> input(2 * frames);
+    for (std::int64_t k = 0; k < frames; ++k) input[2 * k] = input[2 * k + 1] = k < loudFrames ? 1.0f : quiet;
+    auto out = input;
+    Compressor::make(-20, 5, 0).process(out, 0, frames);
+    const auto reductionDB = [&](std::int64_t k) {
+        return -20 * std::log10(static_cast<double>(out[2 * k]) / input[2 * k]);
+    };
+    // Attack: one time constant (240 frames) covers 1 - 1/e of the 16 dB step;
+    // an 80 ms attack would have covered under 1 dB.
+    EXPECT_NEAR(reductionDB(239), 16 * (1 - std::exp(-1.0)), 0.3);
+    EXPECT_NEAR(reductionDB(loudFrames - 1), 16, 0.01);
+    // Release: the envelope falls 8.7 dB in 80 ms and the reduction lags it
+    // by the 80 ms release, so it still holds about 13.4 dB; a 5 ms release
+    // would follow the envelope down to about 9.5 dB.
+    EXPECT_NEAR(reductionDB(loudFrames + 3840), 13.4, 0.4);
+    EXPECT_NEAR(reductionDB(frames - 1), 0, 0.5) << "released by the end";
+}
+
 TEST(MixerEffects, CompressorBelowOneDoesNotCompressAndMakeupAlwaysApplies) {
     auto tone = stereoOf(monoTone(0.5, 1000, 48000));
     auto expanded = tone;

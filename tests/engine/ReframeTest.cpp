@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 
 #include "engine/Reframe.h"
 #include "engine/RenderContext.h"
@@ -103,6 +104,33 @@ TEST(Reframe, BlurredBarsFollowThePicture) {
     const Pixel middle = pixelAt(out, 540, 200);
     EXPECT_NEAR(middle[0], 55, 6);
     EXPECT_NEAR(middle[1], 55, 6);
+}
+
+TEST(Reframe, BlurredBackgroundSigmaIsThreeHundredthsOfTheOutputWidth) {
+    // A white left half over black into 1080 x 1920: across a bar the fill
+    // copy's edge, blurred, falls as a Gaussian step from 0.55 x 255 to 0.
+    // Its 84 % and 16 % points lie 2 sigma apart, sigma = 0.03 x 1080 = 32.4
+    // (where the step lies may move by part of the blur's sampling grid).
+    const Image picture =
+        solid(255, 255, 255, 960, 1080).over(solid(0, 0, 0, 1920, 1080)).cropped(Rect::make(0, 0, 1920, 1080));
+    const Image out = FrameRenderer::reframe(picture, Size{1920, 1080}, Size{1080, 1920}, Reframe::fitBlur);
+    ASSERT_DOUBLE_EQ(FrameRenderer::reframeBlurSigmaPerWidth * 1080, 32.4);
+    const auto bytes = FrameRenderer::context().readRGBA(out, 400, 1, 340, 200);
+    const double top = 0.55 * 255;
+    EXPECT_NEAR(bytes[0], top, 2) << "left of the step";
+    EXPECT_NEAR(bytes[4 * 399], 0, 2) << "right of the step";
+    // Where the falling profile crosses a level, interpolated between pixel centres.
+    auto crossing = [&](double level) {
+        for (int i = 1; i < 400; ++i) {
+            const double a = bytes[4 * (i - 1)], b = bytes[4 * i];
+            if (a >= level && b < level) return i - 1 + (a - level) / (a - b);
+        }
+        return -1.0;
+    };
+    const double upper = crossing(top * 0.8413), lower = crossing(top * 0.1587);
+    ASSERT_GT(upper, 0);
+    ASSERT_GT(lower, upper);
+    EXPECT_NEAR((lower - upper) / 2, 32.4, 2) << "sigma, from the step's 84 % to 16 % points";
 }
 
 TEST(Reframe, HalvingGivesTheSamePictureInEveryMode) {

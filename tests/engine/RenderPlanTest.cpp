@@ -1,11 +1,17 @@
 // Plan records, the composition time base and the shared render statics.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <limits>
 #include <thread>
 #include <vector>
 
+#include "GuiTestSupport.h"
+#include "engine/FrameRenderer.h"
+#include "engine/OrvCompositor.h"
 #include "engine/RenderContext.h"
 #include "engine/RenderPlan.h"
 
@@ -100,22 +106,40 @@ TEST(RenderContext, SolidColourThatCannotBeMadeIsBlack) {
 }
 
 TEST(RenderContext, CountersChangeOnlyUnderTheLock) {
-    {
-        std::lock_guard lock(FrameRenderer::statLock());
-        FrameRenderer::framesRendered() = 0;
-        FrameRenderer::renderSeconds() = 0;
+    // Four compositors draw at once while this thread holds the lock: none can
+    // count a frame, and so none can finish one, until the lock is released;
+    // then every drawn frame has been counted once.
+    guitest::ensureGuiApplication();
+    auto plan = std::make_shared<RenderPlan>();
+    plan->canvas = plan->output = Size{16, 9};
+    const media::MediaTimeRange everything{media::MediaTime(0, 1), media::MediaTime(1000, 1)};
+    const auto instruction = std::make_shared<OrvInstruction>(everything, plan, std::vector<std::int32_t>{});
+    std::vector<std::unique_ptr<OrvCompositor>> compositors;
+    for (int i = 0; i < 4; ++i) compositors.push_back(std::make_unique<OrvCompositor>());
+    std::vector<std::shared_ptr<media::CompositionRequest>> requests;
+
+    std::unique_lock held(FrameRenderer::statLock());
+    const std::int64_t framesBefore = FrameRenderer::framesRendered();
+    const double secondsBefore = FrameRenderer::renderSeconds();
+    for (int i = 0; i < 40; ++i) {
+        requests.push_back(std::make_shared<media::CompositionRequest>(
+            media::MediaTime(i, 30), instruction, std::map<int, media::PixelBuffer>{},
+            std::make_shared<media::RenderContext>(16, 9, media::ColorTags{})));
+        compositors[static_cast<std::size_t>(i % 4)]->startRequest(requests.back());
     }
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back([] {
-            for (int i = 0; i < 1000; ++i) {
-                std::lock_guard lock(FrameRenderer::statLock());
-                FrameRenderer::framesRendered() += 1;
-                FrameRenderer::renderSeconds() += 0.001;
-            }
-        });
-    for (auto& t : threads) t.join();
-    std::lock_guard lock(FrameRenderer::statLock());
-    EXPECT_EQ(FrameRenderer::framesRendered(), 4000);
-    EXPECT_NEAR(FrameRenderer::renderSeconds(), 4.0, 1e-9);
+    // Give the compositors every chance to draw while the lock is held.
+    bool anyFinished = false;
+    for (int poll = 0; poll < 100 && !anyFinished; ++poll) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (const auto& r : requests) anyFinished = anyFinished || r->isFinished();
+    }
+    EXPECT_FALSE(anyFinished) << "a frame finished while its count was locked out";
+    EXPECT_EQ(FrameRenderer::framesRendered(), framesBefore);
+    EXPECT_EQ(FrameRenderer::renderSeconds(), secondsBefore);
+    held.unlock();
+
+    for (const auto& r : requests) ASSERT_EQ(r->wait().status, media::CompositionResult::Status::frame);
+    const std::lock_guard guard(FrameRenderer::statLock());
+    EXPECT_EQ(FrameRenderer::framesRendered(), framesBefore + 40);
+    EXPECT_GT(FrameRenderer::renderSeconds(), secondsBefore);
 }

@@ -168,15 +168,33 @@ TEST_F(Stems, ASequenceNestedInItselfStillGetsAKey) {
     EXPECT_NE(Mixer::stemKey(loop.audio[1], loop, relinked), key);
 }
 
-TEST_F(Stems, UnencodableTracksNeverShareAKey) {
+TEST_F(Stems, UnencodableTracksKeepTheirKeyButNeverShareOne) {
+    // A clip named after a file whose name is not UTF-8 (Linux allows it),
+    // and one whose nested sequence holds such a name.
+    OrvSequence inner = fixture.base();
+    inner.audio[0].clips.mut(0).name = "caf\xe9";
     OrvSequence seq = fixture.base();
+    seq.audio[1].clips.push_back(nestedClip(inner, 60, 30));
+    fixture.project.sequences = {seq, inner};
     Track a = seq.audio[0];
-    a.clips.mut(0).audio.edit().gainDB = std::numeric_limits<double>::quiet_NaN();
-    Track b = a;
-    b.id = Uuid::make();
-    b.clips.mut(0).audio.edit().gainDB = std::numeric_limits<double>::infinity();
-    EXPECT_NE(Mixer::stemKey(a, seq, fixture.project), Mixer::stemKey(b, seq, fixture.project));
-    EXPECT_NE(Mixer::stemKey(a, seq, fixture.project), Mixer::stemKey(a, seq, fixture.project));
+    a.clips.mut(0).name = "take\xff";
+    const std::uint64_t key = Mixer::stemKey(a, seq, fixture.project);
+    EXPECT_EQ(Mixer::stemKey(a, seq, fixture.project), key) << "the same track keeps its key: its stem is not rendered again";
+    EXPECT_EQ(Mixer::stemKey(seq.audio[1], seq, fixture.project), Mixer::stemKey(seq.audio[1], seq, fixture.project))
+        << "likewise through an unencodable nested sequence";
+
+    Track louder = a;
+    louder.clips.mut(0).audio.edit().gainDB = 3;
+    EXPECT_NE(Mixer::stemKey(louder, seq, fixture.project), key) << "a changed setting changes the key";
+    Track twin = a;
+    twin.id = Uuid::make();
+    EXPECT_NE(Mixer::stemKey(twin, seq, fixture.project), key) << "another track";
+    Track other = a;
+    other.clips.mut(0).name = "take\xfe";
+    EXPECT_NE(Mixer::stemKey(other, seq, fixture.project), key) << "another unencodable text";
+    Project changedInner = fixture.project;
+    changedInner.sequences[1].audio[0].clips.mut(0).audio.edit().gainDB = -2;
+    EXPECT_NE(Mixer::stemKey(seq.audio[1], seq, changedInner), Mixer::stemKey(seq.audio[1], seq, fixture.project));
 }
 
 // ----------------------------------------------------------- peaks, CAF

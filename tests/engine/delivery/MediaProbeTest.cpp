@@ -212,6 +212,41 @@ TEST(MediaProbe, AMovieWithNeitherPictureNorSoundHasNoTracks) {
     EXPECT_EQ(std::string(error->what()), "\"subtitles only.mov\"" + noTracksRest);
 }
 
+TEST(MediaProbe, MoviePictureSizeLimits) {
+    const struct {
+        std::int64_t width, height;
+        bool accepted;
+    } cases[] = {
+        {7680, 4320, true},   // 8K UHD
+        {8192, 4320, true},   // DCI 8K
+        {8192, 4882, true},   // 39,993,344 pixels
+        {8192, 4883, false},  // 40,001,536 pixels
+        {6400, 6400, false},  // 40,960,000 pixels, both sides within 8192
+        {8193, 16, false},
+        {16, 8193, false},
+        {16384, 16384, false},
+        {0, 1080, false},  // a picture of no size
+        {1920, 0, false},
+        {1, 1, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MediaProbe::movieSizeAccepted(c.width, c.height), c.accepted) << c.width << " x " << c.height;
+
+    // Files: one side too long, and too many pixels with both sides within bounds.
+    TempFolder folder;
+    for (const std::string size : {"8200x16", "6400x6400"}) {
+        const std::string name = "huge " + size + ".mov";
+        ASSERT_EQ(fixtures::runProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                        "color=c=red:s=" + size + ":d=0.1:r=10", "-c:v", "mjpeg", "-q:v", "31",
+                                        folder.file(name)}),
+                  0);
+        const std::optional<MediaError> error = refusal(folder.file(name));
+        ASSERT_TRUE(error) << name;
+        EXPECT_EQ(error->code(), MediaError::Code::unreadable) << name;
+        EXPECT_EQ(std::string(error->what()), "\"" + name + "\"" + unreadableRest);
+    }
+}
+
 TEST(MediaProbe, DisplaySizeUnderThePreferredTransform) {
     const struct {
         double width, height;

@@ -1,6 +1,7 @@
 // Thumbnails and filmstrips: poster and strip times, the strip's repeat of a
 // failed frame, posters of movies and pictures within their boxes, items that
-// give nothing, one job per item, cached results, forget, and the proxy.
+// give nothing, one job per item, callbacks on the main thread, cached
+// results, forget, and the proxy.
 #include "engine/delivery/ThumbCache.h"
 
 #include <gtest/gtest.h>
@@ -8,13 +9,19 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include "ProbeFixtures.h"
+#include "engine/GuiTestSupport.h"
 
 namespace orv {
 namespace {
@@ -25,19 +32,34 @@ using media::MediaTime;
 // Generous guard against a hung worker; not a timing assertion.
 constexpr auto hangLimit = std::chrono::seconds(120);
 
-// Waits until every job queued so far has finished: the queue is serial, so a
-// fresh sound item's callback runs after all of them.
+// Callbacks arrive through the main thread's event loop: this thread (the
+// test's) owns the application, so waiting means turning the loop.
+void turnLoopUntil(const std::function<bool()>& done) {
+    guitest::ensureGuiApplication();
+    const auto limit = std::chrono::steady_clock::now() + hangLimit;
+    while (!done() && std::chrono::steady_clock::now() < limit) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(done()) << "the thumbnail queue hung";
+}
+
+// Waits until every job queued so far has finished and its callback has run:
+// the queue is serial and callbacks are posted in order, so a fresh sound
+// item's callback comes after all of them.
 void drain() {
+    guitest::ensureGuiApplication();
     MediaItem sound;
     sound.kind = MediaKind::audio;
-    auto called = std::make_shared<std::promise<void>>();
-    ThumbCache::shared().request(sound, [called] { called->set_value(); });
-    ASSERT_EQ(called->get_future().wait_for(hangLimit), std::future_status::ready);
+    auto called = std::make_shared<std::atomic<bool>>(false);
+    ThumbCache::shared().request(sound, [called] { *called = true; });
+    turnLoopUntil([called] { return called->load(); });
 }
 
 // Requests `item` and waits for its callback; false when no job was started
 // (the callback was never called by the time a later job finished).
 bool requestAndWait(const MediaItem& item) {
+    guitest::ensureGuiApplication();
     auto calls = std::make_shared<std::atomic<int>>(0);
     ThumbCache::shared().request(item, [calls] { ++*calls; });
     drain();
@@ -178,16 +200,22 @@ TEST(ThumbCache, SoundAndUnreadableItemsGiveNothingAndEveryRequestRunsAgain) {
     }
 }
 
-// Holds the serial queue inside a callback until released, so that requests
-// made meanwhile are known to be queued, not yet run.
+}  // namespace
+
+// Holds the serial queue with a job of its own until released, so that
+// requests made meanwhile are known to be queued, not yet run.
+struct ThumbCacheTesting {
+    static void enqueue(std::function<void()> job) { ThumbCache::shared().enqueue(std::move(job)); }
+};
+
+namespace {
+
 class QueueGate {
 public:
     QueueGate() {
-        MediaItem sound;
-        sound.kind = MediaKind::audio;
         auto entered = std::make_shared<std::promise<void>>();
         auto opened = open_.get_future().share();
-        ThumbCache::shared().request(sound, [entered, opened] {
+        ThumbCacheTesting::enqueue([entered, opened] {
             entered->set_value();
             opened.wait_for(hangLimit);
         });
@@ -203,6 +231,27 @@ private:
     std::promise<void> open_;
     bool released_ = false;
 };
+
+TEST(ThumbCache, CallbacksRunOnTheMainThreadAfterTheResultsAreStored) {
+    guitest::ensureGuiApplication();
+    TempFolder folder;
+    const std::string path = folder.file("clip.mp4");
+    fixtures::writeMovie(path, movieOf(64, 36, 30));
+    const MediaItem item = movieItem(path, 1.0);
+    auto onMain = std::make_shared<std::atomic<int>>(-1);
+    auto stored = std::make_shared<std::atomic<bool>>(false);
+    {
+        QueueGate gate;
+        ThumbCache::shared().request(item, [onMain, stored, id = item.id] {
+            *onMain = QThread::currentThread() == QCoreApplication::instance()->thread() ? 1 : 0;
+            *stored = ThumbCache::shared().thumb(id).has_value();
+        });
+    }
+    turnLoopUntil([onMain] { return onMain->load() >= 0; });
+    EXPECT_EQ(onMain->load(), 1) << "done runs on the main thread, not the worker";
+    EXPECT_TRUE(stored->load()) << "after the job has stored its results";
+    ThumbCache::shared().forget(item.id);
+}
 
 TEST(ThumbCache, TwoRequestsBeforeTheJobEndsStartOneJob) {
     TempFolder folder;

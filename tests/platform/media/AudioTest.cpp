@@ -89,3 +89,29 @@ TEST(DecodeAudio, MissingFileAndFileWithoutSoundAreTypedErrors) {
     std::ofstream(junk) << "this is not a sound file at all";
     EXPECT_THROW(decodeAudio(junk), MediaError);
 }
+
+TEST(DecodeAudio, MovieSoundThatEndsBeforeItsStatedEndIsAnError) {
+    // Movies with their index at the front (PCM in MOV, AAC in MP4), cut off
+    // at 60 % of their bytes: the container still states the whole length.
+    TempDir dir;
+    for (const auto& [name, codec] : {std::pair<std::string, std::string>{"cut.mov", "pcm_s16le"}, {"cut.mp4", "aac"}}) {
+        const std::string path = dir.file(name);
+        ASSERT_EQ(runProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                              "testsrc2=size=64x36:rate=30:duration=4", "-f", "lavfi", "-i", "sine=f=440:r=48000:d=4",
+                              "-c:v", "libx264", "-c:a", codec, "-movflags", "+faststart", path}),
+                  0);
+        EXPECT_NEAR(static_cast<double>(decodeAudio(path).frames), 4 * 48000, 1024) << name;
+        EXPECT_EQ(decodeAudio(path, 1.0, 0.5).frames, 24000) << name;
+
+        fs::resize_file(path, fs::file_size(path) * 6 / 10);
+        try {
+            decodeAudio(path);
+            FAIL() << name << ": a cut-off movie must not read as a short one";
+        } catch (const MediaError& error) {
+            EXPECT_EQ(error.code(), MediaError::Code::decode) << name;
+            EXPECT_NE(std::string(error.what()).find("\"" + name + "\""), std::string::npos) << error.what();
+        }
+        EXPECT_THROW(decodeAudio(path, 3.0, 0.5), MediaError) << name << ": a range in the missing part";
+        EXPECT_EQ(decodeAudio(path, 0.5, 0.5).frames, 24000) << name << ": a range in what is left still reads";
+    }
+}

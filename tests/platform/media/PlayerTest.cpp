@@ -377,6 +377,123 @@ TEST_F(PlayerTest, SlowCompositorDropsFramesAndCountsThem) {
     EXPECT_EQ(item->droppedVideoFrameCount(), dropped);
 }
 
+// A compositor that draws only when let through, counting the requests it was given.
+class GatedCompositor final : public QueuedTestCompositor {
+public:
+    GatedCompositor() : QueuedTestCompositor([this](CompositionRequest& request) { draw(request); }) {}
+    void startRequest(std::shared_ptr<CompositionRequest> request) override {
+        ++started_;
+        QueuedTestCompositor::startRequest(std::move(request));
+    }
+    int started() const { return started_; }
+    void close() {
+        std::lock_guard guard(lock_);
+        open_ = false;
+    }
+    void open() {
+        {
+            std::lock_guard guard(lock_);
+            open_ = true;
+        }
+        changed_.notify_all();
+    }
+    ~GatedCompositor() override { open(); }
+
+private:
+    void draw(CompositionRequest& request) {
+        {
+            std::unique_lock guard(lock_);
+            changed_.wait(guard, [this] { return open_; });
+        }
+        request.finishWithComposedVideoFrame(copyOfFirstTrack(request));
+    }
+    std::atomic<int> started_{0};
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool open_ = true;
+};
+
+TEST_F(PlayerTest, OnlyPicturesReadyByTheirDueTimeCountAsShown) {
+    Timeline t = timeline(movies().at30, MediaTime(1, 30), 0, 40);
+    auto compositor = std::make_shared<GatedCompositor>();
+    t.video->compositor = compositor;
+    auto item = PlayerItem::make(t.composition, t.video);
+    auto output = std::make_shared<PlayerItemVideoOutput>();
+    item->addOutput(output);
+    Player player(silentOptions());
+    player.replaceCurrentItem(item);
+    ASSERT_TRUE(seekAndWait(player, MediaTime::zero()));
+    ASSERT_TRUE(output->copyPixelBufferForItemTime(MediaTime::zero()));
+    // Paused, frame 1 is composed too (taken, so that only later pictures are
+    // new); then frames 2, 3 and 4 wait at the compositor.
+    ASSERT_TRUE(pumpUntil([&] { return output->hasNewPixelBufferForItemTime(MediaTime(1, 30)); }));
+    ASSERT_TRUE(output->copyPixelBufferForItemTime(MediaTime(1, 30)));
+    ASSERT_EQ(compositor->started(), 2);
+    compositor->close();
+    const std::int64_t start = clock->nanoseconds();
+    player.play();
+    ASSERT_TRUE(pumpUntil([&] { return compositor->started() >= 5; }));
+    // They finish a third of the way into frame 3: frame 2's interval has
+    // ended, frame 3 is late, frame 4 is in time.
+    clock->set(start + frameStart30(3) + second / 90);
+    compositor->open();
+    // Frame 1 was handed out and frame 2 is not there to hand out: a new picture up to frame 3 is frame 3.
+    ASSERT_TRUE(pumpUntil([&] { return output->hasNewPixelBufferForItemTime(MediaTime(3, 30)); }));
+    if (auto shown = output->copyPixelBufferForItemTime(MediaTime(2, 30)))
+        EXPECT_NE(frameNumber(*shown), 2) << "a picture finished after its interval is never handed out";
+    auto late = output->copyPixelBufferForItemTime(MediaTime(3, 30));
+    ASSERT_TRUE(late);
+    EXPECT_EQ(frameNumber(*late), 3) << "a late picture still shows for what is left of its interval";
+    ASSERT_TRUE(pumpUntil([&] { return output->hasNewPixelBufferForItemTime(MediaTime(4, 30)); }));
+
+    clock->set(start + frameStart30(5));
+    EXPECT_GE(player.currentTime(), MediaTime(5, 30));
+    // Frames 0 ... 4 have had their turn: 0, 1 and 4 in time, 3 late, 2 never.
+    EXPECT_EQ(item->onTimeVideoFrameCount(), 3);
+    EXPECT_EQ(item->lateVideoFrameCount(), 1);
+    EXPECT_EQ(item->droppedVideoFrameCount(), 2);
+}
+
+// Copies the first track's frame, taking 50 ms of the test's clock for each picture.
+class SlowOnTheClockCompositor final : public QueuedTestCompositor {
+public:
+    explicit SlowOnTheClockCompositor(std::shared_ptr<ManualHostClock> clock)
+        : QueuedTestCompositor([this, clock](CompositionRequest& request) {
+              clock->advance(50'000'000);
+              ++composed_;
+              request.finishWithComposedVideoFrame(copyOfFirstTrack(request));
+          }) {}
+    int composed() const { return composed_; }
+
+private:
+    std::atomic<int> composed_{0};
+};
+
+TEST_F(PlayerTest, WhenBehindItSkipsToFramesThatCanStillBeInTime) {
+    // 50 ms a picture against 33 ms a frame: at most two frames in three can
+    // be shown. Starting each at the frame due now would make every one late.
+    Timeline t = timeline(movies().at30, MediaTime(1, 30), 0, 40);
+    auto compositor = std::make_shared<SlowOnTheClockCompositor>(clock);
+    t.video->compositor = compositor;
+    auto item = PlayerItem::make(t.composition, t.video);
+    auto output = std::make_shared<PlayerItemVideoOutput>();
+    item->addOutput(output);
+    Player player(silentOptions());
+    player.replaceCurrentItem(item);
+    ASSERT_TRUE(seekAndWait(player, MediaTime::zero()));
+    const std::int64_t start = clock->nanoseconds();
+    player.play();
+    // The clock moves only while pictures are drawn: 24 pictures take 1.2 s, 36 frames.
+    ASSERT_TRUE(pumpUntil([&] { return compositor->composed() >= 24; }));
+    const MediaTime now = player.currentTime();
+    const std::int64_t accounted = item->onTimeVideoFrameCount() + item->droppedVideoFrameCount();
+    EXPECT_GE(clock->nanoseconds() - start, 1'000'000'000 / 2);
+    EXPECT_GE(accounted, 20) << now.description();
+    // About three frames in five are in time (two in three at best); few are late.
+    EXPECT_GE(item->onTimeVideoFrameCount() * 5, accounted * 2);
+    EXPECT_LE(item->lateVideoFrameCount() * 4, accounted);
+}
+
 TEST_F(PlayerTest, RateZeroShowsAStillFrame) {
     Timeline t = timeline(movies().at30, MediaTime(1, 30), 0, 40);
     auto item = PlayerItem::make(t.composition, t.video);

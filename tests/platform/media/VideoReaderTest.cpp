@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <numeric>
 #include <random>
+#include <sstream>
 
 #include "platform/media/Asset.h"
 #include "platform/media/MediaError.h"
@@ -114,6 +116,49 @@ TEST_P(FrameExactness, SeekThenReadOnGivesTheFollowingFrames) {
 INSTANTIATE_TEST_SUITE_P(Rates, FrameExactness,
                          ::testing::Values(RateCase{"ntsc", MediaTime(1001, 30000)}, RateCase{"pal", MediaTime(1, 25)}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VideoReader, RandomSeeksStartAtTheNearestKeyFrameAndConvertOnlyTheTarget) {
+    // Key frames every 16 frames with B-frames between them (x264 reorders,
+    // so a key frame's decoding time lies before its presentation time).
+    TempDir dir;
+    NumberedMovie movie;
+    movie.frames = 64;
+    movie.keyFrameInterval = 16;
+    const std::string path = dir.file("gop16.mp4");
+    writeNumberedMovie(path, movie);
+    std::vector<int> keyFrames;  // presentation frame numbers, from the ffprobe command
+    const std::string packets = programOutput({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
+                                               "packet=pts,flags", "-of", "csv=p=0", path});
+    std::istringstream lines(packets);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(",K") != std::string::npos) keyFrames.push_back(std::stoi(line) / (15360 / 30));
+    ASSERT_FALSE(keyFrames.empty()) << packets;
+    std::sort(keyFrames.begin(), keyFrames.end());
+
+    VideoReader reader(path);
+    ASSERT_TRUE(reader.frameAt(MediaTime::zero()));
+    std::vector<int> targets(64);
+    std::iota(targets.begin(), targets.end(), 0);
+    std::mt19937 random(11);
+    std::shuffle(targets.begin(), targets.end(), random);
+    int previous = 0;
+    for (int target : targets) {
+        SCOPED_TRACE(target);
+        const auto before = reader.statistics();
+        auto frame = reader.frameAt(MediaTime(2 * target + 1, 60));
+        const auto after = reader.statistics();
+        ASSERT_TRUE(frame);
+        ASSERT_EQ(frameNumber(frame->buffer), target);
+        EXPECT_EQ(after.framesConverted - before.framesConverted, 1) << "only the frame asked for is converted";
+        EXPECT_LE(after.seeks - before.seeks, 1) << "one seek, straight to the key frame";
+        const int key = *std::prev(std::upper_bound(keyFrames.begin(), keyFrames.end(), target));
+        // Forward from the frame before, or from the nearest key frame at or
+        // before the target: never more than the frames up to the target.
+        const int from = after.seeks > before.seeks ? key : previous + 1;
+        EXPECT_LE(after.framesDecoded - before.framesDecoded, target - from + 1) << "decoding started at frame " << from;
+        previous = target;
+    }
+}
 
 TEST(VideoReader, TimeBeforeTheFirstFrameGivesTheFirstFrame) {
     TempDir dir;
