@@ -3,6 +3,9 @@
 #include <utility>
 
 #include "editor/SerialQueue.h"
+#include "engine/VoiceOverRecorder.h"
+#include "engine/delivery/RenderQueue.h"
+#include "engine/delivery/Transcriber.h"
 
 namespace orv {
 
@@ -13,8 +16,10 @@ QPointer<EditorModel>& sharedModel() {
     return model;
 }
 
-// Background jobs the controller runs side by side at most (beat detection, ...).
-constexpr int jobThreads = 4;
+// Background jobs side by side at most (import, proxies, beat detection, ...).
+// Proxies and reversed copies hold a thread for minutes; imports and
+// transcriptions must not wait behind them.
+constexpr int jobThreads = 8;
 
 // A damaged file can describe a project without sequences; the editor needs one.
 Project withSequence(Project project) {
@@ -35,11 +40,15 @@ EditorModel::EditorModel(Project project, EditorServices services, QObject* pare
       buildQueue_(services.buildQueue ? std::move(services.buildQueue)
                                        : std::shared_ptr<WorkQueue>(std::make_shared<SerialWorkQueue>("tavo.orvanel.build"))),
       videoOutput_(std::make_shared<media::PlayerItemVideoOutput>()),
+      recorder_(services.recorder ? std::move(services.recorder) : std::make_shared<VoiceOverRecorder>()),
       host_(services.host ? std::move(services.host) : std::make_shared<HeadlessHost>()),
       scheduler_(services.scheduler ? std::move(services.scheduler) : std::make_shared<QtScheduler>()),
       builder_(services.builder ? std::move(services.builder) : PlaybackBuilder(&CompositionBuilder::build)),
       jobQueue_(services.jobQueue ? std::move(services.jobQueue)
-                                  : std::shared_ptr<WorkQueue>(std::make_shared<ConcurrentQueue>("orv-jobs", jobThreads))) {
+                                  : std::shared_ptr<WorkQueue>(std::make_shared<ConcurrentQueue>("tavo.orvanel.jobs", jobThreads))),
+      renderQueue_(services.renderQueue ? services.renderQueue : &RenderQueue::shared()),
+      speech_(services.speech ? std::move(services.speech)
+                              : std::shared_ptr<const SpeechPlatform>(std::shared_ptr<void>(), &SpeechPlatform::system())) {
     timeObserver_ = player_->addPeriodicTimeObserver(media::MediaTime(1, 60), [self = QPointer<EditorModel>(this)](
                                                                                   const media::MediaTime& time) {
         if (self) self->programTimeObserved(time);
@@ -48,6 +57,10 @@ EditorModel::EditorModel(Project project, EditorServices services, QObject* pare
         media::MediaTime(1, 30), [self = QPointer<EditorModel>(this)](const media::MediaTime& time) {
             if (self) self->sourceTimeObserved(time);
         });
+    // The newest controller reports the queue's finished exports.
+    renderQueue_->onFinish = [self = QPointer<EditorModel>(this)](const RenderJobPtr& job) {
+        if (self && job) self->exportFinished(*job);
+    };
     scheduleRebuild(0);
 }
 
@@ -73,6 +86,21 @@ std::function<void()> EditorModel::guarded(std::function<void(EditorModel&)> wor
     return [self = QPointer<EditorModel>(this), work = std::move(work)] {
         if (self) work(*self);
     };
+}
+
+void EditorModel::Reply::operator()(std::function<void(EditorModel&)> work) const {
+    scheduler->post([model = model, work = std::move(work)] {
+        if (model) work(*model);
+    });
+}
+
+std::function<void(double)> EditorModel::busyProgressReporter() {
+    return [back = reply()](double fraction) { back([fraction](EditorModel& m) { m.setBusyProgress(fraction); }); };
+}
+
+void EditorModel::jobFailed(const std::string& title, const std::string& message) {
+    setBusy(std::nullopt);
+    raiseAlert(title, message);
 }
 
 void EditorModel::raiseAlert(std::string title, std::string message) {

@@ -39,12 +39,20 @@
 #include "editor/Meters.h"
 #include "editor/SerialQueue.h"
 #include "engine/CompositionBuilder.h"
+#include "engine/RenderPlan.h"
 #include "engine/ScopeData.h"
+#include "model/AutosaveRecord.h"
 #include "model/Project.h"
 #include "platform/media/Player.h"
 #include "platform/media/PlayerItem.h"
 
 namespace orv {
+
+struct ExportPreset;
+class RenderJob;
+class RenderQueue;
+struct SpeechPlatform;
+class VoiceOverRecorder;
 
 // How the controller builds a playback composition (CompositionBuilder::build
 // unless a test replaces it). Runs on the build thread with value copies.
@@ -58,9 +66,16 @@ struct EditorServices {
     media::PlayerOptions playerOptions;          // both players
     PlaybackBuilder builder;                     // empty: CompositionBuilder::build
     std::shared_ptr<WorkQueue> buildQueue;       // empty: a SerialWorkQueue "tavo.orvanel.build"
-    // The drivers' background jobs (beat detection, ...); tasks may run at the
-    // same time. Empty: a small pool of the controller's own.
+    // The drivers' background jobs (import, proxies, archive, beat detection,
+    // ...); tasks may run at the same time. Empty: a small pool of the controller's own.
     std::shared_ptr<WorkQueue> jobQueue;
+    // The render queue whose finished jobs the controller reports. Empty:
+    // RenderQueue::shared(). Outlives the controller.
+    RenderQueue* renderQueue = nullptr;
+    // Speech recognition for transcriptions. Empty: SpeechPlatform::system().
+    std::shared_ptr<const SpeechPlatform> speech;
+    // The voice-over recorder. Empty: one on the default sound input.
+    std::shared_ptr<VoiceOverRecorder> recorder;
 };
 
 // A three-point edit's clips and the sequence frame they go to.
@@ -259,8 +274,100 @@ public:
     // ---- Further areas follow, one block per source file -------------------
     // (file actions and autosave, placement, clipboard, transitions, clip
     // settings, titles and markers, sequences and tracks, import, proxies,
-    // export, captions, voice-over, relink). Their background jobs post back
-    // with scheduler().post(guarded(...)).
+    // export, captions, voice-over, relink). Their background jobs run on the
+    // job queue and post back with reply() (or scheduler().post(guarded(...))).
+
+    // ---- Project file actions, autosave and recovery (EditorFile.cpp) -------
+    // True when the current project may be thrown away: clean, or after the
+    // question "Save changes to “name”?" answered "Don't Save", or "Save" and
+    // the save succeeded. "Cancel" (or closing the question) gives false.
+    bool confirmDiscard();
+    // File ▸ New: after confirmDiscard, the default project, never saved, clean.
+    void newProject();
+    // File ▸ Open…: confirmDiscard, the open panel, then open().
+    void openPanel();
+    // Makes the project file the open project (clean, empty history); a file
+    // that cannot be read raises "Could not open the project" and changes nothing.
+    void open(const std::filesystem::path& url);
+    // File ▸ Save (as false) and Save As… (true); true when written.
+    bool save(bool as);
+    // The application's quit request: stops a voice-over take, asks
+    // confirmDiscard, then (when agreed) deletes the autosave record, ends the
+    // autosave session and cancels running exports, waiting for their clean-up.
+    bool shouldQuit();
+    // (Re)starts the repeating autosave: each tick writes the record of a dirty project.
+    void startAutosave(double seconds);
+    static constexpr double autosaveSeconds = 30;
+    // Once launching has finished: begins the autosave session, starts the
+    // 30-second autosave and, when the previous run crashed and records
+    // exist, asks for the recovery sheet 0.6 s later. True after a crash.
+    bool finishLaunching();
+    static constexpr double recoverySheetDelay = 0.6;
+    // The recovery sheet's choice: the record's project becomes the open one,
+    // unsaved (after confirmDiscard when the open project has changes).
+    void recover(const std::filesystem::path& url, const AutosaveRecord& record);
+    // Cancels every waiting and rendering export and waits (at most
+    // `maxSeconds`) until the running one has removed its unfinished file.
+    // The quit path calls it (shouldQuit does when the quit goes ahead).
+    void cancelExportsAndWait(double maxSeconds = 30);
+
+    // ---- Archive (EditorArchive.cpp) -----------------------------------------
+    // File ▸ Archive Project: a folder chooser, then the project and copies of
+    // its media gathered in the background; the archive is revealed when done.
+    void archivePanel();
+
+    // ---- Import and thumbnails (EditorImport.cpp) ----------------------------
+    using ImportCompletion = std::function<void(const std::vector<Uuid>& added)>;
+    // The import panel (movies, sound, pictures; several at once).
+    void importPanel();
+    // Probes the files in the background and adds the new ones as one step
+    // "Import N item(s)"; files already in the bin are skipped, failures are
+    // listed in "Some files were not imported". `completion` gets the ids
+    // added, in order, on the main thread (an empty list when none).
+    void importFiles(std::vector<std::filesystem::path> urls, ImportCompletion completion = {});
+    // Asks for the item's poster, filmstrip and waveform peaks; thumbsVersion
+    // grows when they arrive.
+    void requestThumbs(const MediaItem& item);
+    // The media items, in bin order, with no file at their path.
+    std::vector<MediaItem> missingMedia() const;
+    // "Remove Media", refused with "Media is in use" while a clip shows it.
+    void removeMedia(const Uuid& mediaID);
+
+    // ---- Proxies and reversed copies (EditorProxies.cpp) ---------------------
+    // In the background, with the busy bar; the path is stored in the item
+    // without an undo step (the project becomes dirty). Only for movies.
+    void makeProxy(const Uuid& mediaID);
+    // Only when the movie has no reversed copy on disk yet.
+    void makeReversed(const Uuid& mediaID);
+
+    // ---- Export (EditorExport.cpp) -------------------------------------------
+    // The delivery panel: asks where to save, then queues a render job of the
+    // active sequence (and starts the queue when `startNow` and it is idle).
+    void queueExport(const ExportPreset& preset, bool burnCaptions, Reframe reframe, bool startNow);
+    // The proposed name of a movie or sound export: "<sequence> - <preset>.<ext>".
+    static std::string exportFileName(const std::string& sequenceName, const ExportPreset& preset);
+
+    // ---- Captions (EditorCaptions.cpp) ---------------------------------------
+    // Listens to the active sequence's mix on this computer (on the job queue)
+    // and replaces that sequence's captions with the recognised lines:
+    // "Transcribe Captions". The caption list's Transcribe button.
+    void transcribe();
+    // A SubRip file's captions replace the active sequence's: "Import Captions".
+    void importSRT();
+    // The active sequence's captions written as a SubRip file ("<sequence>.srt").
+    void exportSRT();
+
+    // ---- Voice-over (EditorVoiceOver.cpp) ------------------------------------
+    // First press: records the default sound input from the playhead while the
+    // program plays. Second press: stops, imports the take and places it on
+    // the audio track "VO" where recording began: "Record Voice-Over".
+    void toggleVoiceOver();
+
+    // ---- Relink (EditorRelink.cpp) -------------------------------------------
+    // File ▸ Relink Missing Media…: "Nothing to relink", or a folder chooser, then relink().
+    void relinkPanel();
+    // Points every missing item found in the folder tree at its file: "Relink N file(s)".
+    void relink(const std::filesystem::path& folder);
 
     // ---- Placement edits (EditorPlacement.cpp) -----------------------------
     // The clips that carry `item` from source frame `sourceIn` for `duration`
@@ -346,11 +453,6 @@ public:
     void addTrack(TrackKind kind);             // "Add Track"
     void removeEmptyTrack(TrackRef track);     // "Remove Track"; never the last of a kind
 
-    // ---- Proxy and reverse drivers -------------------------------------------
-    // Asks for a reversed copy of a movie so that reversed clips can play.
-    // (EditorReverseHook.cpp: does nothing until the reverse driver is in.)
-    void makeReversed(const Uuid& mediaID);
-
 Q_SIGNALS:
     // Before any published field changes.
     void willChange();
@@ -418,6 +520,34 @@ private:
     void startMeters();
     void retryScopes();
 
+    // Background jobs: `Reply` hands work back to the main thread from any
+    // thread; it runs only while the controller exists.
+    struct Reply {
+        QPointer<EditorModel> model;
+        std::shared_ptr<EditorScheduler> scheduler;
+        void operator()(std::function<void(EditorModel&)> work) const;
+    };
+    Reply reply() { return Reply{QPointer<EditorModel>(this), scheduler_}; }
+    // The shared progress setter: each fraction goes to busyProgress on the main thread.
+    std::function<void(double)> busyProgressReporter();
+    // The shared failure step: busy cleared, then the alert.
+    void jobFailed(const std::string& title, const std::string& message);
+
+    // EditorFile.cpp
+    void autosaveTick();
+    void replaceProject(Project project, std::optional<std::filesystem::path> file, bool dirty);
+
+    // EditorImport.cpp
+    void finishImport(std::vector<MediaItem> probed, const std::vector<std::string>& failures,
+                      const ImportCompletion& completion);
+
+    // EditorExport.cpp
+    void exportFinished(const RenderJob& job);
+
+    // EditorVoiceOver.cpp
+    // Closes the running take without importing it (quitting while recording).
+    void stopRecorder();
+
     // EditorPlacement.cpp
     void placeThreePoint(const std::string& name, bool insert);
 
@@ -481,6 +611,7 @@ private:
     EditorTimer meterTimer_;
     EditorTimer autosaveTimer_;
     bool voiceOverActive_ = false;
+    std::shared_ptr<VoiceOverRecorder> recorder_;  // main thread; set once
     std::int64_t voStart_ = 0;
     std::vector<TrackItem> clipboard_;  // starts relative to the earliest copied clip
     std::optional<Clip> attributeSource_;
@@ -494,6 +625,8 @@ private:
     std::shared_ptr<EditorScheduler> scheduler_;
     PlaybackBuilder builder_;
     std::shared_ptr<WorkQueue> jobQueue_;
+    RenderQueue* renderQueue_ = nullptr;
+    std::shared_ptr<const SpeechPlatform> speech_;
 };
 
 }  // namespace orv

@@ -259,6 +259,12 @@ std::shared_ptr<const std::vector<float>> AudioCache::peaks(const MediaItem& ite
     return made;
 }
 
+std::shared_ptr<const std::vector<float>> AudioCache::cachedPeaks(const std::string& path) {
+    std::lock_guard guard(lock);
+    const auto found = peakTable.find(path);
+    return found == peakTable.end() ? nullptr : found->second;
+}
+
 bool AudioCache::wavFits(std::uint64_t sampleCount, std::int64_t sampleRate) {
     return sampleCount < (1ULL << 31) - 18 && sampleRate >= 0 && sampleRate <= 0x7fffffff;
 }

@@ -63,6 +63,8 @@ public:
     // a last entry for the unfinished 10 ms; null when the item has no sound.
     // Kept per path for the rest of the process.
     std::shared_ptr<const std::vector<float>> peaks(const MediaItem& item);
+    // The peaks already kept for the file at `path`, or null; never computes.
+    std::shared_ptr<const std::vector<float>> cachedPeaks(const std::string& path);
 
     // Decodes a media file to interleaved stereo 48000 Hz floats (mono
     // duplicated); nothing when it has no audio track or cannot be read whole.

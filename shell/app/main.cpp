@@ -8,6 +8,8 @@
 #include "shell/CommandLine.h"
 #include "shell/OrvanelApp.h"
 #include "shell/app/ToolModes.h"
+#include "views/viewers/RegisterViewers.h"
+#include "views/timeline/TimelineRegistration.h"
 
 namespace {
 
@@ -44,5 +46,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // Views plug themselves into the workspaces here, one registration call each
     // (WorkspaceRegistry::plug / plugPanel in shell/Workspaces.h).
+    registerViewers();
+    registerTimeline();
     return OrvanelApp::run(app, planLaunch(QCoreApplication::arguments()), ToolModes::startScreenshots);
 }

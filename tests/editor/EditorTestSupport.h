@@ -127,6 +127,9 @@ protected:
             services.buildQueue = buildQueue;
         }
         if (manualJobs) services.jobQueue = jobQueue;
+        services.renderQueue = renderQueue;
+        services.speech = speech;
+        services.recorder = recorder;
         model = std::make_unique<EditorModel>(std::move(project), std::move(services));
         return *model;
     }
@@ -151,6 +154,11 @@ protected:
     // The drivers' background jobs, run by hand; false: the controller's own threads.
     bool manualJobs = true;
     std::shared_ptr<ManualWorkQueue> jobQueue = std::make_shared<ManualWorkQueue>();
+    // The render queue the controller reports from; null: the shared one.
+    RenderQueue* renderQueue = nullptr;
+    // Speech recognition and the voice-over recorder; null: the system's.
+    std::shared_ptr<const SpeechPlatform> speech;
+    std::shared_ptr<VoiceOverRecorder> recorder;
     std::unique_ptr<EditorModel> model;
 };
 

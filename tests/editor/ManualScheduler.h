@@ -168,6 +168,14 @@ public:
         }
         return count;
     }
+    // Runs the oldest queued task alone; false when there was none.
+    bool runOne() {
+        if (tasks_.empty()) return false;
+        auto task = std::move(tasks_.front());
+        tasks_.pop_front();
+        task();
+        return true;
+    }
     std::size_t size() const { return tasks_.size(); }
 
 private:

@@ -88,6 +88,7 @@ TEST_F(AudioCacheFiles, OneSecondOfMonoSound) {
     EXPECT_NE(all.find(cacheFile.string()), std::string::npos);
 
     MediaItem item = audioItem(path.string(), 1.0);
+    EXPECT_FALSE(AudioCache::shared().cachedPeaks(item.path));  // a lookup never computes
     const auto peaks = AudioCache::shared().peaks(item);
     ASSERT_TRUE(peaks);
     ASSERT_EQ(peaks->size(), 101u);
@@ -95,6 +96,7 @@ TEST_F(AudioCacheFiles, OneSecondOfMonoSound) {
     EXPECT_NEAR((*peaks)[50], 0.5f, 1e-3);
     // Peaks stay per path for the rest of the process.
     EXPECT_EQ(AudioCache::shared().peaks(item), peaks);
+    EXPECT_EQ(AudioCache::shared().cachedPeaks(item.path), peaks);
 
     // A second request is answered from memory.
     EXPECT_EQ(AudioCache::shared().source(path.string()), source);

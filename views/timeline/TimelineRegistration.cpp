@@ -1,0 +1,12 @@
+#include "views/timeline/TimelineRegistration.h"
+
+#include "shell/Workspaces.h"
+#include "views/timeline/TimelinePanel.h"
+
+namespace orv {
+
+void registerTimeline() {
+    WorkspaceRegistry::plugPanel(EditPanel::timeline, [](EditorModel& m) { return new TimelinePanel(m, false); });
+}
+
+}  // namespace orv

@@ -1,0 +1,129 @@
+#include "views/viewers/ViewerScreen.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "chromekit/ChromeSymbols.h"
+#include "chromekit/ChromeZoom.h"
+#include "views/viewers/PlayerView.h"
+#include "widgets/TAPaint.h"
+#include "widgets/TAVOKitHost.h"
+
+namespace orv {
+
+using namespace tapaint;
+
+namespace {
+
+class FocusRing : public QWidget {
+public:
+    explicit FocusRing(ViewerScreen* screen) : QWidget(screen), screen_(screen) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        ViewerScreen::paintRing(p, paintInPoints(p, this), screen_->isFocused());
+    }
+
+private:
+    ViewerScreen* screen_;
+};
+
+}  // namespace
+
+ViewerScreen::ViewerScreen(media::Player* player, QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    surface_ = new PlayerView(player, this);
+    surface_->setCornerRadius(cornerRadius);
+    surface_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ring_ = new FocusRing(this);
+}
+
+void ViewerScreen::setLayer(QWidget* layer) {
+    if (layer == layer_) return;
+    delete layer_;
+    layer_ = layer;
+    if (layer_) {
+        layer_->setParent(this);
+        layer_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layer_->setGeometry(rect());
+        layer_->show();
+        ring_->raise();
+    }
+}
+
+void ViewerScreen::setFocused(bool focused) {
+    if (focused == focused_) return;
+    focused_ = focused;
+    ring_->update();
+}
+
+QSize ViewerScreen::sizeHint() const { return zoomedSize(this, {480, 270}); }
+
+QSize ViewerScreen::minimumSizeHint() const { return zoomedSize(this, {160, 90}); }
+
+void ViewerScreen::paintRing(QPainter& p, const QRectF& area, bool focused) {
+    p.setRenderHint(QPainter::Antialiasing);
+    if (focused) innerBorder(p, area, cornerRadius, 2, TAVOKitHost::theme().accent);
+    else innerBorder(p, area, cornerRadius, 1, white(0.15));
+}
+
+void ViewerScreen::resizeEvent(QResizeEvent*) {
+    surface_->setGeometry(rect());
+    if (layer_) layer_->setGeometry(rect());
+    ring_->setGeometry(rect());
+}
+
+void ViewerScreen::mousePressEvent(QMouseEvent* event) {
+    pressed_ = event->button() == Qt::LeftButton;
+}
+
+void ViewerScreen::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    if (click) Q_EMIT clicked();
+}
+
+// ---- ViewerPlaceholder ----
+
+ViewerPlaceholder::ViewerPlaceholder(const QString& symbol, const QString& text, QWidget* parent)
+    : QWidget(parent), symbol_(symbol), text_(text) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void ViewerPlaceholder::paint(QPainter& p, const QRectF& area, const QString& symbol, const QString& text) {
+    const QColor colour = white(0.35);
+    const TextStyle style{textPt, QFont::Bold, TextStyle::Design::rounded, 0};
+    const double glyph = ChromeSymbols::glyphSize(symbolPt);
+    const QSizeF line = textSize(text, style);
+    const double top = area.center().y() - (glyph + spacingPt + line.height()) / 2;
+    ChromeSymbols::draw(p, QRectF(area.center().x() - glyph / 2, top, glyph, glyph), symbol, colour, symbolPt, false);
+    p.setFont(style.font());
+    p.setPen(colour);
+    p.drawText(QRectF(area.left(), top + glyph + spacingPt, area.width(), line.height()),
+               Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, text);
+}
+
+void ViewerPlaceholder::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paint(p, paintInPoints(p, this), symbol_, text_);
+}
+
+// ---- ViewerLabel ----
+
+void ViewerLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = paintInPoints(p, this);
+    const QFont font = textStyle().font();
+    p.setFont(font);
+    p.setPen(themeColor(role(), TAVOKitHost::theme()));
+    const QString shown = QFontMetricsF(font).elidedText(shownText(), Qt::ElideRight, area.width());
+    p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+}
+
+}  // namespace orv
