@@ -1,25 +1,14 @@
 #include "shell/app/ToolModes.h"
 
-#include <cstdio>
-
 #include "tools/modes/OrvPerf.h"
 #include "tools/modes/OrvSample.h"
 #include "tools/modes/OrvScreens.h"
+#include "tools/selftest/OrvSelfTest.h"
 
-// The tools of the command line are written alongside the shell; until each
-// lands here, its mode says so and fails, so that no script mistakes it for a pass.
 namespace orv::ToolModes {
-namespace {
 
-int unavailable(const char* what) {
-    std::fprintf(stdout, "%s is not part of this build.\n", what);
-    std::fflush(stdout);
-    return 1;
-}
-
-}  // namespace
-
-int selfTest() { return unavailable("The self-test"); }
+// "--sabotage" is read by the self-test itself from the process arguments.
+int selfTest() { return OrvSelfTest::run(); }
 int makeSample(const QString& folder) { return OrvSample::make(folder.toStdString()); }
 int perf(const QString& folder) { return OrvPerf::run(folder.toStdString()); }
 
