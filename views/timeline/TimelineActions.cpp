@@ -16,8 +16,12 @@ void dropMedia(EditorModel& m, const Uuid& mediaID, std::int64_t frame, std::opt
                std::optional<int> audioTrack) {
     m.dropMedia(mediaID, frame, videoTrack, audioTrack);
 }
-// The controller's import driver is not part of it yet: a dropped file places nothing.
-void importFiles(EditorModel&, std::vector<std::filesystem::path>, std::function<void(std::vector<Uuid>)>) {}
+void importFiles(EditorModel& m, std::vector<std::filesystem::path> files,
+                 std::function<void(std::vector<Uuid>)> completion) {
+    m.importFiles(std::move(files), [completion = std::move(completion)](const std::vector<Uuid>& added) {
+        if (completion) completion(added);
+    });
+}
 void copySelection(EditorModel& m) { m.copySelection(); }
 void deleteSelection(EditorModel& m, bool ripple) { m.deleteSelection(ripple); }
 void paste(EditorModel& m) { m.paste(); }

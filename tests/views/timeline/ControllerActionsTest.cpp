@@ -6,6 +6,8 @@
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include "tests/views/timeline/TimelineTestSupport.h"
 #include "views/timeline/RulerView.h"
@@ -192,6 +194,32 @@ TEST_F(ControllerActionsTest, DroppingABinItemOnASecondVideoRow) {
     EXPECT_EQ(seq().video[1].clips[0].duration, 60);
     ASSERT_EQ(seq().audio[1].clips.size(), 1u);  // the sound on the target audio track
     EXPECT_EQ(seq().audio[1].clips[0].start, 198);
+}
+
+// A file from the desktop is imported first, then placed where it was dropped.
+TEST_F(ControllerActionsTest, DroppingAFileImportsItAndPlacesIt) {
+    showPanel(cutProject(item));
+    model->setPlayhead(198);
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    const QString still = files.filePath(QStringLiteral("still.png"));
+    QImage image(64, 36, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(still));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(still)});
+    const QPoint at(585, 29);  // V2 at frame 195, 3 frames from the playhead
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&canvas(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&canvas(), &drop);
+    jobQueue->runAll();
+    scheduler->runPosted();
+    ASSERT_EQ(model->project().media.size(), 2u);
+    EXPECT_EQ(model->project().media.back().name, "still");
+    ASSERT_EQ(seq().video[1].clips.size(), 1u);
+    EXPECT_EQ(seq().video[1].clips[0].start, 198);
 }
 
 TEST_F(ControllerActionsTest, ClipMenuClipboardAndDeletes) {
