@@ -131,7 +131,7 @@ void drawTestPattern(QImage& image, const VideoSpec& spec, int n) {
     drawTexts(painter, Qt::white, QColor::fromRgbF(1, 1, 1, 0.95f), QPointF(0, 0));
 }
 
-// Draws frame n into `image` (sized to the spec).
+// Draws frame n into `image` (sized to the video description).
 void draw(QImage& image, const VideoSpec& spec, int n) {
     if (spec.flashFrames.contains(n)) {
         image.fill(QColor::fromRgbF(1, 1, 1, 1));

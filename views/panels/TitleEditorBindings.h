@@ -3,7 +3,7 @@
 // changes the TitleSpec of the clip with that id only while the clip still
 // shows a title, the texts that depend on the style, the font family list and
 // one setter per control with its undo name and coalescing rule. The controls
-// read the spec they were given (the Inspector gives a fresh one after every
+// read the title settings they were given (the Inspector gives a fresh one after every
 // change of the project).
 // Main thread (the controller's), except families(), which any thread may call.
 #include <QString>
