@@ -48,6 +48,8 @@
 #include "tools/media/Synthetic.h"
 
 using namespace orv;
+#include "tools/modes/OrvPerf.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -105,65 +107,20 @@ fs::path clip1080p() {
     return path;
 }
 
-std::int64_t lengthInFrames(const MediaItem& item) { return static_cast<std::int64_t>(item.duration * 30 + 0.000001); }
-
 Clip mediaClip(const MediaItem& item, std::string name, std::int64_t start, std::int64_t duration) {
     Clip clip;
     clip.source = ClipSource::media(item.id);
     clip.name = std::move(name);
     clip.start = start;
     clip.duration = duration;
-    clip.sourceLimit = lengthInFrames(item);
+    clip.sourceIn = 0;
+    clip.sourceLimit = static_cast<std::int64_t>(item.duration * 30 + 0.000001);
     return clip;
 }
 
 // The measurement's "Perf" project over the two 4K clips.
 Project perfProject() {
-    Project project;
-    project.name = "Perf";
-    project.media.push_back(MediaProbe::probe(clip4K(1).string()));
-    project.media.push_back(MediaProbe::probe(clip4K(2).string()));
-    const MediaItem& one = project.media[0];
-    const MediaItem& two = project.media[1];
-    OrvSequence seq;
-    seq.name = "Perf";
-    seq.width = 1920;
-    seq.height = 1080;
-    seq.rate = FrameRate{30, 1};
-    seq.video.push_back(Track::make(TrackKind::video, "V3"));
-    seq.video[0].clips.push_back(mediaClip(one, "A", 0, 300));
-    // Clip "B": graded (saturation 1.2, gain wheel 0.1, 0.1, luma 0.05) with a 30-frame crossfade at its head.
-    nlohmann::json b = json::encode(mediaClip(two, "B", 300, 300));
-    b["grade"]["saturation"] = 1.2;
-    b["grade"]["gain"] = {{"x", 0.1}, {"y", 0.1}, {"luma", 0.05}};
-    Clip graded = json::decode<Clip>(b);
-    graded.transitionIn = Transition{TransitionKind::crossfade, 30, RGBA{0, 0, 0, 1}, Direction::left};
-    seq.video[0].clips.push_back(graded);
-    TitleSpec spec;
-    spec.style = TitleStyle::lowerThird;
-    spec.text = "Measuring";
-    spec.subtitle = "1080p proxies";
-    spec.fontName = "Helvetica Neue";
-    spec.size = 96;
-    spec.color = RGBA{1, 1, 1, 1};
-    spec.barColor = RGBA{0.05, 0.35, 0.85, 0.85};
-    spec.showBar = true;
-    spec.shadow = true;
-    spec.fadeFrames = 12;
-    Clip title;
-    title.source = ClipSource::title(spec);
-    title.name = "LT";
-    title.start = 60;
-    title.duration = 200;
-    seq.video[1].clips.push_back(title);
-    Clip pip = mediaClip(two, "PiP", 420, 150);
-    pip.transform.x = 576;
-    pip.transform.y = 302.4;
-    pip.transform.scale = 0.32;
-    seq.video[2].clips.push_back(pip);
-    project.sequences = {seq};
-    project.activeSequenceID = seq.id;
-    return project;
+    return OrvPerf::project(MediaProbe::probe(clip4K(1).string()), MediaProbe::probe(clip4K(2).string()));
 }
 
 // The same timeline as an ffmpeg filter graph: the 4K sources scaled to the

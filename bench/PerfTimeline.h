@@ -13,6 +13,8 @@
 #include "model/Project.h"
 #include "tests/RunProgram.h"
 
+#include "tools/modes/OrvPerf.h"
+
 namespace orv::benchsupport {
 
 inline std::string makeMovie(const std::filesystem::path& folder, const std::string& name, const std::string& size,
@@ -28,76 +30,16 @@ inline std::string makeMovie(const std::filesystem::path& folder, const std::str
     return path;
 }
 
-inline std::int64_t lengthInFrames(const MediaItem& item) { return static_cast<std::int64_t>(item.duration * 30 + 0.000001); }
-
-inline Clip mediaClip(const MediaItem& item, std::string name, std::int64_t start, std::int64_t duration) {
-    Clip clip;
-    clip.source = ClipSource::media(item.id);
-    clip.name = std::move(name);
-    clip.start = start;
-    clip.duration = duration;
-    clip.sourceIn = 0;
-    clip.sourceLimit = lengthInFrames(item);
-    return clip;
-}
-
 // The "Perf" project over two movies; `asProxies` also names each file as its
 // own proxy, so a build with proxies plays exactly these files.
 inline Project perfProject(const std::string& clip1, const std::string& clip2, bool asProxies) {
-    Project project;
-    project.name = "Perf";
-    for (const std::string& path : {clip1, clip2}) {
-        MediaItem item = MediaProbe::probe(path);
-        if (asProxies) item.proxyPath = path;
-        project.media.push_back(item);
+    MediaItem one = MediaProbe::probe(clip1);
+    MediaItem two = MediaProbe::probe(clip2);
+    if (asProxies) {
+        one.proxyPath = clip1;
+        two.proxyPath = clip2;
     }
-    const MediaItem& one = project.media[0];
-    const MediaItem& two = project.media[1];
-
-    OrvSequence seq;
-    seq.name = "Perf";
-    seq.width = 1920;
-    seq.height = 1080;
-    seq.rate = FrameRate{30, 1};
-    seq.sampleRate = 48000;
-    seq.video.push_back(Track::make(TrackKind::video, "V3"));
-
-    seq.video[0].clips.push_back(mediaClip(one, "A", 0, 300));
-    Clip b = mediaClip(two, "B", 300, 300);
-    b.grade.edit().saturation = 1.2;
-    b.grade.edit().gain = ColorWheel{0.1, 0.1, 0.05};
-    b.transitionIn = Transition{TransitionKind::crossfade, 30, RGBA{0, 0, 0, 1}, Direction::left};
-    seq.video[0].clips.push_back(b);
-
-    Clip title;
-    TitleSpec spec;
-    spec.style = TitleStyle::lowerThird;
-    spec.text = "Measuring";
-    spec.subtitle = "1080p proxies";
-    spec.fontName = "Helvetica Neue";
-    spec.size = 96;
-    spec.color = RGBA{1, 1, 1, 1};
-    spec.barColor = RGBA{0.05, 0.35, 0.85, 0.85};
-    spec.showBar = true;
-    spec.shadow = true;
-    spec.fadeFrames = 12;
-    title.source = ClipSource::title(spec);
-    title.name = "LT";
-    title.start = 60;
-    title.duration = 200;
-    seq.video[1].clips.push_back(title);
-
-    Clip pip = mediaClip(two, "PiP", 420, 150);
-    pip.transform.x = 576;
-    pip.transform.y = 302.4;
-    pip.transform.scale = 0.32;
-    pip.transform.rotation = 0;
-    pip.transform.opacity = 1;
-    seq.video[2].clips.push_back(pip);
-
-    project.sequences.push_back(seq);
-    project.activeSequenceID = seq.id;
-    return project;
+    return OrvPerf::project(one, two);
 }
 
 }  // namespace orv::benchsupport

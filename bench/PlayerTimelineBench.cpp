@@ -54,6 +54,8 @@
 
 using namespace orv;
 using namespace std::chrono_literals;
+#include "tools/modes/OrvPerf.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -94,78 +96,14 @@ void makeProxy(MediaItem& item) {
     item.proxyPath = proxy.string();
 }
 
-std::int64_t lengthInFrames(const MediaItem& item) { return static_cast<std::int64_t>(item.duration * 30 + 0.000001); }
-
-Clip mediaClip(const MediaItem& item, std::string name, std::int64_t start, std::int64_t duration) {
-    Clip clip;
-    clip.source = ClipSource::media(item.id);
-    clip.name = std::move(name);
-    clip.start = start;
-    clip.duration = duration;
-    clip.sourceIn = 0;
-    clip.sourceLimit = lengthInFrames(item);
-    return clip;
-}
-
-// The picture-in-picture's place, shared with the ffmpeg reference.
+// The picture-in-picture's and title's places in the measurement timeline,
+// for the ffmpeg reference.
 constexpr double pipScale = 0.32, pipX = 576, pipY = 302.4;
 constexpr std::int64_t pipStart = 420, pipFrames = 150, titleStart = 60, titleFrames = 200;
 
 // The "Perf" project over two clips.
 Project perfProject(const std::string& clip1, const std::string& clip2) {
-    Project project;
-    project.name = "Perf";
-    project.media.push_back(MediaProbe::probe(clip1));
-    project.media.push_back(MediaProbe::probe(clip2));
-    const MediaItem& one = project.media[0];
-    const MediaItem& two = project.media[1];
-
-    OrvSequence seq;
-    seq.name = "Perf";
-    seq.width = 1920;
-    seq.height = 1080;
-    seq.rate = FrameRate{30, 1};
-    seq.sampleRate = 48000;
-    Track v3 = Track::make(TrackKind::video, "V3");
-    v3.volumeDB = 0;
-    seq.video.push_back(v3);
-
-    seq.video[0].clips.push_back(mediaClip(one, "A", 0, 300));
-    Clip b = mediaClip(two, "B", 300, 300);
-    b.grade.edit().saturation = 1.2;
-    b.grade.edit().gain = ColorWheel{0.1, 0.1, 0.05};
-    b.transitionIn = Transition{TransitionKind::crossfade, 30, RGBA{0, 0, 0, 1}, Direction::left};
-    seq.video[0].clips.push_back(b);
-
-    Clip title;
-    TitleSpec spec;
-    spec.style = TitleStyle::lowerThird;
-    spec.text = "Measuring";
-    spec.subtitle = "1080p proxies";
-    spec.fontName = "Helvetica Neue";
-    spec.size = 96;
-    spec.color = RGBA{1, 1, 1, 1};
-    spec.barColor = RGBA{0.05, 0.35, 0.85, 0.85};
-    spec.showBar = true;
-    spec.shadow = true;
-    spec.fadeFrames = 12;
-    title.source = ClipSource::title(spec);
-    title.name = "LT";
-    title.start = titleStart;
-    title.duration = titleFrames;
-    seq.video[1].clips.push_back(title);
-
-    Clip pip = mediaClip(two, "PiP", pipStart, pipFrames);
-    pip.transform.x = pipX;
-    pip.transform.y = pipY;
-    pip.transform.scale = pipScale;
-    pip.transform.rotation = 0;
-    pip.transform.opacity = 1;
-    seq.video[2].clips.push_back(pip);
-
-    project.sequences.push_back(seq);
-    project.activeSequenceID = seq.id;
-    return project;
+    return OrvPerf::project(MediaProbe::probe(clip1), MediaProbe::probe(clip2));
 }
 
 CompositionBuild buildOf(const Project& project, bool proxies) {
