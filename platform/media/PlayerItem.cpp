@@ -727,6 +727,9 @@ void ItemCore::feed() {
             continue;
         }
         if (request) {
+            // A picture is ready when the compositor finishes it; the collector may
+            // wake later. Host time only: the sound clock may be gone by then.
+            if (clock_) request->stampFinishWith([clock = clock_] { return clock->hostNanoseconds(); });
             guard.unlock();
             videoComposition_->compositor->startRequest(request);
             guard.lock();
@@ -811,7 +814,10 @@ void ItemCore::collect() {
         guard.lock();
         requests_.pop_front();
         --composing_;
-        storeLocked(pending.index, std::move(result), clockNowLocked(), pending.startedClock);
+        const std::int64_t readyClock = clock_ && result.finishedHostNanoseconds
+                                            ? clock_->clockNanosecondsAtHost(*result.finishedHostNanoseconds)
+                                            : clockNowLocked();
+        storeLocked(pending.index, std::move(result), readyClock, pending.startedClock);
         feederWake_.notify_one();
     }
 }

@@ -39,6 +39,7 @@ std::optional<PixelBuffer> CompositionRequest::sourceFrameByTrackID(int trackID)
 }
 
 void CompositionRequest::finish(CompositionResult result) {
+    if (finishClock_) result.finishedHostNanoseconds = finishClock_();
     {
         std::lock_guard guard(lock_);
         if (result_) return;

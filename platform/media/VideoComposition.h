@@ -8,6 +8,8 @@
 // once: with a frame, with an error, or as cancelled. Playback and export
 // both read through CompositionFrameReader, which makes the requests.
 #include <condition_variable>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -60,6 +62,8 @@ struct CompositionResult {
     std::string errorDomain;   // when status is error
     int errorCode = 0;
     std::string errorMessage;
+    // The requester's host clock when the request finished, if it asked for a stamp.
+    std::optional<std::int64_t> finishedHostNanoseconds;
 };
 
 class CompositionRequest {
@@ -73,6 +77,10 @@ public:
     // The decoded frame of a composition track at this time (BGRA, read-only),
     // or none when the track shows nothing here or its file cannot be read.
     std::optional<PixelBuffer> sourceFrameByTrackID(int trackID) const;
+
+    // Before the request is started: the result is stamped with this clock at
+    // the moment it finishes, not when the requester gets round to reading it.
+    void stampFinishWith(std::function<std::int64_t()> hostNanoseconds) { finishClock_ = std::move(hostNanoseconds); }
 
     // Exactly one of these takes effect; later calls are ignored. Any thread.
     void finishWithComposedVideoFrame(PixelBuffer frame);
@@ -90,6 +98,7 @@ private:
     std::shared_ptr<const VideoCompositionInstruction> instruction_;
     std::map<int, PixelBuffer> sourceFrames_;
     std::shared_ptr<RenderContext> renderContext_;
+    std::function<std::int64_t()> finishClock_;
     mutable std::mutex lock_;
     std::condition_variable finished_;
     std::optional<CompositionResult> result_;

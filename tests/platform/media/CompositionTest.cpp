@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/media/Asset.h"
+#include "platform/media/Clock.h"
 #include "platform/media/Composition.h"
 #include "platform/media/CompositionFrameReader.h"
 #include "platform/media/MediaError.h"
@@ -321,4 +322,20 @@ TEST(CompositionFrameReader, DecodesEveryTrackAnInstructionNeeds) {
         if (f < 5) EXPECT_TRUE(frames[2].empty());
         else EXPECT_EQ(frameNumber(frames[2]), f + 5);
     }
+}
+
+TEST(CompositionRequest, AStampedResultCarriesTheClockOfItsFinishNotOfItsReading) {
+    ManualHostClock clock(1'000);
+    auto request = std::make_shared<CompositionRequest>(MediaTime::zero(), nullptr, std::map<int, PixelBuffer>{}, nullptr);
+    request->stampFinishWith([&] { return clock.nanoseconds(); });
+    request->finishWithComposedVideoFrame(PixelBuffer::make(2, 2));
+    clock.advance(50'000'000);  // the compositor is well into its next picture
+    request->finishWithError("late", 1, "a second finish is ignored");
+    const CompositionResult result = request->wait();
+    EXPECT_EQ(result.status, CompositionResult::Status::frame);
+    EXPECT_EQ(result.finishedHostNanoseconds, std::optional<std::int64_t>(1'000));
+
+    auto unstamped = std::make_shared<CompositionRequest>(MediaTime::zero(), nullptr, std::map<int, PixelBuffer>{}, nullptr);
+    unstamped->finishCancelledRequest();
+    EXPECT_FALSE(unstamped->wait().finishedHostNanoseconds);
 }
