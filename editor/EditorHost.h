@@ -49,6 +49,16 @@ struct Question {
     friend bool operator==(const Question&, const Question&) = default;
 };
 
+// A modal alert with a one-line text field: the message, the field's starting
+// text and width, and the buttons in order (the first confirms, the last cancels).
+struct TextQuestion {
+    std::string message;  // "Rename sequence"
+    std::string text;
+    double fieldWidthPt = 260;
+    std::vector<std::string> buttons;  // "Rename", "Cancel"
+    friend bool operator==(const TextQuestion&, const TextQuestion&) = default;
+};
+
 class EditorHost {
 public:
     virtual ~EditorHost() = default;
@@ -59,6 +69,9 @@ public:
     // Asks the question; the index of the chosen button, or none when the
     // question was closed without one.
     virtual std::optional<int> ask(const Question& question) = 0;
+    // Asks for a text: what the field holds when the first button was chosen,
+    // as typed; none after any other button or when closed.
+    virtual std::optional<std::string> askForText(const TextQuestion& question) = 0;
     // The chosen files or folder; empty when cancelled.
     virtual std::vector<std::filesystem::path> runOpenPanel(const OpenPanelRequest& request) = 0;
     // The chosen destination; none when cancelled.
@@ -80,6 +93,7 @@ class HeadlessHost final : public EditorHost {
 public:
     void showAlert(const AlertInfo&) override {}
     std::optional<int> ask(const Question&) override { return std::nullopt; }
+    std::optional<std::string> askForText(const TextQuestion&) override { return std::nullopt; }
     std::vector<std::filesystem::path> runOpenPanel(const OpenPanelRequest&) override { return {}; }
     std::optional<std::filesystem::path> runSavePanel(const SavePanelRequest&) override { return std::nullopt; }
     void beep() override {}

@@ -1,6 +1,10 @@
 #include "shell/QtEditorHost.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
@@ -11,7 +15,12 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "chromekit/ChromeZoom.h"
 #include "shell/RecentDocuments.h"
+#include "widgets/GlassPanel.h"
+#include "widgets/PillButton.h"
+#include "widgets/TAPaint.h"
+#include "widgets/ThemedLabel.h"
 
 namespace orv {
 namespace {
@@ -84,6 +93,38 @@ std::optional<int> QtEditorHost::ask(const Question& question) {
     for (std::size_t i = 0; i < buttons.size(); ++i)
         if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
     return std::nullopt;
+}
+
+std::optional<std::string> QtEditorHost::askForText(const TextQuestion& question) {
+    QDialog dialog(window_);
+    dialog.setWindowTitle(q(question.message));
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    followLayoutPoints(content, column, 10, {});
+    column->addWidget(new ThemedLabel(q(question.message), {13, QFont::Bold, tapaint::TextStyle::Design::standard, 0},
+                                      ThemeRole::text));
+    auto* field = new QLineEdit(q(question.text));
+    setFixedPoints(field, question.fieldWidthPt, 24);
+    followChromeZoom(field, [field](double z) { field->setFont(tapaint::TextStyle{13}.fontAt(z)); });
+    field->selectAll();
+    column->addWidget(field);
+    auto* row = new QHBoxLayout;
+    followLayoutPoints(content, row, 8, {});
+    row->addStretch(1);
+    // The confirming button sits last, on the right, as dialogs on this desktop have it.
+    for (std::size_t i = question.buttons.size(); i-- > 0;) {
+        const bool confirms = i == 0;
+        row->addWidget(new PillButton(q(question.buttons[i]), QString(), confirms, QString(),
+                                      [&dialog, confirms] { confirms ? dialog.accept() : dialog.reject(); }));
+    }
+    column->addLayout(row);
+    QObject::connect(field, &QLineEdit::returnPressed, &dialog, &QDialog::accept);
+    auto* fill = new QVBoxLayout(&dialog);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(new GlassPanel(12, 14, content));
+    if (window_) setChromeZoom(&dialog, chromeZoom(window_));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return field->text().toStdString();
 }
 
 std::vector<std::filesystem::path> QtEditorHost::runOpenPanel(const OpenPanelRequest& request) {

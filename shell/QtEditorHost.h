@@ -22,6 +22,7 @@ public:
 
     void showAlert(const AlertInfo& alert) override;
     std::optional<int> ask(const Question& question) override;
+    std::optional<std::string> askForText(const TextQuestion& question) override;
     std::vector<std::filesystem::path> runOpenPanel(const OpenPanelRequest& request) override;
     std::optional<std::filesystem::path> runSavePanel(const SavePanelRequest& request) override;
     void beep() override;

@@ -19,10 +19,12 @@ public:
     std::deque<std::optional<int>> questionAnswers;  // button index; none closes the question
     std::deque<std::vector<std::filesystem::path>> openPanelAnswers;  // empty: cancelled
     std::deque<std::optional<std::filesystem::path>> savePanelAnswers;  // none: cancelled
+    std::deque<std::optional<std::string>> textAnswers;  // none: cancelled
 
     // What the controller asked for.
     std::vector<AlertInfo> alertsShown;
     std::vector<Question> questions;
+    std::vector<TextQuestion> textQuestions;
     std::vector<OpenPanelRequest> openPanels;
     std::vector<SavePanelRequest> savePanels;
     int beeps = 0;
@@ -34,6 +36,10 @@ public:
     std::optional<int> ask(const Question& question) override {
         questions.push_back(question);
         return take(questionAnswers, std::optional<int>());
+    }
+    std::optional<std::string> askForText(const TextQuestion& question) override {
+        textQuestions.push_back(question);
+        return take(textAnswers, std::optional<std::string>());
     }
     std::vector<std::filesystem::path> runOpenPanel(const OpenPanelRequest& request) override {
         openPanels.push_back(request);

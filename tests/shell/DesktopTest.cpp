@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QDomDocument>
+#include <QApplication>
 #include <QFile>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 #include <QSettings>
 #include <QTimeZone>
 
 #include "QtPrinters.h"
 #include "shell/QtEditorHost.h"
 #include "shell/RecentDocuments.h"
+#include "tests/shell/ShellTestSupport.h"
+#include "widgets/PillButton.h"
 
 namespace orv {
 namespace {
@@ -93,6 +99,46 @@ TEST(EditorHostPanels, FileTypesBecomeFiltersAndSavedNamesGetTheirExtension) {
     EXPECT_EQ(QtEditorHost::withExtension("/tmp/Film.ORVANEL", project), std::filesystem::path("/tmp/Film.ORVANEL"));
     EXPECT_EQ(QtEditorHost::withExtension("/tmp/Film.v2", project), std::filesystem::path("/tmp/Film.v2.orvanel"));
     EXPECT_EQ(QtEditorHost::withExtension("/tmp/clip", {}), std::filesystem::path("/tmp/clip"));
+}
+
+class QtHostDialogs : public shelltest::ShellTest {};
+
+// Answers the modal text question once it shows: types `typed`, then clicks
+// the button titled `button` (none: closes the dialog with Escape).
+void answerTextQuestion(QString typed, std::optional<QString> button, QStringList* buttonsSeen) {
+    QTimer::singleShot(0, [=] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) return answerTextQuestion(typed, button, buttonsSeen);
+        auto* field = dialog->findChild<QLineEdit*>();
+        ASSERT_TRUE(field);
+        buttonsSeen->append(field->text());
+        field->setText(typed);
+        for (PillButton* b : dialog->findChildren<PillButton*>()) {
+            buttonsSeen->append(b->title());
+            if (button && b->title() == *button) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                return;
+            }
+        }
+        QTest::keyClick(field, Qt::Key_Escape);
+    });
+}
+
+TEST_F(QtHostDialogs, TextQuestionGivesTheTypedTextOnlyAfterTheFirstButton) {
+    QtEditorHost host;
+    const TextQuestion question{"Rename sequence", "Main", 260, {"Rename", "Cancel"}};
+    QStringList seen;
+    answerTextQuestion(QStringLiteral(" Cut 2 "), QStringLiteral("Rename"), &seen);
+    EXPECT_EQ(host.askForText(question), std::optional<std::string>(" Cut 2 "));  // as typed, not trimmed
+    EXPECT_EQ(seen.first(), QStringLiteral("Main"));
+    EXPECT_TRUE(seen.contains(QStringLiteral("Cancel")));
+
+    seen.clear();
+    answerTextQuestion(QStringLiteral("Other"), QStringLiteral("Cancel"), &seen);
+    EXPECT_EQ(host.askForText(question), std::nullopt);
+    seen.clear();
+    answerTextQuestion(QStringLiteral("Other"), std::nullopt, &seen);
+    EXPECT_EQ(host.askForText(question), std::nullopt);
 }
 
 }  // namespace

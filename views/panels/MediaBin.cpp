@@ -123,7 +123,7 @@ void SequenceRow::contextMenuEvent(QContextMenuEvent* event) {
 
 // ---- MediaBin ----
 
-MediaBin::MediaBin(EditorModel& m, QWidget* parent) : QWidget(parent), m_(m), prompt_(&MediaBin::askForName) {
+MediaBin::MediaBin(EditorModel& m, QWidget* parent) : QWidget(parent), m_(m) {
     setAccessibleName(QStringLiteral("Media Bin"));
     setAcceptDrops(true);
 
@@ -217,38 +217,11 @@ void MediaBin::refreshRows() {
 
 void MediaBin::rename(const Uuid& sequenceID) {
     const OrvSequence* s = m_.project().sequence(sequenceID);
-    if (!s || !prompt_) return;
-    const std::optional<QString> name = prompt_(this, QString::fromStdString(s->name));
+    if (!s) return;
+    const std::optional<std::string> name = m_.host().askForText(
+        {MediaBinRules::renameMessage.toStdString(), s->name, 260, {"Rename", "Cancel"}});
     if (!name) return;
-    MediaBinRules::rename(m_, sequenceID, name->toStdString());
-}
-
-std::optional<QString> MediaBin::askForName(QWidget* parent, const QString& current) {
-    QDialog dialog(parent);
-    dialog.setWindowTitle(MediaBinRules::renameMessage);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    followLayoutPoints(content, column, 10, {});
-    column->addWidget(new ThemedLabel(MediaBinRules::renameMessage, {13, QFont::Bold, Design::standard, 0},
-                                      ThemeRole::text));
-    auto* field = new QLineEdit(current);
-    setFixedPoints(field, 260, 24);
-    followChromeZoom(field, [field](double z) { field->setFont(tapaint::TextStyle{13}.fontAt(z)); });
-    field->selectAll();
-    column->addWidget(field);
-    auto* buttons = new QHBoxLayout;
-    followLayoutPoints(content, buttons, 8, {});
-    buttons->addStretch(1);
-    buttons->addWidget(new PillButton(QStringLiteral("Cancel"), QString(), false, QString(), [&dialog] { dialog.reject(); }));
-    buttons->addWidget(new PillButton(QStringLiteral("Rename"), QString(), true, QString(), [&dialog] { dialog.accept(); }));
-    column->addLayout(buttons);
-    QObject::connect(field, &QLineEdit::returnPressed, &dialog, &QDialog::accept);
-    auto* fill = new QVBoxLayout(&dialog);
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(new GlassPanel(12, 14, content));
-    if (parent) setChromeZoom(&dialog, chromeZoom(parent));
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return field->text();
+    MediaBinRules::rename(m_, sequenceID, *name);
 }
 
 void MediaBin::importDropped(const std::vector<std::filesystem::path>& files) {

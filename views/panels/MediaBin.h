@@ -10,7 +10,7 @@
 //
 // The bin keeps no document state: it follows the controller's project,
 // search text, selection and thumbsVersion (which renews every tile). The
-// rename prompt is injectable so that tests never block.
+// rename question goes through the controller's host.
 // Lengths in points. Main thread only.
 #include <QWidget>
 
@@ -76,13 +76,7 @@ class MediaBin : public QWidget {
 public:
     explicit MediaBin(EditorModel& m, QWidget* parent = nullptr);
 
-    // Asks for a sequence's new name: the text typed after "Rename", none after "Cancel".
-    using RenamePrompt = std::function<std::optional<QString>(QWidget* parent, const QString& current)>;
-    void setRenamePrompt(RenamePrompt prompt) { prompt_ = std::move(prompt); }
-    // The application's prompt: "Rename sequence" with the name in a 260 × 24 pt field.
-    static std::optional<QString> askForName(QWidget* parent, const QString& current);
-
-    // "Rename…" of a sequence row: the prompt, then MediaBinRules::rename.
+    // "Rename…" of a sequence row: the host's "Rename sequence" question, then MediaBinRules::rename.
     void rename(const Uuid& sequenceID);
     // The local files of a drop, in order; other URLs are skipped.
     static std::vector<std::filesystem::path> droppedFiles(const QMimeData& data);
@@ -109,7 +103,6 @@ private:
     void refreshRows();
 
     EditorModel& m_;
-    RenamePrompt prompt_;
     OrbButton* import_ = nullptr;
     TASearchField* search_ = nullptr;
     FlatScrollArea* scroll_ = nullptr;

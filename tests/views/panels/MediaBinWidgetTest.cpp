@@ -143,21 +143,16 @@ TEST_F(MediaBinWidgetTest, SequenceRowsOpenNestAndRename) {
     bin.sequenceRows()[1]->runMenu(1);  // nest "Second" into the active one
     EXPECT_EQ(undoNames(m).back(), "Add Nested Sequence");
 
-    std::vector<QString> asked;
-    std::optional<QString> answer = QStringLiteral("Renamed");
-    bin.setRenamePrompt([&](QWidget*, const QString& current) {
-        asked.push_back(current);
-        return answer;
-    });
+    host->textAnswers = {std::string("Renamed"), std::string(), std::nullopt};  // Rename, Rename with an empty field, Cancel
     bin.sequenceRows()[1]->runMenu(2);
-    EXPECT_EQ(asked, (std::vector<QString>{"Second"}));
+    ASSERT_EQ(host->textQuestions.size(), 1u);
+    EXPECT_EQ(host->textQuestions[0], (TextQuestion{"Rename sequence", "Second", 260, {"Rename", "Cancel"}}));
     EXPECT_EQ(m.project().sequence(second)->name, "Renamed");
     EXPECT_EQ(bin.sequenceRows()[1]->name(), QStringLiteral("Renamed"));
     const std::size_t steps = m.history().undo.size();
-    answer = QString();  // "Rename" with an empty field
     bin.sequenceRows()[1]->runMenu(2);
-    answer.reset();  // "Cancel"
     bin.sequenceRows()[1]->runMenu(2);
+    EXPECT_EQ(host->textQuestions.size(), 3u);
     EXPECT_EQ(m.history().undo.size(), steps);
     EXPECT_EQ(m.project().sequence(second)->name, "Renamed");
 
