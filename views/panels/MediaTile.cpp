@@ -26,6 +26,7 @@ const TextStyle nameStyle{10, QFont::DemiBold, TextStyle::Design::rounded, 0};
 constexpr double badgeInsetPt = 3;
 constexpr double badgeSpacingPt = 3;
 constexpr double lengthPaddingPt = 4;
+constexpr double squeezedPaddingPt = 4;
 constexpr double waveformInsetPt = 6;
 constexpr double symbolFontPt = 22;
 constexpr double kindSymbolFontPt = 9;
@@ -94,30 +95,75 @@ void paintPicture(QPainter& p, const QRectF& area, const MediaTileState& state, 
 }
 
 // The badges in a row at the picture's bottom-right corner, right to left.
+// A row too wide for the picture elides the pills' words, PROXY first.
 void paintBadges(QPainter& p, const QRectF& area, const MediaTileState& state) {
+    const std::optional<QString> length = lengthText(state.item);
+    std::vector<QString> pills;
+    std::vector<QColor> colors;
+    if (state.offline) {
+        pills.push_back(QStringLiteral("OFFLINE"));
+        colors.push_back(pillRed());
+    }
+    if (state.item.proxyPath) {
+        pills.push_back(QStringLiteral("PROXY"));
+        colors.push_back(pillGreen());
+    }
+    std::vector<double> natural, minimum;
+    QSizeF lengthSize;
+    if (length) {
+        lengthSize = textSize(*length, lengthStyle) + QSizeF(2 * lengthPaddingPt, 0);
+        natural.push_back(lengthSize.width());
+        minimum.push_back(lengthSize.width());
+    }
+    const double ellipsisPt = textSize(QStringLiteral("…"), TAAnodizedPill::textStyle()).width();
+    for (const QString& text : pills) {
+        natural.push_back(pillSize(text).width());
+        minimum.push_back(std::min(natural.back(), ellipsisPt + 2 * squeezedPaddingPt));
+    }
+    const std::vector<double> widths = fitBadgeRow(natural, minimum, badgeSpacingPt, area.width() - 2 * badgeInsetPt);
+
     double right = area.right() - badgeInsetPt;
     const double bottom = area.bottom() - badgeInsetPt;
-    if (const auto length = lengthText(state.item)) {
-        const QSizeF text = textSize(*length, lengthStyle);
-        const QRectF badge(right - text.width() - 2 * lengthPaddingPt, bottom - text.height(),
-                           text.width() + 2 * lengthPaddingPt, text.height());
+    std::size_t next = 0;
+    if (length) {
+        const QRectF badge(right - widths[next], bottom - lengthSize.height(), widths[next], lengthSize.height());
         p.fillPath(shape(badge, std::nullopt), black(0.7));
         p.setFont(lengthStyle.font());
         p.setPen(Qt::white);
         p.drawText(badge, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, *length);
         right = badge.left() - badgeSpacingPt;
+        ++next;
     }
-    const auto pill = [&](const QString& text, const QColor& color) {
-        const QSizeF size = pillSize(text);
-        const QRectF badge(right - size.width(), bottom - size.height(), size.width(), size.height());
-        paintPill(p, badge, text, color);
+    const QFontMetricsF metrics(TAAnodizedPill::textStyle().font());
+    for (std::size_t i = 0; i < pills.size(); ++i, ++next) {
+        const QSizeF size = pillSize(pills[i]);
+        const QRectF badge(right - widths[next], bottom - size.height(), widths[next], size.height());
+        // A squeezed pill first gives up its padding, then the end of its word.
+        const QString shown =
+            widths[next] >= size.width()
+                ? pills[i]
+                : metrics.elidedText(pills[i], Qt::ElideRight, widths[next] - 2 * squeezedPaddingPt + 0.5);
+        paintPill(p, badge, shown, colors[i]);
         right = badge.left() - badgeSpacingPt;
-    };
-    if (state.offline) pill(QStringLiteral("OFFLINE"), pillRed());
-    if (state.item.proxyPath) pill(QStringLiteral("PROXY"), pillGreen());
+    }
 }
 
 }  // namespace
+
+std::vector<double> fitBadgeRow(const std::vector<double>& naturalPt, const std::vector<double>& minimumPt,
+                                double spacingPt, double availablePt) {
+    std::vector<double> widths = naturalPt;
+    double total = 0;
+    for (double w : widths) total += w;
+    if (!widths.empty()) total += spacingPt * static_cast<double>(widths.size() - 1);
+    for (std::size_t i = widths.size(); i-- > 0 && total > availablePt;) {
+        const double minimum = i < minimumPt.size() ? std::min(minimumPt[i], widths[i]) : widths[i];
+        const double given = std::min(widths[i] - minimum, total - availablePt);
+        widths[i] -= given;
+        total -= given;
+    }
+    return widths;
+}
 
 std::optional<QString> lengthText(const MediaItem& item) {
     if (item.kind == MediaKind::image) return std::nullopt;

@@ -76,6 +76,12 @@ std::vector<TileMenuEntry> menu(const MediaItem& item, bool offline);
 QString dragText(const Uuid& id);
 std::unique_ptr<QMimeData> dragData(const Uuid& id);
 
+// The badge row's widths, in the order given (right to left: length, OFFLINE,
+// PROXY), fitted into `availablePt`: when the natural row is wider, the
+// badges give up width from the last one on, each down to its minimum.
+std::vector<double> fitBadgeRow(const std::vector<double>& naturalPt, const std::vector<double>& minimumPt,
+                                double spacingPt, double availablePt);
+
 // The state of one tile from the caches and the file system.
 MediaTileState stateOf(const MediaItem& item, bool selected);
 // Paints the tile whose top-left corner is `topLeft`, in points.

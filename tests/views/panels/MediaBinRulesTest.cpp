@@ -204,6 +204,23 @@ TEST(MediaTileTexts, PictureChoice) {
     EXPECT_EQ(MediaTile::pictureFor(state), TilePicture::symbol);
 }
 
+TEST(MediaTileBadges, ARowTooWideGivesUpWidthFromTheLastBadgeOn) {
+    struct Case {
+        std::vector<double> natural, minimum;
+        double available;
+        std::vector<double> fitted;
+    };
+    const Case cases[] = {
+        {{30, 50, 40}, {30, 20, 20}, 200, {30, 50, 40}},  // fits: unchanged
+        {{30, 50, 40}, {30, 20, 20}, 116, {30, 50, 30}},  // the last one gives the excess
+        {{30, 50, 40}, {30, 20, 20}, 86, {30, 30, 20}},   // the last one at its minimum, then the one before
+        {{30, 50, 40}, {30, 20, 20}, 40, {30, 20, 20}},   // never below the minimums
+        {{}, {}, 10, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MediaTile::fitBadgeRow(c.natural, c.minimum, 3, c.available), c.fitted) << c.available;
+}
+
 std::vector<QString> titles(const std::vector<TileMenuEntry>& entries) {
     std::vector<QString> out;
     for (const TileMenuEntry& e : entries) out.push_back(e.title + (e.enabled ? "" : " (off)") + (e.dividerBefore ? " |" : ""));

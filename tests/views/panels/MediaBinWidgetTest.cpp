@@ -2,7 +2,9 @@
 // scrolls while building only what shows, clicks and double clicks on
 // tiles, the search field, the import hint, the sequence rows' double click
 // and menu, and renaming through an injected prompt.
+#include <QDir>
 #include <QLineEdit>
+#include <QPainter>
 #include <QMimeData>
 #include <QUrl>
 #include <QScrollBar>
@@ -12,6 +14,8 @@
 #include "views/panels/InspectorControls.h"
 #include "views/panels/MediaBin.h"
 #include "views/panels/MediaGrid.h"
+#include "views/panels/MediaTile.h"
+#include "widgets/TAVOKitHost.h"
 #include "widgets/TASearchField.h"
 #include "widgets/TAVOThemeRoot.h"
 
@@ -163,6 +167,33 @@ TEST_F(MediaBinWidgetTest, SequenceRowsOpenNestAndRename) {
     bin.sequenceRows()[0]->runMenu(0);  // "Open"
     EXPECT_EQ(m.project().active().id, first);
     panelstest::keepGrab(*root, QStringLiteral("bin-sequences"));
+}
+
+TEST_F(MediaBinWidgetTest, AnOfflineProxiedTileKeepsItsBadgesInsideThePicture) {
+    MediaTileState state;
+    state.item = orv::testing::movieItem("long.mov", 3725);
+    state.item.proxyPath = "/nowhere/long proxy.mov";
+    state.offline = true;
+    QImage image(static_cast<int>(MediaTile::widthPt), static_cast<int>(MediaTile::heightPt), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        MediaTile::paint(p, {0, 0}, state, TAVOKitHost::theme());
+    }
+    // Across the badges' middle line, left of the 3 pt inset, nothing of a pill shows.
+    const int y = static_cast<int>(MediaTile::pictureHeightPt) - 3 - 8;
+    for (int x = 0; x < 3; ++x) {
+        const QColor c = image.pixelColor(x, y);
+        EXPECT_FALSE(c.green() > c.red() + 40 || c.red() > c.green() + 40) << x << " " << c.name().toStdString();
+    }
+    if (const QString folder = qEnvironmentVariable("ORV_PANELS_GALLERY"); !folder.isEmpty()) {
+        QImage large(image.size() * 4, QImage::Format_ARGB32);
+        large.setDevicePixelRatio(4);
+        large.fill(QColor(40, 40, 48));
+        QPainter p(&large);
+        MediaTile::paint(p, {0, 0}, state, TAVOKitHost::theme());
+        large.save(QDir(folder).filePath(QStringLiteral("tile-offline-proxy.png")));
+    }
 }
 
 TEST_F(MediaBinWidgetTest, TileMenuActionsReachTheControllerAndTheHost) {
