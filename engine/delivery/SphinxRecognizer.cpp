@@ -81,7 +81,9 @@ std::string_view withoutVariant(std::string_view word) {
 
 // The words of one piece, as one utterance, with times in the file. None when the decoder fails.
 std::optional<std::vector<TimedWord>> recognise(ps_decoder_t* decoder, const SpeechPiece& piece) {
-    if (ps_start_utt(decoder) < 0) return std::nullopt;
+    // A fresh stream for every piece: the noise and silence estimates a decoder
+    // carries over would make the words depend on which pieces it took before.
+    if (ps_start_stream(decoder) < 0 || ps_start_utt(decoder) < 0) return std::nullopt;
     // The whole piece at once: the model normalises each utterance as a whole
     // (batch cepstral mean), which recognises clearly better than streaming.
     if (!piece.samples.empty() && ps_process_raw(decoder, piece.samples.data(), piece.samples.size(), FALSE, TRUE) < 0) {

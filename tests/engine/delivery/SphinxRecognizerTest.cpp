@@ -71,11 +71,10 @@ void expectWellFormed(const std::vector<TimedWord>& words, double fileSeconds) {
     }
 }
 
-// Most of the script's words come back in order, with increasing times: at
-// least 70 %, or 60 % when the file was cut into pieces (on a loaded machine
-// the pieces spread differently over the decoders and a few words change).
-std::vector<TimedWord> expectMostWordsInOrder(const Transcriber::Outcome& outcome, const std::string& script, double seconds,
-                                              int percent = 70) {
+// Most of the script's words come back in order, with increasing times: at least 70 %.
+std::vector<TimedWord> expectMostWordsInOrder(const Transcriber::Outcome& outcome, const std::string& script,
+                                              double seconds) {
+    constexpr int percent = 70;
     if (const auto* error = std::get_if<SpeechError>(&outcome)) {
         ADD_FAILURE() << error->message;
         return {};
@@ -109,10 +108,34 @@ TEST(SpeechRecognition, PiecesOnSeveralDecodersMergeInOrder) {
     Answer answer;
     Transcriber::transcribe(folder.file("mix.caf"), "en-US", true, 600, answer.completion(),
                             platformOf(std::make_shared<SphinxRecognizer>(options)));
-    const std::vector<TimedWord> words = expectMostWordsInOrder(answer.wait(), script, seconds, 60);
+    const std::vector<TimedWord> words = expectMostWordsInOrder(answer.wait(), script, seconds);
     ASSERT_FALSE(words.empty());
     EXPECT_GT(words.back().start, seconds * 0.7);  // the last piece's words are there, at their times
     EXPECT_EQ(answer.calls, 1);
+}
+
+TEST(SpeechRecognition, APieceGivesTheSameWordsWhicheverDecoderTakesIt) {
+    fixtures::TempFolder folder;
+    const std::string script =
+        "The morning light came slowly over the hills. A baker opened his shop and the smell of fresh bread filled "
+        "the street. Children walked to school with their friends. At the corner an old man read his newspaper.";
+    speak(script, folder.file("mix.caf"), folder.file("speech.wav"));
+    const auto transcribed = [&](int threads) {
+        SphinxRecognizer::Options options;
+        options.threads = threads;
+        options.pieceSeconds = 2;
+        Answer answer;
+        Transcriber::transcribe(folder.file("mix.caf"), "en-US", true, 600, answer.completion(),
+                                platformOf(std::make_shared<SphinxRecognizer>(options)));
+        const Transcriber::Outcome outcome = answer.wait();
+        const auto* words = std::get_if<std::vector<TimedWord>>(&outcome);
+        return words ? *words : std::vector<TimedWord>{};
+    };
+    // One decoder takes every piece in turn; three share them as they come.
+    const std::vector<TimedWord> alone = transcribed(1);
+    ASSERT_FALSE(alone.empty());
+    EXPECT_EQ(transcribed(3), alone);
+    EXPECT_EQ(transcribed(3), alone);
 }
 
 TEST(SpeechRecognition, FailuresComeAsRecogniserErrors) {
