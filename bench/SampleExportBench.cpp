@@ -239,6 +239,9 @@ std::vector<std::string> ffmpegCommand(const fs::path& media, const fs::path& ou
     // the music bed through the equaliser (+3 dB at 62 Hz), the compressor
     // (-18 dB, 3:1, 5 ms / 80 ms), its gain, fades and the duck as a volume
     // expression evaluated once per audio frame; mixed unscaled into stereo.
+    // A mono source plays at full level on both sides, as in our mixer (ffmpeg's
+    // own mono-to-stereo conversion would put it 3 dB down).
+    const std::string bothSides = "pan=stereo|c0=c0|c1=c0";
     const char* movieInputs[] = {"0", "1", "2"};
     for (std::size_t i = 0; i < a1.size(); ++i) {
         const Clip& clip = a1[i];
@@ -248,7 +251,7 @@ std::vector<std::string> ffmpegCommand(const fs::path& media, const fs::path& ou
         const double rate = clip.speed.rate;
         const double sourceFrom = std::max(0.0, static_cast<double>(clip.sourceIn) - static_cast<double>(pre) * rate);
         std::string chain = std::string("[") + movieInputs[i] + ":a]atrim=start=" + at(sourceFrom) +
-                            ":duration=" + at(static_cast<double>(span) * rate) + ",asetpts=PTS-STARTPTS";
+                            ":duration=" + at(static_cast<double>(span) * rate) + ",asetpts=PTS-STARTPTS," + bothSides;
         if (rate != 1) chain += ",asetrate=" + number(48000 * rate) + ",aresample=48000";
         chain += ",volume=" + number(clip.audio->gainDB) + "dB";
         if (in) chain += ",afade=t=in:d=" + at(clip.transitionIn->duration);
@@ -260,7 +263,7 @@ std::vector<std::string> ffmpegCommand(const fs::path& media, const fs::path& ou
         g += chain;
     }
     const AudioFX& fx = *bed.audio;
-    g += "[4:a]atrim=duration=" + at(bed.duration) + ",equalizer=f=62:t=o:w=1:g=" + number(fx.eq[1]) +
+    g += "[4:a]atrim=duration=" + at(bed.duration) + "," + bothSides + ",equalizer=f=62:t=o:w=1:g=" + number(fx.eq[1]) +
          ",acompressor=threshold=-18dB:ratio=3:attack=5:release=80,volume=" + number(fx.gainDB) +
          "dB,afade=t=in:d=" + at(fx.fadeIn) + ",afade=t=out:st=" + at(bed.duration - fx.fadeOut) + ":d=" +
          at(fx.fadeOut) +
