@@ -205,8 +205,9 @@ std::vector<std::string> ffmpegCommand(const fs::path& media, const fs::path& ou
     g += "[3:v]" + repeated(length[4]) + "," + kenBurns(photo, leadIn(4), photoItem.width, photoItem.height, fill) +
          ",scale=out_color_matrix=bt709:out_range=tv" + settle + "[s4];";
     // End credits: the strip rolling up over the clip, from below the canvas to above it.
-    g += "color=c=black:s=1920x1080:r=30,trim=end_frame=" + frames(length[5]) + "[credbase];[7:v]" + repeated(length[5]) + "[strip];[credbase][strip]overlay=x=0:y='H-(h+H)*(t*30-" +
-         frames(leadIn(5)) + ")/" + frames(credits.duration - 1) + "':eval=frame:eof_action=pass" + settle + "[s5];";
+    g += "color=c=black:s=1920x1080:r=30,trim=end_frame=" + frames(length[5]) + "[credbase];[7:v]" +
+         repeated(length[5]) + "[strip];[credbase][strip]overlay=x=0:y='H-(h+H)*(t*30-" + frames(leadIn(5)) + ")/" +
+         frames(credits.duration - 1) + "':eval=frame:eof_action=pass" + settle + "[s5];";
     const char* kinds[] = {"", "fade", "fade", "slideleft", "wiperight", "fadeblack"};
     std::string last = "s0";
     for (std::size_t i = 1; i < v1.size(); ++i) {
