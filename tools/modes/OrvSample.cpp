@@ -141,6 +141,24 @@ std::string capitalized(const std::string& word) {
     return text;
 }
 
+std::vector<MediaItem> makeMedia(const fs::path& mediaFolder) {
+    std::vector<fs::path> files;
+    for (const ClipMovie& movie : movies) {
+        const fs::path file = mediaFolder / (capitalized(movie.label) + ".mp4");
+        Synthetic::movie(movieSpec(movie), file, true);
+        files.push_back(file);
+    }
+    writePhoto(mediaFolder / photoFileName);
+    files.push_back(mediaFolder / photoFileName);
+    writeMusic(mediaFolder / musicFileName);
+    files.push_back(mediaFolder / musicFileName);
+
+    std::vector<MediaItem> media;
+    for (const fs::path& file : files) media.push_back(MediaProbe::probe(file.string()));
+    media.back().name = musicName;
+    return media;
+}
+
 ExportPreset preset() {
     ExportPreset p;
     p.id = "yt1080";
@@ -297,22 +315,7 @@ int make(const fs::path& folder) {
     fs::create_directories(mediaFolder, ignored);
     tooloutput::print(QStringLiteral("Making synthetic sample media in %1…").arg(QString::fromStdString(mediaFolder.string())));
     try {
-        std::vector<fs::path> files;
-        for (const ClipMovie& movie : movies) {
-            const fs::path file = mediaFolder / (capitalized(movie.label) + ".mp4");
-            Synthetic::movie(movieSpec(movie), file, true);
-            files.push_back(file);
-        }
-        writePhoto(mediaFolder / photoFileName);
-        files.push_back(mediaFolder / photoFileName);
-        writeMusic(mediaFolder / musicFileName);
-        files.push_back(mediaFolder / musicFileName);
-
-        std::vector<MediaItem> media;
-        for (const fs::path& file : files) media.push_back(MediaProbe::probe(file.string()));
-        media.back().name = musicName;
-
-        const Project sample = project(media);
+        const Project sample = project(makeMedia(mediaFolder));
         const fs::path projectFile = folder / projectFileName;
         ProjectFile::save(sample, projectFile);
         tooloutput::print(QStringLiteral("Saved %1").arg(QString::fromStdString(projectFile.string())));

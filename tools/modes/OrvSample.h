@@ -21,6 +21,11 @@ inline constexpr const char* exportFileName = "Orvanel Sample Edit.mp4";
 // The whole run with its printed lines; the exit status (0, or 1 after the first failure).
 int make(const std::filesystem::path& folder);
 
+// Writes the synthetic media into mediaFolder (which must exist) and reads
+// them back: the five media items in the order project() takes them, the
+// music item named "Beat 120 BPM". Throws what the writers and probes throw.
+std::vector<MediaItem> makeMedia(const std::filesystem::path& mediaFolder);
+
 // The demonstration project on its five media items, in the order Lantern,
 // Skyline, Motion, the photo and the music.
 Project project(const std::vector<MediaItem>& media);

@@ -1,0 +1,407 @@
+// The sample project's export ("--make-sample") against an ffmpeg render of
+// the same timeline from the same media files, in the same run, rounds
+// alternating so that the load of a shared machine falls on both alike
+// (medians reported; the goal is ours / ffmpeg <= 0.7):
+//
+//  - ours: Exporter::exportSequence of "Sample Edit" (750 frames, 1920 × 1080
+//    at 30 fps, five tracks) with the sample's "YouTube 1080p" preset;
+//  - ffmpeg: one filter graph with the same cuts, transitions and layer order,
+//    encoded with the same settings (libx264 default preset, High profile,
+//    16 Mbit/s, a key frame at least every 60 frames, yuv420p tagged BT.709;
+//    AAC 256 kbit/s stereo at 48 kHz).
+//
+//   build/release/bench/sample_export_bench [--rounds=N]
+//   taskset -c 0,1 build/release/bench/sample_export_bench
+//
+// The media and project are made once per run in a fresh temporary folder
+// through OrvSample, as "--make-sample" makes them, and removed at the end.
+// Setting up is not timed: the media, and for ffmpeg the title, lower third,
+// credits and caption pictures (drawn by our title renderer into PNG files)
+// and the Skyline grade (baked by our grade maths into a .cube file).
+// ORV_BENCH_KEEP=1 keeps the folder for a look: both exports, and the ffmpeg
+// command in "ffmpeg-command.sh".
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/BenchSummary.h"
+#include "engine/ColorGrade.h"
+#include "engine/TitleRenderer.h"
+#include "engine/delivery/Exporter.h"
+#include "model/AppFolders.h"
+#include "model/Project.h"
+#include "tests/RunProgram.h"
+#include "tools/media/ExportCheck.h"
+#include "tools/modes/OrvSample.h"
+
+using namespace orv;
+namespace fs = std::filesystem;
+
+namespace {
+
+int rounds = 3;
+fs::path workFolder;
+Project sample;
+std::vector<std::string> ffmpegArguments;
+
+template <class F>
+double seconds(F&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Seconds of a frame count at the sample's 30 fps, as filter text.
+std::string at(double frames) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", frames / 30);
+    return text;
+}
+
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+// Half of a transition before the cut and after it, as the composition builder splits it.
+std::int64_t halfBefore(const Clip& incoming) { return incoming.transitionIn->duration / 2; }
+std::int64_t halfAfter(const Clip& incoming) { return incoming.transitionIn->duration - halfBefore(incoming); }
+
+void writePNG(const QImage& picture, const fs::path& to) {
+    if (picture.isNull() || !picture.save(QString::fromStdString(to.string()), "PNG"))
+        throw std::runtime_error("could not write " + to.string());
+}
+
+// The grade baked as our compositor bakes it, in the .cube layout (red fastest).
+void writeCube(const ColorGrade& grade, const fs::path& to) {
+    const std::vector<float> cube = cubeData(grade);
+    std::ofstream file(to);
+    file << "LUT_3D_SIZE " << cubeDimension << "\n";
+    char line[64];
+    for (std::size_t i = 0; i < cube.size(); i += 4) {
+        std::snprintf(line, sizeof line, "%.6f %.6f %.6f\n", cube[i], cube[i + 1], cube[i + 2]);
+        file << line;
+    }
+    if (!file.good()) throw std::runtime_error("could not write " + to.string());
+}
+
+// Ken Burns over a segment that starts leadIn frames before the clip: the
+// source (width × height) scaled by fit (to the canvas) times the clip's
+// eased scale path, then the canvas cut out around its centre moved by the
+// clip's offset (y up). Evaluated per frame `n` of the segment; crop keeps
+// the size it was configured with, so the scaled size is written out in its
+// position. (zoompan would scale only the part shown, but ahead of xfade it
+// makes ffmpeg 5.1 queue frames without bound; this costs ffmpeg more pixels.)
+std::string kenBurns(const Clip& clip, std::int64_t leadIn, std::int64_t width, std::int64_t height, double fit) {
+    const KenBurns& path = *clip.transform.kenBurns;
+    const std::string t = "clip((n-" + std::to_string(leadIn) + ")/" + std::to_string(clip.duration - 1) + ",0,1)";
+    const std::string e = "(" + t + "*" + t + "*(3-2*" + t + "))";
+    auto lerp = [&](double a, double b) { return "(" + number(a) + "+" + number(b - a) + "*" + e + ")"; };
+    const std::string scale = number(fit) + "*" + lerp(path.startScale, path.endScale);
+    auto side = [&](std::int64_t pixels) { return "trunc(" + std::to_string(pixels) + "*" + scale + "/2)*2"; };
+    return "scale=w='" + side(width) + "':h='" + side(height) + "':eval=frame:flags=bicubic,crop=1920:1080:x='(" +
+           side(width) + "-1920)/2-" + lerp(path.startX, path.endX) + "':y='(" + side(height) + "-1080)/2+" +
+           lerp(path.startY, path.endY) + "'";
+}
+
+// A still input's one picture as n frames at 30 fps, made as they are asked
+// for (an image input looped by the demuxer is decoded ahead and queued at
+// full size until the graph gets to it).
+std::string repeated(std::int64_t n) {
+    return "loop=loop=" + std::to_string(n - 1) + ":size=1:start=0,settb=1/30,setpts=N";
+}
+
+// A title or caption picture (looped input `input`) shown over frames
+// start ... start + duration - 1, its alpha faded in and out over fade frames.
+std::string pictureLayer(int input, std::int64_t start, std::int64_t duration, std::int64_t fade, const std::string& out) {
+    std::string chain = "[";
+    chain += std::to_string(input);
+    chain += ":v]format=rgba," + repeated(duration);
+    if (fade > 0)
+        chain += ",fade=t=in:d=" + at(fade) + ":alpha=1,fade=t=out:st=" + at(duration - fade) + ":d=" + at(fade) +
+                 ":alpha=1";
+    return chain + ",setpts=PTS-STARTPTS+" + std::to_string(start) + "/30/TB[" + out + "];";
+}
+
+// The ffmpeg command for the sample's timeline. Inputs: 0-2 the three movies
+// (picture and sound), 3 the photo, 4 the music, 5 the opening title, 6 the
+// lower third, 7 the credits strip, 8-9 the captions, 10 Lantern again for
+// the picture in picture.
+//
+// V1 is one chain of xfades, each segment running from the start of the
+// transition into it to the end of the transition out of it, so that the
+// chain's time is the sequence's. A segment that starts before its source
+// does (a lead-in before source frame 0) holds its first frame. Transitions:
+// crossfade = fade, push left = slideleft, wipe right = wiperight, dip to
+// black = fadeblack (their progress curves differ from ours by at most a
+// frame's step). xfade in ffmpeg 5.1 lets its second input go on one frame
+// late after the transition, leaving out one frame's time: each transition
+// starts a frame early, so that what follows it stays on its frame, and the
+// constant-rate output fills the gap by repeating the transition's last
+// frame. Motion at half speed shows every source frame twice.
+std::vector<std::string> ffmpegCommand(const fs::path& media, const fs::path& out) {
+    const OrvSequence& seq = sample.active();
+    const std::vector<Clip> v1(seq.video[0].clips.begin(), seq.video[0].clips.end());
+    const std::vector<Clip> v2(seq.video[1].clips.begin(), seq.video[1].clips.end());
+    const std::vector<Clip> a1(seq.audio[0].clips.begin(), seq.audio[0].clips.end());
+    const Clip& pip = seq.video[2].clips[0];
+    const Clip& bed = seq.audio[1].clips[0];
+    if (v1.size() != 6 || v2.size() != 2 || a1.size() != 3 || seq.captions.size() != 2 || seq.duration() != 750)
+        throw std::logic_error("the sample's timeline has changed: update the ffmpeg graph");
+    const Clip &opening = v1[0], &lantern = v1[1], &skyline = v1[2], &motion = v1[3], &photo = v1[4],
+               &credits = v1[5];
+
+    // Segment i of V1 runs from first[i] for length[i] frames.
+    std::vector<std::int64_t> first, length;
+    for (std::size_t i = 0; i < v1.size(); ++i) {
+        const std::int64_t from = i > 0 ? v1[i].start - halfBefore(v1[i]) : v1[i].start;
+        const std::int64_t to = i + 1 < v1.size() ? v1[i].end() + halfAfter(v1[i + 1]) : v1[i].end();
+        first.push_back(from);
+        length.push_back(to - from);
+    }
+    auto leadIn = [&](std::size_t i) { return v1[i].start - first[i]; };
+    auto frames = [](std::int64_t n) { return std::to_string(n); };
+    // Frames renumbered 0, 1, 2 ... in 1/30 s before fps=30, which would
+    // otherwise drop a segment's last frame or the odd frame of a still.
+    const std::string settle = ",settb=1/30,setpts=N,fps=30,format=yuv420p,setsar=1";
+
+    std::string g;
+    const RGBA c = *opening.source.colorValue();
+    char colour[16];
+    std::snprintf(colour, sizeof colour, "0x%02X%02X%02X", static_cast<int>(std::lround(c.r * 255)),
+                  static_cast<int>(std::lround(c.g * 255)), static_cast<int>(std::lround(c.b * 255)));
+    g += "color=c=" + std::string(colour) + ":s=1920x1080:r=30,trim=end_frame=" + frames(length[0]) + settle + "[s0];";
+    // Lantern: Ken Burns; its lead-in lies before source frame 0.
+    const MediaItem& lanternItem = *sample.mediaItem(*lantern.source.mediaID());
+    g += "[0:v]trim=start_frame=" + frames(lantern.sourceIn) + ":end_frame=" +
+         frames(lantern.sourceIn + length[1] - leadIn(1)) + ",setpts=PTS-STARTPTS,tpad=start=" + frames(leadIn(1)) +
+         ":start_mode=clone," + kenBurns(lantern, leadIn(1), lanternItem.width, lanternItem.height, 1) + settle + "[s1];";
+    // Skyline: the grade through the same 33-point cube our compositor bakes.
+    g += "[1:v]trim=start_frame=" + frames(skyline.sourceIn - leadIn(2)) + ":end_frame=" +
+         frames(skyline.sourceIn - leadIn(2) + length[2]) + ",setpts=PTS-STARTPTS,lut3d=file='" +
+         (workFolder / "grade.cube").string() + "'" + settle + "[s2];";
+    // Motion at half speed: half as many source frames, each held twice.
+    const std::int64_t motionSource = (length[3] - leadIn(3) + 1) / 2;
+    g += "[2:v]trim=start_frame=" + frames(motion.sourceIn) + ":end_frame=" + frames(motion.sourceIn + motionSource) +
+         ",setpts=2*(PTS-STARTPTS),fps=30,tpad=start=" + frames(leadIn(3)) + ":start_mode=clone:stop_mode=clone:stop=2" +
+         ",trim=end_frame=" + frames(length[3]) + settle + "[s3];";
+    // Photo, fill: 2400 × 1600 fitted to cover the canvas (× 0.8), with its
+    // Ken Burns; turned into YUV with the BT.709 matrix, as our writer does.
+    const MediaItem& photoItem = *sample.mediaItem(*photo.source.mediaID());
+    const double fill = std::max(1920.0 / photoItem.width, 1080.0 / photoItem.height);
+    g += "[3:v]" + repeated(length[4]) + "," + kenBurns(photo, leadIn(4), photoItem.width, photoItem.height, fill) +
+         ",scale=out_color_matrix=bt709:out_range=tv" + settle + "[s4];";
+    // End credits: the strip rolling up over the clip, from below the canvas to above it.
+    g += "color=c=black:s=1920x1080:r=30,trim=end_frame=" + frames(length[5]) + "[credbase];[7:v]" +
+         repeated(length[5]) + "[strip];[credbase][strip]overlay=x=0:y='H-(h+H)*(t*30-" + frames(leadIn(5)) + ")/" +
+         frames(credits.duration - 1) + "':eval=frame:eof_action=pass" + settle + "[s5];";
+    const char* kinds[] = {"", "fade", "fade", "slideleft", "wiperight", "fadeblack"};
+    std::string last = "s0";
+    for (std::size_t i = 1; i < v1.size(); ++i) {
+        const std::string next = i + 1 < v1.size() ? "x" + std::to_string(i) : "v1";
+        g += "[" + last + "][s" + std::to_string(i) + "]xfade=transition=" + kinds[i] +
+             ":duration=" + at(v1[i].transitionIn->duration) + ":offset=" + at(first[i] - 1) + "[" + next + "];";
+        last = next;
+    }
+
+    // V2 and V3 over V1, then the captions.
+    g += pictureLayer(5, v2[0].start, v2[0].duration, v2[0].source.titleSpec()->fadeFrames, "title");
+    g += pictureLayer(6, v2[1].start, v2[1].duration, v2[1].source.titleSpec()->fadeFrames, "lower");
+    // Picture in picture, fit then scaled 0.32, centred at the canvas centre moved by (x, y up).
+    const double pipW = std::round(1920 * pip.transform.scale), pipH = std::round(1080 * pip.transform.scale);
+    const double pipX = std::round(960 + pip.transform.x - pipW / 2), pipY = std::round(540 - pip.transform.y - pipH / 2);
+    g += "[10:v]trim=start_frame=" + frames(pip.sourceIn) + ":end_frame=" + frames(pip.sourceIn + pip.duration) +
+         ",setpts=PTS-STARTPTS+" + frames(pip.start) + "/30/TB,scale=" + number(pipW) + ":" + number(pipH) +
+         ":flags=bicubic[pip];";
+    for (int i = 0; i < 2; ++i) {
+        const Caption& caption = seq.captions[static_cast<std::size_t>(i)];
+        g += pictureLayer(8 + i, caption.start, caption.end - caption.start, 0, "cap" + std::to_string(i));
+    }
+    g += "[v1][title]overlay=eof_action=pass[o1];[o1][lower]overlay=eof_action=pass[o2];"
+         "[o2][pip]overlay=x=" + number(pipX) + ":y=" + number(pipY) + ":eof_action=pass[o3];"
+         "[o3][cap0]overlay=eof_action=pass[o4];[o4][cap1]overlay=eof_action=pass,format=yuv420p[vout];";
+
+    // Sound: A1's three clips with their gain, crossfades over the windows of
+    // the transitions into Skyline and Motion (half before the cut, half
+    // after), Motion at half speed (pitch down, as our resampler plays it);
+    // the music bed through the equaliser (+3 dB at 62 Hz), the compressor
+    // (-18 dB, 3:1, 5 ms / 80 ms), its gain, fades and the duck as a volume
+    // expression evaluated once per audio frame; mixed unscaled into stereo.
+    // A mono source plays at full level on both sides, as in our mixer (ffmpeg's
+    // own mono-to-stereo conversion would put it 3 dB down).
+    const std::string bothSides = "pan=stereo|c0=c0|c1=c0";
+    const char* movieInputs[] = {"0", "1", "2"};
+    for (std::size_t i = 0; i < a1.size(); ++i) {
+        const Clip& clip = a1[i];
+        const bool in = i > 0 && clip.transitionIn, out = i + 1 < a1.size() && a1[i + 1].transitionIn;
+        const std::int64_t pre = in ? halfBefore(clip) : 0, post = out ? halfAfter(a1[i + 1]) : 0;
+        const std::int64_t span = clip.duration + pre + post;
+        const double rate = clip.speed.rate;
+        const double sourceFrom = std::max(0.0, static_cast<double>(clip.sourceIn) - static_cast<double>(pre) * rate);
+        std::string chain = std::string("[") + movieInputs[i] + ":a]atrim=start=" + at(sourceFrom) +
+                            ":duration=" + at(static_cast<double>(span) * rate) + ",asetpts=PTS-STARTPTS," + bothSides;
+        if (rate != 1) chain += ",asetrate=" + number(48000 * rate) + ",aresample=48000";
+        chain += ",volume=" + number(clip.audio->gainDB) + "dB";
+        if (in) chain += ",afade=t=in:d=" + at(clip.transitionIn->duration);
+        if (out)
+            chain += ",afade=t=out:st=" + at(span - a1[i + 1].transitionIn->duration) +
+                     ":d=" + at(a1[i + 1].transitionIn->duration);
+        const std::string delay = number(1000.0 * static_cast<double>(clip.start - pre) / 30);
+        chain += ",adelay=delays=" + delay + ":all=1[a" + std::to_string(i) + "];";
+        g += chain;
+    }
+    const AudioFX& fx = *bed.audio;
+    g += "[4:a]atrim=duration=" + at(bed.duration) + "," + bothSides + ",equalizer=f=62:t=o:w=1:g=" + number(fx.eq[1]) +
+         ",acompressor=threshold=-18dB:ratio=3:attack=5:release=80,volume=" + number(fx.gainDB) +
+         "dB,afade=t=in:d=" + at(fx.fadeIn) + ",afade=t=out:st=" + at(bed.duration - fx.fadeOut) + ":d=" +
+         at(fx.fadeOut) +
+         // 0 dB until 220, down to -8 dB at 235, back from 310 to 0 dB at 325.
+         ",volume='if(isnan(t),1,pow(10,-0.4*clip(min((t*30-220)/15,(325-t*30)/15),0,1)))':eval=frame[music];";
+    g += "[a0][a1][a2][music]amix=inputs=4:normalize=0:duration=longest,"
+         "aformat=sample_fmts=fltp:sample_rates=48000:channel_layouts=stereo,apad=whole_dur=" +
+         at(seq.duration()) + "[aout]";
+
+    auto still = [&](const fs::path& file) { return std::vector<std::string>{"-i", file.string()}; };
+    std::vector<std::string> command{"ffmpeg", "-nostdin", "-y", "-v", "error",
+                                     "-i", (media / "Lantern.mp4").string(), "-i", (media / "Skyline.mp4").string(),
+                                     "-i", (media / "Motion.mp4").string()};
+    for (const std::vector<std::string>& input :
+         {still(media / "Photo.png"), std::vector<std::string>{"-i", (media / "Beat 120 BPM.wav").string()},
+          still(workFolder / "title.png"), still(workFolder / "lower.png"), still(workFolder / "credits.png"),
+          still(workFolder / "caption0.png"), still(workFolder / "caption1.png"),
+          std::vector<std::string>{"-i", (media / "Lantern.mp4").string()}})
+        command.insert(command.end(), input.begin(), input.end());
+    const std::vector<std::string> output{
+        "-filter_complex", g, "-map", "[vout]", "-map", "[aout]", "-frames:v", std::to_string(seq.duration()), "-fps_mode", "cfr",
+        "-c:v", "libx264", "-b:v", "16M", "-g", "59", "-profile:v", "high", "-pix_fmt", "yuv420p",
+        "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709", "-color_range", "tv",
+        "-c:a", "aac", "-b:a", "256k", "-ar", "48000", "-ac", "2", "-t", at(seq.duration()), out.string()};
+    command.insert(command.end(), output.begin(), output.end());
+    return command;
+}
+
+// The command quoted for a shell, to run it again by hand.
+std::string shellLine(const std::vector<std::string>& arguments) {
+    std::string line;
+    for (const std::string& argument : arguments) {
+        line += '\'';
+        for (const char c : argument) line += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        line += "' ";
+    }
+    return line;
+}
+
+// Makes the media and the project as "--make-sample" does, and what the
+// ffmpeg graph needs of our renderer.
+void prepare() {
+    const fs::path media = workFolder / OrvSample::mediaFolderName;
+    fs::create_directories(media);
+    std::fprintf(stderr, "making the sample media in %s ...\n", media.c_str());
+    sample = OrvSample::project(OrvSample::makeMedia(media));
+    const OrvSequence& seq = sample.active();
+    writePNG(TitleRenderer::still(*seq.video[1].clips[0].source.titleSpec(), 1920, 1080), workFolder / "title.png");
+    writePNG(TitleRenderer::still(*seq.video[1].clips[1].source.titleSpec(), 1920, 1080), workFolder / "lower.png");
+    writePNG(TitleRenderer::credits(*seq.video[0].clips[5].source.titleSpec(), 1920), workFolder / "credits.png");
+    for (std::size_t i = 0; i < seq.captions.size(); ++i)
+        writePNG(TitleRenderer::captionBitmap(seq.captions[i].text, seq.captionStyle, 1920, 1080),
+                 workFolder / ("caption" + std::to_string(i) + ".png"));
+    writeCube(*seq.video[0].clips[2].grade, workFolder / "grade.cube");
+    ffmpegArguments = ffmpegCommand(media, workFolder / "export-ffmpeg.mp4");
+    std::ofstream(workFolder / "ffmpeg-command.sh") << shellLine(ffmpegArguments) << "\n";
+}
+
+// Both files hold the same picture size, rate and length, and sound.
+bool comparable(const ExportCheck& a, const ExportCheck& b) {
+    const double frame = 1.0 / 30;
+    return a.width == b.width && a.height == b.height && std::fabs(a.fps - b.fps) < 0.01 &&
+           std::fabs(a.videoDuration - b.videoDuration) < frame / 2 && std::fabs(a.duration - b.duration) < frame &&
+           a.hasAudio && b.hasAudio;
+}
+
+void sampleExportVersusFFmpeg(benchmark::State& state) {
+    const ExportPreset preset = OrvSample::preset();
+    const fs::path mine = workFolder / OrvSample::exportFileName, theirs = workFolder / "export-ffmpeg.mp4";
+    std::vector<double> ours, reference, ratios;
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; ++round) {
+            const double a = seconds([&] { Exporter::exportSequence(sample, sample.active(), preset, mine); });
+            int status = 0;
+            const double b = seconds([&] { status = testing::runProgram(ffmpegArguments); });
+            if (status != 0) {
+                std::fprintf(stderr, "the ffmpeg command failed (%d):\n%s\n", status, shellLine(ffmpegArguments).c_str());
+                state.SkipWithError("the ffmpeg command failed");
+                return;
+            }
+            const ExportCheck check = ExportCheck::inspect(mine), other = ExportCheck::inspect(theirs);
+            std::fprintf(stderr,
+                         "  round %d: ours %.2f s (%lldx%lld, %.2f fps, %.3f s), ffmpeg %.2f s (%lldx%lld, %.2f fps, "
+                         "%.3f s), ratio %.3f\n",
+                         round + 1, a, static_cast<long long>(check.width), static_cast<long long>(check.height),
+                         check.fps, check.duration, b, static_cast<long long>(other.width),
+                         static_cast<long long>(other.height), other.fps, other.duration, a / b);
+            if (!comparable(check, other)) {
+                state.SkipWithError("the two files differ in size, rate or length");
+                return;
+            }
+            ours.push_back(a);
+            reference.push_back(b);
+            ratios.push_back(a / b);
+        }
+        state.SetIterationTime(benchsupport::median(ours));
+    }
+    state.counters["ours_s"] = benchsupport::median(ours);
+    state.counters["ffmpeg_s"] = benchsupport::median(reference);
+    state.counters["ratio"] = benchsupport::median(ratios);
+    state.counters["ours_fps"] = static_cast<double>(sample.active().duration()) / benchsupport::median(ours);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication application(argc, argv);  // titles and synthetic pictures are drawn with QPainter
+    std::string pattern = (fs::temp_directory_path() / "orv-sample-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    workFolder = pattern;
+    AppFolders::baseOverride() = workFolder / "Support";
+
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument.starts_with("--rounds=")) rounds = std::max(3, std::atoi(argument.c_str() + 9));
+        else rest.push_back(argv[i]);
+    }
+    int status = 0;
+    try {
+        int restCount = static_cast<int>(rest.size());
+        benchmark::Initialize(&restCount, rest.data());
+        prepare();
+        benchmark::RegisterBenchmark("SampleExport_YouTube1080p_vs_FFmpeg", sampleExportVersusFFmpeg)
+            ->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "sample_export_bench: %s\n", error.what());
+        status = 1;
+    }
+    std::error_code ignored;
+    if (!std::getenv("ORV_BENCH_KEEP")) fs::remove_all(workFolder, ignored);
+    else std::fprintf(stderr, "kept %s\n", workFolder.c_str());
+    return status;
+}
