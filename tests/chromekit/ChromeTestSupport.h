@@ -7,21 +7,12 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include "tests/TestApplication.h"
 
 namespace orv::chrometest {
 
 inline void ensureApplication() {
-    static const bool ready = [] {
-        if (!QCoreApplication::instance()) {
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-            static int argc = 1;
-            static char name[] = "chromekit_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);  // lives until the process ends
-        }
-        return true;
-    }();
-    (void)ready;
+    orv::testing::makeTestApplication<QApplication>("chromekit_tests");
 }
 
 inline QImage grabImage(QWidget& w) { return w.grab().toImage().convertToFormat(QImage::Format_ARGB32); }

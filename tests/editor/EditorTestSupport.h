@@ -20,15 +20,12 @@
 #include "platform/media/Clock.h"
 #include "tests/editor/FakeEditorHost.h"
 #include "tests/editor/ManualScheduler.h"
+#include "tests/TestApplication.h"
 
 namespace orv::testing {
 
 inline void ensureApplication() {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "editor_tests";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);  // lives until the process ends
+    makeTestApplication<QGuiApplication>("editor_tests");
 }
 
 // The support folder of the whole test program (base movie, stems), removed at exit.

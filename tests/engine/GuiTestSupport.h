@@ -5,17 +5,13 @@
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include "tests/TestApplication.h"
 
 namespace orv::guitest {
 
 inline void ensureGuiApplication() {
     static const bool ready = [] {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "engine_tests";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);  // lives until the process ends
-        }
+        orv::testing::makeTestApplication<QGuiApplication>("engine_tests");
         // A known face for stable pixels.
         QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
         QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");

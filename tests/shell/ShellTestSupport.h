@@ -15,17 +15,12 @@
 #include "shell/OrvanelApp.h"
 #include "tests/editor/EditorTestSupport.h"
 #include "widgets/TAVOSettings.h"
+#include "tests/TestApplication.h"
 
 namespace orv::shelltest {
 
 inline void ensureWidgetsApplication() {
-    if (QCoreApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "shell_tests";
-    static char* argv[] = {name, nullptr};
-    auto* app = new QApplication(argc, argv);  // lives until the process ends
-    OrvanelApp::applyLook(*app);
+    if (auto* app = orv::testing::makeTestApplication<QApplication>("shell_tests")) OrvanelApp::applyLook(*app);
 }
 
 class ShellTest : public orv::testing::EditorTest {

@@ -20,6 +20,7 @@
 #include "platform/media/VideoComposition.h"
 #include "tests/platform/media/MediaTestSupport.h"
 #include "tests/platform/media/QueuedTestCompositor.h"
+#include "tests/TestApplication.h"
 
 using namespace orv::media;
 using namespace std::chrono_literals;
@@ -27,10 +28,7 @@ using namespace std::chrono_literals;
 namespace {
 
 QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "platform_media_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);  // lives for the process
+    orv::testing::makeTestApplication<QCoreApplication>("platform_media_tests");
     return *QCoreApplication::instance();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/media/MediaError.h"
 #include "platform/media/StillImage.h"
 #include "tests/platform/media/MediaTestSupport.h"
+#include "tests/TestApplication.h"
 
 using namespace orv::media;
 
@@ -19,11 +20,7 @@ namespace {
 
 // Image plugins are found through the application object's library paths.
 void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "platform_media_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)app;
+    orv::testing::makeTestApplication<QCoreApplication>("platform_media_tests");
 }
 
 // 40 × 20: red left half, blue right half.

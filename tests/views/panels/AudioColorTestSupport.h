@@ -14,16 +14,12 @@
 
 #include "tests/editor/EditorTestSupport.h"
 #include "widgets/TAVOSettings.h"
+#include "tests/TestApplication.h"
 
 namespace orv::audiocolortest {
 
 inline void ensureWidgetsApplication() {
-    if (QCoreApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "views_panels_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // lives until the process ends
+    orv::testing::makeTestApplication<QApplication>("views_panels_tests");
 }
 
 // The controller fixture with a QApplication and settings in a file of the test's own.

@@ -21,16 +21,12 @@
 #include "engine/delivery/RenderQueue.h"
 #include "tests/editor/EditorTestSupport.h"
 #include "widgets/TAVOSettings.h"
+#include "tests/TestApplication.h"
 
 namespace orv::capdeliver {
 
 inline void ensureWidgetsApplication() {
-    if (QCoreApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "views_panels_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // lives until the process ends
+    orv::testing::makeTestApplication<QApplication>("views_panels_tests");
 }
 
 // `count` captions of `length` frames, one every `every` frames from frame 0,

@@ -17,12 +17,7 @@
 namespace orv::panelstest {
 
 inline void ensureWidgetApplication() {
-    if (QCoreApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "views_panels_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // lives until the process ends
+    orv::testing::makeTestApplication<QApplication>("views_panels_tests");
 }
 
 // The undo names, oldest first.
@@ -86,6 +81,7 @@ protected:
 #include <QDir>
 #include <QImage>
 #include <QWidget>
+#include "tests/TestApplication.h"
 
 namespace orv::panelstest {
 

@@ -18,21 +18,12 @@
 #include "views/timeline/TimelineState.h"
 #include "views/timeline/TracksCanvas.h"
 #include "widgets/TAVOSettings.h"
+#include "tests/TestApplication.h"
 
 namespace orv::timelinetest {
 
 inline void ensureApplication() {
-    static const bool ready = [] {
-        if (!QCoreApplication::instance()) {
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-            static int argc = 1;
-            static char name[] = "views_timeline_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);  // lives until the process ends
-        }
-        return true;
-    }();
-    (void)ready;
+    orv::testing::makeTestApplication<QApplication>("views_timeline_tests");
 }
 
 // Canvas media with nothing cached and nothing asked for.

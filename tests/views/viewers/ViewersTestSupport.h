@@ -27,22 +27,13 @@
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/platform/media/QueuedTestCompositor.h"
 #include "widgets/TAVOSettings.h"
+#include "tests/TestApplication.h"
 
 namespace orv::viewerstest {
 
 // Widgets need a QApplication; it must exist before the editor fixture's own.
 inline void ensureApplication() {
-    static const bool ready = [] {
-        if (!QCoreApplication::instance()) {
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-            static int argc = 1;
-            static char name[] = "views_viewers_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);  // lives until the process ends
-        }
-        return true;
-    }();
-    (void)ready;
+    orv::testing::makeTestApplication<QApplication>("views_viewers_tests");
 }
 
 // Runs the event loop until `done` or about 10 s.
