@@ -14,35 +14,11 @@
 
 #include "tests/editor/EditorTestSupport.h"
 #include "widgets/TAVOSettings.h"
-#include "tests/TestApplication.h"
+#include "tests/views/panels/PanelTestFixture.h"
 
 namespace orv::audiocolortest {
 
-inline void ensureWidgetsApplication() {
-    orv::testing::makeTestApplication<QApplication>("views_panels_tests");
-}
-
-// The controller fixture with a QApplication and settings in a file of the test's own.
-class PanelTest : public testing::EditorTest {
-protected:
-    void SetUp() override {
-        ensureWidgetsApplication();
-        EditorTest::SetUp();
-        ASSERT_TRUE(settingsFolder_.isValid());
-        TAVOSettings::shared().setStore(std::make_unique<QSettings>(
-            settingsFolder_.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat));
-    }
-
-    // The names of the undo steps, oldest first.
-    std::vector<std::string> undoNames() const {
-        std::vector<std::string> names;
-        for (const UndoStep& step : model->history().undo) names.push_back(step.name);
-        return names;
-    }
-
-private:
-    QTemporaryDir settingsFolder_;
-};
+using PanelTest = panelstest::SettingsPanelTest;
 
 // V1 holds a 100-frame picture clip "Shot" at 0 linked to a sound clip
 // "Shot Sound" on A1; A2 holds "Music" from 50 for 200 frames. 30 fps.

@@ -21,13 +21,9 @@
 #include "engine/delivery/RenderQueue.h"
 #include "tests/editor/EditorTestSupport.h"
 #include "widgets/TAVOSettings.h"
-#include "tests/TestApplication.h"
+#include "tests/views/panels/PanelTestFixture.h"
 
 namespace orv::capdeliver {
-
-inline void ensureWidgetsApplication() {
-    orv::testing::makeTestApplication<QApplication>("views_panels_tests");
-}
 
 // `count` captions of `length` frames, one every `every` frames from frame 0,
 // texts "Line 0", "Line 1", ...
@@ -50,23 +46,9 @@ inline Project captionProject(SharedList<Caption> captionList, std::int64_t fram
     return project;
 }
 
-// The controller fixture with a QApplication and settings of the test's own.
-class PanelTest : public testing::EditorTest {
+// The panel fixture with the captions of the active sequence and a way to wait.
+class PanelTest : public panelstest::SettingsPanelTest {
 protected:
-    void SetUp() override {
-        ensureWidgetsApplication();
-        EditorTest::SetUp();
-        ASSERT_TRUE(settingsFolder_.isValid());
-        TAVOSettings::shared().setStore(std::make_unique<QSettings>(
-            settingsFolder_.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat));
-    }
-
-    // The names of the undo steps, oldest first.
-    std::vector<std::string> undoNames() const {
-        std::vector<std::string> names;
-        for (const UndoStep& step : model->history().undo) names.push_back(step.name);
-        return names;
-    }
     const SharedList<Caption>& liveCaptions() const { return model->project().active().captions; }
 
     // Runs Qt events until `done` holds; false after the guard.
@@ -79,9 +61,6 @@ protected:
         }
         return true;
     }
-
-private:
-    QTemporaryDir settingsFolder_;
 };
 
 // A render queue whose exports report `progress` once, then wait until

@@ -13,12 +13,9 @@
 #include "editor/EditorModel.h"
 #include "tests/editor/ActionTestSupport.h"
 #include "tests/editor/EditorTestSupport.h"
+#include "tests/views/panels/PanelTestFixture.h"
 
 namespace orv::panelstest {
-
-inline void ensureWidgetApplication() {
-    orv::testing::makeTestApplication<QApplication>("views_panels_tests");
-}
 
 // The undo names, oldest first.
 inline std::vector<std::string> undoNames(const EditorModel& m) {
@@ -81,7 +78,6 @@ protected:
 #include <QDir>
 #include <QImage>
 #include <QWidget>
-#include "tests/TestApplication.h"
 
 namespace orv::panelstest {
 
