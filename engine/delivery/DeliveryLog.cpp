@@ -1,0 +1,5 @@
+#include "engine/delivery/DeliveryLog.h"
+
+namespace orv {
+Q_LOGGING_CATEGORY(lcDelivery, "orv.delivery")
+}  // namespace orv

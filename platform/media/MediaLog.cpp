@@ -1,0 +1,5 @@
+#include "platform/media/MediaLog.h"
+
+namespace orv {
+Q_LOGGING_CATEGORY(lcMedia, "orv.media")
+}  // namespace orv

@@ -1,0 +1,5 @@
+#include "shell/ShellLog.h"
+
+namespace orv {
+Q_LOGGING_CATEGORY(lcShell, "orv.shell")
+}  // namespace orv

@@ -1,0 +1,5 @@
+#include "views/timeline/TimelineLog.h"
+
+namespace orv {
+Q_LOGGING_CATEGORY(lcTimeline, "orv.timeline")
+}  // namespace orv
