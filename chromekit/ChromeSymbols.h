@@ -1,7 +1,7 @@
 #pragma once
-// The editor's one symbol set: every symbol name the interface uses (the
-// names of Apple's SF Symbols, which cannot ship here) mapped to a glyph of
-// the Material Design icon font (Apache 2.0), drawn tinted in one colour.
+// The editor's one symbol set: every symbol name the interface uses mapped
+// to a glyph of the Material Design icon font (Apache 2.0), drawn tinted in
+// one colour.
 // A few entries turn or mirror their glyph, or knock a letter out of it.
 // Drawing needs a QGuiApplication; main thread only.
 #include <QColor>

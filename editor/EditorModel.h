@@ -399,7 +399,7 @@ public:
     void closeGapAtPlayhead();           // "Close Gap" on every unlocked track
     void pasteAttributes();              // "Paste Attributes" (pasteWhat) onto the selection
 
-    // ---- Transitions, split edits and nesting (EditorTransitions.cpp) -------
+    // ---- Transitions, split edits, nesting and links (EditorTransitions.cpp) 
     // A one-second transition at the cut of the target video track nearest the
     // playhead ("Add " + the kind's name); the sound partner gets a crossfade.
     void addTransition(TransitionKind kind);
@@ -409,6 +409,9 @@ public:
     // "Nest Clips": the selection becomes a new sequence "Nested N" shown by one
     // nested clip; the selection is emptied.
     void nestSelection();
+    // "Link" / "Unlink": the selected clips share one new link id / lose theirs.
+    void linkSelection();
+    void unlinkSelection();
 
     // ---- Focus clips and clip settings (EditorClipSettings.cpp) -------------
     // The selected clips of the active sequence, in selection order.

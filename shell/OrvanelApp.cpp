@@ -46,7 +46,7 @@ void applyLook(QApplication& app) {
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // Dark whatever the desktop's setting: dialogs, menus and panels alike.
     QPalette palette = chromePalette(false);
-    // Links read on the dark ground, as the platform's dark link colour does.
+    // A link blue that reads on the dark ground.
     palette.setColor(QPalette::Link, QColor(65, 156, 255));
     palette.setColor(QPalette::LinkVisited, QColor(65, 156, 255));
     QApplication::setPalette(palette);

@@ -3,11 +3,10 @@
 // of the main view and the modifiers held during pointer gestures. Menus,
 // the key filter and the Help texts all read it, so they cannot disagree.
 //
-// Mapping from the original Mac design: Command is Ctrl, Option is Alt,
-// Control is Meta. Where that direct mapping lands on a key that common
-// Linux desktops keep for themselves (Ctrl+Alt+T, Ctrl+Alt+L, Ctrl+Alt+F,
-// Ctrl+Alt+arrows, anything with Meta), the entry adds Shift instead and
-// records why in `change`.
+// Menu commands hold Ctrl, alternatives add Alt or Shift. No entry takes a
+// key that common Linux desktops keep for themselves (Ctrl+Alt+T,
+// Ctrl+Alt+L, Ctrl+Alt+F, Ctrl+Alt+arrows, anything with Meta): where the
+// pattern would, the entry adds Shift and records why in `change`.
 //
 // Immutable after first use; safe to read from any thread.
 #include <optional>
@@ -55,8 +54,7 @@ struct Shortcut {
     QList<QKeySequence> keys;    // first is the one shown; empty for gestures
     Qt::KeyboardModifiers held;  // gestures only
     QString display;             // as menus, tool-tips and Help show it
-    QString macForm;             // the original design's notation ("⌥⌘L")
-    QString change;              // why it differs from the direct mapping; empty when it doesn't
+    QString change;              // why Shift was added (the desktop keeps the chord without it); usually empty
 };
 
 namespace Shortcuts {
@@ -73,10 +71,6 @@ QString display(KeyAction action);
 // How a key sequence reads in menus and Help: Qt's portable text, with
 // arrows as ←→↑↓ and the minus key as "−" (U+2212).
 QString displayOf(const QKeySequence& key);
-
-// The original notation mapped directly: ⌘ Ctrl, ⌥ Alt, ⌃ Meta, ⇧ Shift,
-// ⌫ Backspace, arrows kept; modifiers in Qt's order. "⌥⌘L" gives "Ctrl+Alt+L".
-QString directMapping(QStringView macForm);
 
 // Replaces every "{name}" in text by that entry's display text. An unknown
 // name is a programming error: it throws std::invalid_argument.

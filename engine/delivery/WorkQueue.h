@@ -1,6 +1,6 @@
 #pragma once
 // Threads of the delivery services: a serial queue (one worker thread running
-// jobs in the order queued, like a serial dispatch queue with a label) and
+// jobs in the order queued, named by a label) and
 // the naming of threads after their queue label, which shows in debuggers
 // and `top -H` (Linux keeps the first 15 characters).
 #include <condition_variable>

@@ -1,5 +1,5 @@
 #pragma once
-// Writing movies and sound files: an asset-writer-like object with at most
+// Writing movies and sound files: one writer object with at most
 // one video input (BGRA/RGBA frames in, H.264 / HEVC / ProRes out) and one
 // sound input (48 kHz interleaved stereo float in, AAC or PCM out), muxed into
 // MP4, MOV, WAV, M4A or CAF. Video is tagged BT.709 (primaries, transfer,

@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 
 #include "model/ProjectFile.h"
-#include "shell/ShellActions.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "tools/media/Synthetic.h"
 
@@ -20,10 +19,6 @@ namespace {
 
 TEST(EndToEnd, OpensTheProjectShowsTheWindowAndQuitsCleanly) {
     shelltest::ensureWidgetsApplication();
-    const std::vector<std::string> unwired = shellactions::unwired();
-    for (const char* needed : {"open", "shouldQuit"})
-        if (std::find(unwired.begin(), unwired.end(), needed) != unwired.end())
-            GTEST_SKIP() << "the controller has no " << needed << " yet";
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty()) << "xvfb-run is missing";
 
     QTemporaryDir folder;

@@ -41,29 +41,19 @@ TEST(Shortcuts, TableIsIndexedByActionWithUniqueNamesAndKeys) {
     EXPECT_EQ(Shortcuts::byName(u"noSuchKey"), nullptr);
 }
 
-TEST(Shortcuts, EveryKeyIsTheDirectMappingUnlessTheDesktopOwnsIt) {
+TEST(Shortcuts, NoKeyIsTheDesktopsAndShiftIsAddedOnlyWhereItWouldBe) {
     std::set<QString> changed;
     for (const Shortcut& s : Shortcuts::all()) {
         if (s.scope == KeyScope::gesture) continue;
         SCOPED_TRACE(s.name.toStdString());
-        const QString direct = Shortcuts::directMapping(s.macForm);
-        ASSERT_FALSE(direct.isEmpty()) << s.macForm.toStdString();
         EXPECT_EQ(s.display, Shortcuts::displayOf(s.keys.first()));
         for (const QKeySequence& k : s.keys) EXPECT_FALSE(reservedByDesktops(k)) << k.toString().toStdString();
-        if (s.change.isEmpty()) {
-            EXPECT_EQ(s.display, direct);
-        } else {
-            changed.insert(s.name);
-            EXPECT_NE(s.display, direct);
-            const QKeySequence directKey = QKeySequence::fromString(direct, QKeySequence::PortableText);
-            EXPECT_TRUE(reservedByDesktops(directKey)) << "changed without need: " << direct.toStdString();
-            // The nearest free key: the same key with Shift added, Meta dropped.
-            QKeyCombination d = directKey[0];
-            Qt::KeyboardModifiers mods = d.keyboardModifiers() & ~Qt::MetaModifier;
-            mods |= Qt::ShiftModifier;
-            if (d.keyboardModifiers() & Qt::MetaModifier) mods |= Qt::AltModifier;
-            EXPECT_EQ(s.keys.first(), QKeySequence(QKeyCombination(mods, d.key())));
-        }
+        if (s.change.isEmpty()) continue;
+        // The chord without the added Shift is one the desktop keeps.
+        changed.insert(s.name);
+        const QKeyCombination key = s.keys.first()[0];
+        ASSERT_TRUE(key.keyboardModifiers() & Qt::ShiftModifier);
+        EXPECT_TRUE(reservedByDesktops(QKeySequence(QKeyCombination(key.keyboardModifiers() & ~Qt::ShiftModifier, key.key()))));
     }
     EXPECT_EQ(changed, (std::set<QString>{q("lCut"), q("freezeFrame"), q("addLowerThird")}));
 }
@@ -95,8 +85,6 @@ TEST(Shortcuts, DisplayTextsReadAsOnLinux) {
         {A::playStop, "Space"},            {A::ignoreLinks, "Alt"},            {A::scrollZoom, "Alt+scroll"},
     };
     for (const auto& [action, text] : cases) EXPECT_EQ(Shortcuts::display(action), q(text));
-    for (const Shortcut& s : Shortcuts::all())
-        for (const char* glyph : {"⌘", "⌥", "⌃", "⌫", "⇧"}) EXPECT_FALSE(s.display.contains(q(glyph))) << s.name.toStdString();
 
     // Help also opens with F1; both delete keys of a PC keyboard delete.
     EXPECT_EQ(Shortcuts::of(A::help).keys, (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Question),
@@ -104,17 +92,6 @@ TEST(Shortcuts, DisplayTextsReadAsOnLinux) {
     EXPECT_TRUE(Shortcuts::of(A::deleteLeaveGap).keys.contains(QKeySequence(Qt::Key_Delete)));
     EXPECT_TRUE(Shortcuts::of(A::rippleDelete).keys.contains(QKeySequence(Qt::SHIFT | Qt::Key_Delete)));
     EXPECT_EQ(Shortcuts::key(A::toolRoll), QKeySequence(Qt::Key_N));
-}
-
-TEST(Shortcuts, DirectMappingReadsTheMacNotation) {
-    EXPECT_EQ(Shortcuts::directMapping(u"⌥⌘L"), q("Ctrl+Alt+L"));
-    EXPECT_EQ(Shortcuts::directMapping(u"⌃⌘T"), q("Meta+Ctrl+T"));
-    EXPECT_EQ(Shortcuts::directMapping(u"⇧⌘V"), q("Ctrl+Shift+V"));
-    EXPECT_EQ(Shortcuts::directMapping(u"⇧⌫"), q("Shift+Backspace"));
-    EXPECT_EQ(Shortcuts::directMapping(u"⌘−"), q("Ctrl+−"));
-    EXPECT_EQ(Shortcuts::directMapping(u"⇧←"), q("Shift+←"));
-    EXPECT_EQ(Shortcuts::directMapping(u"Space"), q("Space"));
-    EXPECT_EQ(Shortcuts::directMapping(u"⌘"), QString());
 }
 
 TEST(Shortcuts, ExpandReplacesNamesByTheirDisplayText) {
