@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "editor/EditorModel.h"
-#include "editor/SerialQueue.h"
+#include "editor/WorkQueue.h"
 
 using namespace orv;
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "editor/SerialQueue.h"
+#include "editor/WorkQueue.h"
 #include "engine/VoiceOverRecorder.h"
 #include "engine/delivery/RenderQueue.h"
 #include "engine/delivery/Transcriber.h"

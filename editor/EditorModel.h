@@ -37,7 +37,7 @@
 #include "editor/EditorTypes.h"
 #include "editor/History.h"
 #include "editor/Meters.h"
-#include "editor/SerialQueue.h"
+#include "editor/WorkQueue.h"
 #include "engine/CompositionBuilder.h"
 #include "engine/RenderPlan.h"
 #include "engine/ScopeData.h"

@@ -17,7 +17,7 @@
 #include "model/Cow.h"
 #include "model/EnumText.h"
 #include "model/Numeric.h"
-#include "model/edit/EditTypes.h"
+#include "model/EditTypes.h"
 #include "model/Settings.h"
 #include "model/SharedList.h"
 #include "model/Uuid.h"

@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "shell/KitIdentity.h"
-#include "shell/Shortcuts.h"
+#include "registry/Shortcuts.h"
 
 namespace orv::OrvHelp {
 namespace {

@@ -9,9 +9,7 @@
 #include "shell/ExportBadge.h"
 #include "shell/MainWindow.h"
 #include "shell/OrvAppDelegate.h"
-#include "shell/OrvHelp.h"
 #include "shell/QtEditorHost.h"
-#include "shell/TAVOHelp.h"
 #include "widgets/OrvanelBadge.h"
 #include "widgets/TAVOKitHost.h"
 #include "widgets/TAVOTheme.h"
@@ -19,9 +17,7 @@
 namespace orv::OrvanelApp {
 
 void installKit() {
-    const QList<TAVOHelpTopic>& topics = OrvHelp::topics();
     TAVOKitHost::setAppName(QStringLiteral("TAVO Orvanel"));
-    TAVOHelp::setTopics(topics);
     TAVOThemes::registerThemes({});
 }
 

@@ -8,7 +8,7 @@
 
 #include "shell/HelpMarkup.h"
 #include "shell/OrvHelp.h"
-#include "shell/Shortcuts.h"
+#include "registry/Shortcuts.h"
 #include "shell/TAVOHelp.h"
 
 namespace orv {

@@ -6,7 +6,7 @@
 
 #include "chromekit/ChromeZoom.h"
 #include "editor/EditorModel.h"
-#include "engine/delivery/AssetCache.h"
+#include "engine/AssetCache.h"
 #include "engine/delivery/ThumbCache.h"
 #include "views/viewers/PlayerView.h"
 #include "views/viewers/ScrubBar.h"

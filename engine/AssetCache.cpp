@@ -1,4 +1,4 @@
-#include "engine/delivery/AssetCache.h"
+#include "engine/AssetCache.h"
 
 #include <QImage>
 #include <QtGlobal>

@@ -1,7 +1,10 @@
-#include "editor/SerialQueue.h"
+#include "editor/WorkQueue.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
+
+#include "editor/EditorLog.h"
 
 namespace orv {
 
@@ -44,8 +47,10 @@ void ConcurrentQueue::run() {
         }
         try {
             task();
+        } catch (const std::exception& e) {
+            qCWarning(lcEditor, "%s: a task failed: %s", label_.c_str(), e.what());
         } catch (...) {
-            // A job reports its own failures; one that throws past them is dropped.
+            qCWarning(lcEditor, "%s: a task failed with an unknown error", label_.c_str());
         }
     }
 }

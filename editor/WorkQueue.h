@@ -1,6 +1,6 @@
 #pragma once
 // Where background work of the editor runs: WorkQueue; SerialWorkQueue, a
-// serial queue on one thread of its own (the delivery services' SerialQueue);
+// serial queue on one thread of its own (engine/SerialQueue.h);
 // ConcurrentQueue, tasks side by side on a few threads. Destroying either
 // drops the tasks that have not started and waits for the running ones to end.
 // Thread: `async` may be called from any thread.
@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/delivery/WorkQueue.h"
+#include "engine/SerialQueue.h"
 
 namespace orv {
 
@@ -29,22 +29,18 @@ public:
 class SerialWorkQueue final : public WorkQueue {
 public:
     // `label` names the thread (as far as the system allows: 15 characters).
-    explicit SerialWorkQueue(std::string label) : queue_(std::move(label)) {}
+    explicit SerialWorkQueue(std::string label)
+        : queue_(std::move(label), {SerialQueue::AtEnd::dropQueued, std::nullopt}) {}
     // Tasks still queued are skipped; the running one ends first.
-    ~SerialWorkQueue() override { dropped_->store(true); }
+    ~SerialWorkQueue() override = default;
     SerialWorkQueue(const SerialWorkQueue&) = delete;
     SerialWorkQueue& operator=(const SerialWorkQueue&) = delete;
 
-    void async(std::function<void()> task) override {
-        queue_.async([dropped = dropped_, task = std::move(task)] {
-            if (!dropped->load()) task();
-        });
-    }
+    void async(std::function<void()> task) override { queue_.async(std::move(task)); }
     const std::string& label() const { return queue_.label(); }
 
 private:
-    std::shared_ptr<std::atomic<bool>> dropped_ = std::make_shared<std::atomic<bool>>(false);
-    SerialQueue queue_;  // destroyed (joined) first
+    SerialQueue queue_;
 };
 
 // Tasks start in the order they were queued and run side by side on up to

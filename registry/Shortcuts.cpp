@@ -1,4 +1,4 @@
-#include "shell/Shortcuts.h"
+#include "registry/Shortcuts.h"
 
 #include <stdexcept>
 

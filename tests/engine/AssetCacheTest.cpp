@@ -1,7 +1,7 @@
 // The asset cache: one asset and one decoded picture per path, forgetting a
 // path, failures that store nothing, orientation applied to stills, and the
 // choice between reversed copy, proxy and original.
-#include "engine/delivery/AssetCache.h"
+#include "engine/AssetCache.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "ProbeFixtures.h"
+#include "tests/engine/delivery/ProbeFixtures.h"
 #include "engine/RenderContext.h"
 
 namespace orv {

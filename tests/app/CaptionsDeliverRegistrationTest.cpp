@@ -32,7 +32,7 @@ protected:
     void TearDown() override {
         view.reset();
         WorkspaceRegistry::clear();
-        setRenderBadgeFactory({});
+        WorkspaceRegistry::setRenderBadgeFactory({});
         PanelTest::TearDown();
     }
     MainView& showMain() {

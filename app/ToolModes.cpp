@@ -1,4 +1,4 @@
-#include "shell/app/ToolModes.h"
+#include "app/ToolModes.h"
 
 #include "tools/modes/OrvPerf.h"
 #include "tools/modes/OrvSample.h"

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "QtPrinters.h"
-#include "shell/Shortcuts.h"
+#include "registry/Shortcuts.h"
 
 namespace orv {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "shell/CommandLine.h"
 #include "shell/OrvanelApp.h"
-#include "shell/app/ToolModes.h"
+#include "app/ToolModes.h"
 #include "views/viewers/RegisterViewers.h"
 #include "views/timeline/TimelineRegistration.h"
 #include "views/panels/CaptionsDeliverRegistration.h"
