@@ -182,6 +182,7 @@ struct VideoReader::State {
     // Decoder input state.
     bool sentFlush = false;
     bool drained = false;
+    int readFailure = 0;  // the error of a failed read, until a seek
     std::int64_t lastPts = noTimestamp;
     std::int64_t firstPacketDts = noTimestamp;
     std::int64_t skipBefore = noTimestamp;
@@ -211,12 +212,19 @@ struct VideoReader::State {
             drained = true;
             return;
         }
+        // A file that could not be read stays failed until a seek reads it
+        // again: the demuxer would report its end on the next read, and the
+        // clip would seem to stop there.
+        if (readFailure < 0) fail("could not be read", readFailure);
         const int read = av_read_frame(input.get(), packet.get());
-        if (read < 0) {
-            if (read != AVERROR_EOF) ++statistics.damagedPackets;  // damaged or truncated: end here
+        if (read == AVERROR_EOF) {
             avcodec_send_packet(codec.get(), nullptr);
             sentFlush = true;
             return;
+        }
+        if (read < 0) {
+            readFailure = read;
+            fail("could not be read", read);
         }
         if (packet->stream_index != streamIndex) {
             av_packet_unref(packet.get());
@@ -296,6 +304,7 @@ struct VideoReader::State {
         avcodec_flush_buffers(codec.get());
         resetPosition();
         sentFlush = drained = false;
+        readFailure = 0;
         lastPts = firstPacketDts = skippedMaxPts = noTimestamp;
     }
 
@@ -368,7 +377,7 @@ struct VideoReader::State {
     // Makes `current` the frame shown at target. False when there is none.
     bool locate(std::int64_t target) {
         exhausted = false;
-        if (current && currentPts <= target) {
+        if (current && currentPts <= target && readFailure == 0) {
             if (currentCovers(target)) return true;
             // Known to lie past the current frame, with a key frame far enough on:
             // seek without decoding the next frame first.
