@@ -23,8 +23,6 @@ namespace {
 // Pictures below this many pixels are scaled on the calling thread alone.
 constexpr int threadedConversionPixels = 640 * 360;
 
-void noFree(void*, std::uint8_t*) {}
-
 // Limited-range black in every plane of a planar YUV frame of 8 or more bits.
 void fillBlack(AVFrame* frame) {
     const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
@@ -150,14 +148,7 @@ void PictureConverter::convertInto(const PixelBuffer& source, AVFrame* target) {
     }
     prepareScaler(source, fitWidth, fitHeight);
     if (fitWidth == outWidth && fitHeight == outHeight) {
-        FramePtr input = makeFrame();
-        input->format = scalerFormat_;
-        input->width = source.width;
-        input->height = source.height;
-        input->data[0] = source.data();
-        input->linesize[0] = source.bytesPerRow;
-        input->buf[0] = av_buffer_create(source.data(), static_cast<int>(source.byteCount()), noFree, nullptr, 0);
-        if (!input->buf[0]) throw std::bad_alloc();
+        FramePtr input = frameOver(source);
         const int result = sws_scale_frame(scaler_.get(), target, input.get());
         if (result < 0) failScaling(errorText(result));
         return;

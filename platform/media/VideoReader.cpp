@@ -73,8 +73,6 @@ ColorTags tagsFor(const AVFrame& frame) {
     return tags;
 }
 
-void noFree(void*, std::uint8_t*) {}
-
 }  // namespace
 
 void fitWithin(int width, int height, int maxWidth, int maxHeight, int& outWidth, int& outHeight) {
@@ -182,13 +180,6 @@ struct VideoReader::State {
     // Decoder input state.
     bool sentFlush = false;
     bool drained = false;
-    // Scrubbing: the decoder's input ends right after the packet of the frame
-    // shown at this time, so the frame comes out at once, without the packets
-    // after it that frame threads and reordering would otherwise wait for.
-    std::int64_t endInputAt = noTimestamp;
-    bool endedEarly = false;     // input ended before the file's end: later frames need a seek
-    std::int64_t sentEnd = noTimestamp;  // the latest end of a packet sent since the last seek
-    bool lastRequestSought = false;
     int readFailure = 0;  // the error of a failed read, until a seek
     std::int64_t lastPts = noTimestamp;
     std::int64_t firstPacketDts = noTimestamp;
@@ -247,16 +238,7 @@ struct VideoReader::State {
         if (skip) skippedMaxPts = std::max(skippedMaxPts == noTimestamp ? packet->pts : skippedMaxPts, packet->pts);
         const int sent = avcodec_send_packet(codec.get(), packet.get());
         if (sent < 0 && sent != AVERROR(EAGAIN)) ++statistics.damagedPackets;
-        if (packet->pts != noTimestamp && packet->duration > 0)
-            sentEnd = std::max(sentEnd == noTimestamp ? packet->pts + packet->duration : sentEnd, packet->pts + packet->duration);
-        const bool last = endInputAt != noTimestamp && packet->pts != noTimestamp && packet->duration > 0 &&
-                          packet->pts <= endInputAt && endInputAt < packet->pts + packet->duration;
         av_packet_unref(packet.get());
-        if (last) {
-            avcodec_send_packet(codec.get(), nullptr);
-            sentFlush = true;
-            endedEarly = true;
-        }
     }
 
     // The next frame in presentation order, or null at the end.
@@ -319,8 +301,7 @@ struct VideoReader::State {
         if (result < 0) fail("could not be read at the asked time", result);
         avcodec_flush_buffers(codec.get());
         resetPosition();
-        sentFlush = drained = endedEarly = false;
-        sentEnd = noTimestamp;
+        sentFlush = drained = false;
         readFailure = 0;
         lastPts = firstPacketDts = skippedMaxPts = noTimestamp;
     }
@@ -354,17 +335,9 @@ struct VideoReader::State {
         return gap > MediaTime(2, 1);
     }
 
-    // Seeks back to a key frame at or before target and decodes forward
-    // (ending the decoder's input at the target's packet when `scrubbing`).
+    // Seeks back to a key frame at or before target and decodes forward.
     // False when the file gives no frame at all.
-    bool seekAndDecode(std::int64_t target, bool scrubbing) {
-        lastRequestSought = true;
-        // Only where packet times tell which packet is the target's.
-        endInputAt = scrubbing && constantRate ? target : noTimestamp;
-        struct EndInput {
-            std::int64_t& at;
-            ~EndInput() { at = noTimestamp; }
-        } endInput{endInputAt};
+    bool seekAndDecode(std::int64_t target) {
         std::int64_t seekTimestamp = keyFrames.seekTimestamp(target);
         bool toStart = target <= startTimestamp;
         bool allowSkip = true;
@@ -399,37 +372,16 @@ struct VideoReader::State {
         return false;
     }
 
-    // A jump away from the current frame right after another seek: the
-    // reader is being scrubbed rather than played on, so a seek need not keep
-    // the decoder ready for the frames after the target.
-    bool scrubbingTo(std::int64_t target) const {
-        return lastRequestSought && current &&
-               (target < currentPts || target >= currentPts + seekAheadFrames * frameDurationTimestamp);
-    }
-
     // Makes `current` the frame shown at target. False when there is none.
-    // `mayScrub`: the request is for this one frame (frameAt), not the start
-    // of sequential reading.
-    bool locate(std::int64_t target, bool mayScrub) {
+    bool locate(std::int64_t target) {
         exhausted = false;
-        const bool scrubbing = mayScrub && scrubbingTo(target);
         if (current && currentPts <= target && readFailure == 0) {
             if (currentCovers(target)) return true;
-            lastRequestSought = false;  // reading on, unless a seek follows below
-            if (endedEarly) {
-                // Only frames still coming out of the decoder can be read on, and
-                // frames were left out between them: the one reached must cover target.
-                if (sentEnd != noTimestamp && target < sentEnd) {
-                    forwardTo(target, false);
-                    if (currentCovers(target)) return true;
-                }
-                return seekAndDecode(target, scrubbing);
-            }
             // Known to lie past the current frame, with a key frame far enough on:
             // seek without decoding the next frame first.
             const bool past = constantRate && current->pkt_duration == frameDurationTimestamp &&
                               target >= currentPts + frameDurationTimestamp;
-            if (past && !ahead && keyFrameWorthSeeking(target)) return seekAndDecode(target, scrubbing);
+            if (past && !ahead && keyFrameWorthSeeking(target)) return seekAndDecode(target);
             if (!ahead && !drained) loadAhead();
             if (!ahead || target < aheadPts) return true;
             if (!keyFrameWorthSeeking(target)) {
@@ -437,11 +389,11 @@ struct VideoReader::State {
                 if (skippedMaxPts == noTimestamp || skippedMaxPts <= currentPts) return true;
             }
         }
-        return seekAndDecode(target, scrubbing);
+        return seekAndDecode(target);
     }
 
     std::int64_t currentDurationTimestamp() const {
-        if (ahead && !endedEarly) return aheadPts - currentPts;
+        if (ahead) return aheadPts - currentPts;
         if (current && current->pkt_duration > 0) return current->pkt_duration;
         return frameDurationTimestamp;
     }
@@ -485,14 +437,7 @@ struct VideoReader::State {
         prepareScaler(frame);
         PixelBuffer buffer = pool->make();
         buffer.tags = tagsFor(frame);
-        FramePtr target = makeFrame();
-        target->format = options.format == PixelFormat::rgba8 ? AV_PIX_FMT_RGBA : AV_PIX_FMT_BGRA;
-        target->width = buffer.width;
-        target->height = buffer.height;
-        target->data[0] = buffer.data();
-        target->linesize[0] = buffer.bytesPerRow;
-        target->buf[0] = av_buffer_create(buffer.data(), static_cast<int>(buffer.byteCount()), noFree, nullptr, 0);
-        if (!target->buf[0]) throw std::bad_alloc();
+        FramePtr target = frameOver(buffer);
         const int result = sws_scale_frame(scaler.get(), target.get(), &frame);
         if (result < 0) fail("could not be converted", result);
         ++statistics.framesConverted;
@@ -560,7 +505,7 @@ std::optional<VideoFrame> VideoReader::frameAt(const MediaTime& t) {
     s.deliverCurrent = false;
     if (!t.isNumeric() || s.pastEnd(t)) return std::nullopt;
     const std::int64_t target = s.timestampOf(t);
-    if (!s.locate(target, true)) return std::nullopt;
+    if (!s.locate(target)) return std::nullopt;
     if (!s.ahead && target >= s.currentPts + s.currentDurationTimestamp()) return std::nullopt;
     return s.deliver();
 }
@@ -595,7 +540,7 @@ void VideoReader::seek(const MediaTime& t) {
         return;
     }
     const std::int64_t target = s.timestampOf(t);
-    if (!s.locate(target, false)) {
+    if (!s.locate(target)) {
         s.resetPosition();
         s.exhausted = true;
         return;
@@ -606,7 +551,6 @@ void VideoReader::seek(const MediaTime& t) {
 std::optional<VideoFrame> VideoReader::nextFrame() {
     State& s = *state_;
     if (s.exhausted) return std::nullopt;
-    s.lastRequestSought = false;
     if (s.deliverCurrent) {
         s.deliverCurrent = false;
         if (s.current) return s.deliver();
@@ -619,20 +563,6 @@ std::optional<VideoFrame> VideoReader::nextFrame() {
         return s.deliver();
     }
     if (!s.ahead && !s.drained) s.loadAhead();  // a frame located by its own duration has no next one yet
-    if (s.endedEarly && (!s.ahead || s.aheadPts != s.currentPts + s.currentDurationTimestamp())) {
-        // The decoder was stopped at the frame a scrub asked for, and the
-        // next frame is not among those still coming out: read on from a seek.
-        const std::int64_t shown = s.currentPts;
-        const std::int64_t next = shown + s.currentDurationTimestamp();
-        const bool found = !s.pastEnd(s.timeOf(next)) && s.locate(next, false) && s.currentPts > shown;
-        s.lastRequestSought = false;
-        if (!found) {
-            s.resetPosition();
-            s.exhausted = true;
-            return std::nullopt;
-        }
-        return s.deliver();
-    }
     if (!s.ahead) {
         s.resetPosition();
         s.exhausted = true;

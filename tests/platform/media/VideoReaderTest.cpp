@@ -116,28 +116,6 @@ TEST_P(FrameExactness, SeekThenReadOnGivesTheFollowingFrames) {
     for (int i = 0; i < frames; ++i) EXPECT_EQ(reversed[i], frames - 1 - i);
 }
 
-// Right after a scrub (a jump following another seek) the decoder holds
-// little beyond the frame asked for: playing on, or stepping on, from every
-// frame still gives each following frame.
-TEST_P(FrameExactness, ReadingOnAfterAScrubGivesTheFollowingFrames) {
-    VideoReader reader(path);
-    for (bool playing : {true, false}) {
-        for (int target = 0; target < frames; ++target) {
-            SCOPED_TRACE(std::string(playing ? "playing" : "stepping") + " on from " + std::to_string(target));
-            reader.frameAt(timesInFrame(target < frames / 2 ? frames - 1 : 0)[1]);  // far away
-            auto frame = reader.frameAt(timesInFrame(target)[1]);
-            ASSERT_TRUE(frame);
-            ASSERT_EQ(frameNumber(frame->buffer), target);
-            for (int next = target + 1; next < std::min(target + 6, frames); ++next) {
-                frame = playing ? reader.nextFrame() : reader.frameAt(timesInFrame(next)[0]);
-                ASSERT_TRUE(frame);
-                ASSERT_EQ(frameNumber(frame->buffer), next);
-                ASSERT_TRUE(frame->duration == movie.frameDuration) << frame->duration.description();
-            }
-        }
-    }
-}
-
 INSTANTIATE_TEST_SUITE_P(Rates, FrameExactness,
                          ::testing::Values(RateCase{"ntsc", MediaTime(1001, 30000)}, RateCase{"pal", MediaTime(1, 25)}),
                          [](const auto& info) { return std::string(info.param.name); });
