@@ -16,7 +16,7 @@
 //
 // Threads: start and stop on the player's thread; setTimebase and setMix
 // from any thread (cheap, no waiting: the item calls them under its lock);
-// render on the sound output's thread only; underrunCount anywhere.
+// render on the sound output's thread only; the counts anywhere.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -66,6 +66,8 @@ public:
     void render(std::int64_t deviceFrame, float* interleavedStereo, std::int64_t frames);
     // Blocks rendered as silence because their sound was not read yet.
     std::int64_t underrunCount() const { return underruns_.load(); }
+    // One past the last item frame read into the ring so far.
+    std::int64_t readThrough() const { return ring_.end(); }
 
 private:
     struct Snapshot {

@@ -11,6 +11,7 @@
 #include "platform/media/Clock.h"
 #include "tests/TestApplication.h"
 #include "tests/platform/media/FakeSoundDevice.h"
+#include "tests/platform/media/WaitUntil.h"
 
 using namespace orv::media;
 using namespace std::chrono_literals;
@@ -19,17 +20,6 @@ namespace {
 
 constexpr std::int64_t second = 1'000'000'000;
 constexpr std::int64_t millisecond = 1'000'000;
-
-// Waits until `done` holds; false after 20 s (a hang, not a timing check).
-template <class Predicate>
-bool waitUntil(Predicate done) {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 struct AudioOutputTest : ::testing::Test {
     AudioOutputTest() { orv::testing::makeTestApplication<QCoreApplication>("platform_media_tests"); }

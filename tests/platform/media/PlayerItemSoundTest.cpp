@@ -12,6 +12,7 @@
 #include "platform/media/Composition.h"
 #include "platform/media/PlayerItemSound.h"
 #include "tests/platform/media/MediaTestSupport.h"
+#include "tests/platform/media/WaitUntil.h"
 
 using namespace orv::media;
 using namespace orv::media::detail;
@@ -77,14 +78,11 @@ struct PlayerItemSoundTest : ::testing::Test {
     // Pulls the block at `deviceFrame` as the sound output would, again until
     // its sound has been read (false after 20 s: a hang, not a timing check).
     bool pullWhenRead(std::int64_t deviceFrame) {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        for (;;) {
+        return waitUntil([&] {
             const std::int64_t before = sound.underrunCount();
             sound.render(deviceFrame, out.data(), 480);
-            if (sound.underrunCount() == before) return true;
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(1ms);
-        }
+            return sound.underrunCount() == before;
+        });
     }
     // Whether the pulled block is the item's sound from item frame `from`, sample for sample.
     ::testing::AssertionResult holdsSoundFrom(std::int64_t from) const {
@@ -130,19 +128,33 @@ TEST_F(PlayerItemSoundTest, ASeekIsHeardFromTheNextPull) {
     EXPECT_EQ(sound.underrunCount(), underruns);
     EXPECT_TRUE(holdsSoundFrom(rate / 4 + 480));
 
-    // A seek far ahead, waiting at its target (as while the picture for it
-    // is made), then playing from there: the reader starts over at the target.
-    Timebase far = playingFrom(MediaTime(7, 2));
-    far.holding = true;
-    sound.setTimebase(far, false, 3);
-    clockNanoseconds = 5'000'000'000;
-    far.holding = false;
-    far.anchorClock = clockNanoseconds;
-    sound.setTimebase(far, true, 4);
-    ASSERT_TRUE(pullWhenRead(5 * rate));
-    EXPECT_TRUE(holdsSoundFrom(7 * rate / 2));
-    // Stopped, what was read stays in the ring.
-    sound.stop();
-    sound.render(5 * rate, out.data(), 480);
-    EXPECT_TRUE(holdsSoundFrom(7 * rate / 2));
+    // Seeks far ahead and far back, each waiting at its target (as while the
+    // picture for it is made): meanwhile the reader starts over at the
+    // target, so the first block played from there is ready.
+    std::uint64_t version = 2;
+    for (const MediaTime& target : {MediaTime(7, 2), MediaTime(1, 2)}) {
+        SCOPED_TRACE(target.description());
+        const std::int64_t targetFrame = target.value * rate / target.timescale;
+        Timebase timebase = playingFrom(target);
+        timebase.holding = true;
+        sound.setTimebase(timebase, false, ++version);
+        ASSERT_TRUE(waitUntil([&] {
+            const std::int64_t through = sound.readThrough();
+            return through >= targetFrame + 480 && through <= targetFrame + 2 * rate;
+        }));
+        clockNanoseconds += 5'000'000'000;
+        timebase.holding = false;
+        timebase.anchorClock = clockNanoseconds;
+        sound.setTimebase(timebase, true, ++version);
+        const std::int64_t beforePlay = sound.underrunCount();
+        const std::int64_t deviceFrame = clockNanoseconds * rate / 1'000'000'000;
+        sound.render(deviceFrame, out.data(), 480);
+        EXPECT_EQ(sound.underrunCount(), beforePlay);
+        EXPECT_TRUE(holdsSoundFrom(targetFrame));
+        // Stopped, what was read stays in the ring.
+        sound.stop();
+        sound.render(deviceFrame, out.data(), 480);
+        EXPECT_TRUE(holdsSoundFrom(targetFrame));
+        sound.start([this] { return clockNanoseconds.load(); });
+    }
 }
