@@ -25,6 +25,8 @@
 //    player playing the pictures silently: what the device's thread alone
 //    misses on this machine (scheduling), the floor for the other two;
 // each straight through (*_Cuts) and with a seek every 3 s (*_CutsAndSeeks).
+// Each run also times how long replacing the item mid-play, just before a
+// cut, holds the main thread (the item's threads are joined there).
 //
 //   taskset -c 0,1 build/release/bench/player_sound_bench --benchmark_repetitions=3
 //
@@ -242,7 +244,7 @@ enum class Sound : std::uint8_t { silence, decodeInPull, readAhead };
 // Plays the composition through once with its sound made the given way, with or without seeks.
 void play(benchmark::State& state, Sound sound, bool seeks) {
     const bool readAhead = sound == Sound::readAhead;
-    double underruns = 0, missed = 0, silent = 0, blocks = 0, worstLate = 0;
+    double underruns = 0, missed = 0, silent = 0, blocks = 0, worstLate = 0, replaceMilliseconds = 0;
     for (auto _ : state) {
         auto counts = std::make_shared<DeviceCounts>();
         PlayerOptions options;
@@ -300,7 +302,15 @@ void play(benchmark::State& state, Sound sound, bool seeks) {
         silent += silentBlocks;
         blocks += static_cast<double>(counts->blocks);
         worstLate = std::max(worstLate, static_cast<double>(counts->worstLateMicroseconds) / 1000.0);
+        // The main thread's wait when a new build replaces the item mid-play,
+        // just before a cut (the item's threads are joined, mid-read).
+        seekAndWait(player, segmentLength.multiplied(7) - MediaTime(1, 10));
+        player.play();
+        for (const auto until = std::chrono::steady_clock::now() + 80ms; std::chrono::steady_clock::now() < until;) pump(5ms);
+        const auto replacing = std::chrono::steady_clock::now();
         player.replaceCurrentItem(nullptr);
+        replaceMilliseconds = std::max(
+            replaceMilliseconds, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - replacing).count());
         device.reset();
     }
     const double runs = static_cast<double>(state.iterations());
@@ -309,6 +319,7 @@ void play(benchmark::State& state, Sound sound, bool seeks) {
     state.counters["silent_blocks"] = silent / runs;
     state.counters["blocks"] = blocks / runs;
     state.counters["worst_late_ms"] = worstLate;
+    state.counters["replace_ms"] = replaceMilliseconds;
 }
 
 }  // namespace
@@ -343,9 +354,10 @@ int main(int argc, char** argv) {
         std::printf("  %s:\n", std::string(run) == "_Cuts" ? "straight through" : "with a seek every 3 s");
         for (const auto& [name, sound] : ways) {
             const std::string key = std::string(name) + run;
-            std::printf("    %-13s %5.0f underruns (%.0f missed deadlines, %.0f silent blocks) of %.0f blocks; worst %.1f ms late\n",
+            std::printf("    %-13s %5.0f underruns (%.0f missed deadlines, %.0f silent blocks) of %.0f blocks; worst %.1f ms "
+                        "late; replacing the item mid-play held the main thread %.1f ms\n",
                         name, c(key + ".underruns"), c(key + ".missed_deadlines"), c(key + ".silent_blocks"),
-                        c(key + ".blocks"), c(key + ".worst_late_ms"));
+                        c(key + ".blocks"), c(key + ".worst_late_ms"), c(key + ".replace_ms"));
         }
     }
     std::error_code ignored;
