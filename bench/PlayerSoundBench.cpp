@@ -34,6 +34,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchSummary.h"
+#include "bench/PlayerBenchSupport.h"
 #include "tests/RunProgram.h"
 
 #include <QCoreApplication>
@@ -103,7 +104,6 @@ public:
 };
 
 struct Setup {
-    fs::path folder;
     std::shared_ptr<Composition> composition;
     std::shared_ptr<VideoComposition> video;
     int soundTrackID = 0;
@@ -112,7 +112,6 @@ Setup* setup = nullptr;
 
 Setup makeSetup(const fs::path& folder) {
     Setup s;
-    s.folder = folder;
     std::vector<std::string> paths;
     std::vector<std::shared_ptr<const MediaAsset>> assets;
     for (int i = 0; i < movies; ++i) {
@@ -224,20 +223,9 @@ private:
     std::atomic<bool> playing_ = false;
 };
 
-void pump(std::chrono::milliseconds slice) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(slice.count()));
-}
-
-bool seekAndWait(Player& player, const MediaTime& t) {
-    bool done = false, finished = false;
-    player.seek(t, [&](bool f) {
-        done = true;
-        finished = f;
-    });
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!done && std::chrono::steady_clock::now() < deadline) pump(1ms);
-    return finished;
-}
+using orv::benchsupport::pump;
+using orv::benchsupport::pumpFor;
+using orv::benchsupport::seekAndWait;
 
 enum class Sound : std::uint8_t { silence, decodeInPull, readAhead };
 
@@ -268,7 +256,7 @@ void play(benchmark::State& state, Sound sound, bool seeks) {
         item->addOutput(output);
         player.replaceCurrentItem(item);
         // A running stream, as in the editor: the device clock has started.
-        for (const auto warm = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - warm < 500ms;) pump(5ms);
+        pumpFor(500ms, 5ms);
         if (readAhead && !player.hasSoundOutput()) state.SkipWithError("the sound output did not open");
         if (!seekAndWait(player, MediaTime::zero())) state.SkipWithError("seek failed");
 
@@ -306,7 +294,7 @@ void play(benchmark::State& state, Sound sound, bool seeks) {
         // just before a cut (the item's threads are joined, mid-read).
         seekAndWait(player, segmentLength.multiplied(7) - MediaTime(1, 10));
         player.play();
-        for (const auto until = std::chrono::steady_clock::now() + 80ms; std::chrono::steady_clock::now() < until;) pump(5ms);
+        pumpFor(80ms, 5ms);
         const auto replacing = std::chrono::steady_clock::now();
         player.replaceCurrentItem(nullptr);
         replaceMilliseconds = std::max(
@@ -327,10 +315,8 @@ void play(benchmark::State& state, Sound sound, bool seeks) {
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    char folderPattern[] = "/tmp/orv-player-sound-bench-XXXXXX";
-    if (!mkdtemp(folderPattern)) return 1;
-    std::fprintf(stderr, "making test media in %s ...\n", folderPattern);
-    Setup made = makeSetup(folderPattern);
+    orv::benchsupport::MediaFolder folder("player-sound-bench");
+    Setup made = makeSetup(folder.path());
     setup = &made;
 
     const std::vector<std::pair<const char*, Sound>> ways = {
@@ -360,8 +346,6 @@ int main(int argc, char** argv) {
                         c(key + ".blocks"), c(key + ".worst_late_ms"), c(key + ".replace_ms"));
         }
     }
-    std::error_code ignored;
-    fs::remove_all(made.folder, ignored);
     benchmark::Shutdown();
     return 0;
 }

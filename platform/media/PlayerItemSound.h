@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/media/AudioDecode.h"
 #include "platform/media/Composition.h"
 #include "platform/media/PlayerItem.h"
 #include "platform/media/PlayerTimebase.h"
@@ -39,7 +40,7 @@ namespace orv::media::detail {
 
 class ItemSound {
 public:
-    static constexpr int sampleRate = 48000;
+    static constexpr int sampleRate = soundSampleRate;
     // Sound plays up to twice normal speed (its pitch follows the speed); faster it is silent.
     static constexpr double maxAudibleRate = 2.0;
 

@@ -18,6 +18,17 @@ constexpr std::int64_t minInt64 = std::numeric_limits<std::int64_t>::min();
 const MediaTime at30(1, 30);
 const MediaTime ntsc(1001, 30000);
 
+// Item time 2 s at clock time 1 s, 10 s long.
+Timebase at2sOnClock1s(double rate, bool holding = false) {
+    Timebase timebase;
+    timebase.anchorTime = MediaTime(2, 1);
+    timebase.anchorClock = second;
+    timebase.rate = rate;
+    timebase.holding = holding;
+    timebase.duration = MediaTime(10, 1);
+    return timebase;
+}
+
 }  // namespace
 
 TEST(PlayerTimebase, DividesTimesByFrameDurationsExactly) {
@@ -127,18 +138,8 @@ TEST(PlayerTimebase, FastForwardStepsAndTheWindowComposedAhead) {
 }
 
 TEST(PlayerTimebase, ItemTimeAndClockTimeFollowTheAnchorAndRate) {
-    // Item time 2 s at clock 1 s, 10 s long.
-    Timebase playing;
-    playing.anchorTime = MediaTime(2, 1);
-    playing.anchorClock = second;
-    playing.rate = 1;
-    playing.duration = MediaTime(10, 1);
-    Timebase twice = playing;
-    twice.rate = 2;
-    Timebase holding = playing;
-    holding.holding = true;
-    Timebase paused = playing;
-    paused.rate = 0;
+    const Timebase playing = at2sOnClock1s(1), twice = at2sOnClock1s(2), holding = at2sOnClock1s(1, true),
+                   paused = at2sOnClock1s(0);
     Timebase ntscAnchor = playing;
     ntscAnchor.anchorTime = ntsc;
 
@@ -186,15 +187,7 @@ TEST(PlayerTimebase, ItemTimeAndClockTimeFollowTheAnchorAndRate) {
 }
 
 TEST(PlayerTimebase, TheSoundHeardAtADeviceFrame) {
-    Timebase playing;
-    playing.anchorTime = MediaTime(2, 1);
-    playing.anchorClock = second;
-    playing.rate = 1;
-    playing.duration = MediaTime(10, 1);
-    Timebase twice = playing;
-    twice.rate = 2;
-    Timebase holding = playing;
-    holding.holding = true;
+    const Timebase playing = at2sOnClock1s(1), twice = at2sOnClock1s(2), holding = at2sOnClock1s(1, true);
     struct Case {
         const char* name;
         const Timebase& timebase;
