@@ -76,7 +76,7 @@ ItemCore::~ItemCore() { detach(); }
 
 void ItemCore::setAudioMix(AudioMix mix) {
     auto shared = std::make_shared<const AudioMix>(std::move(mix));
-    if (sound_) sound_->setMix(shared);
+    if (sound_) sound_->setMix(*shared);
     std::lock_guard guard(lock_);
     mix_ = std::move(shared);
 }

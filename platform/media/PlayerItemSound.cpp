@@ -24,8 +24,10 @@ constexpr std::int64_t blockFrames = 2048;
 constexpr std::int64_t readOnFrames = ItemSound::sampleRate / 4;
 // While playing, the reader looks this often at how far the pulls have come.
 constexpr auto playingPoll = std::chrono::milliseconds(10);
-// Blocks pulled at once up to this size find their buffers ready (bigger ones grow them once).
+// Pulls of up to this many frames find their buffers ready (bigger ones grow them once):
+// at twice normal speed, they read twice as many frames of the item, and one more to interpolate.
 constexpr std::int64_t reservedPullFrames = 8192;
+constexpr std::int64_t reservedSpanFrames = 2 * reservedPullFrames + 2;
 
 int channelsFor(std::size_t tracks) { return static_cast<int>(std::max<std::size_t>(tracks, 1) * 2); }
 
@@ -34,9 +36,7 @@ int channelsFor(std::size_t tracks) { return static_cast<int>(std::max<std::size
 ItemSound::ItemSound(std::shared_ptr<const Composition> composition, std::vector<int> trackIDs)
     : composition_(std::move(composition)),
       trackIDs_(std::move(trackIDs)),
-      ring_(channelsFor(trackIDs_.size()), ringFrames),
-      snapshot_(std::make_shared<const Snapshot>()),
-      mix_(std::make_shared<const AudioMix>()) {
+      ring_(channelsFor(trackIDs_.size()), ringFrames) {
     for (int id : trackIDs_) {
         std::unique_ptr<CompositionAudioReader> reader;
         try {
@@ -46,19 +46,28 @@ ItemSound::ItemSound(std::shared_ptr<const Composition> composition, std::vector
         }
         readers_.push_back(std::move(reader));
     }
-    block_.reserve(static_cast<std::size_t>(ring_.channels() * reservedPullFrames));
-    mixed_.reserve(static_cast<std::size_t>(2 * reservedPullFrames));
+    block_.reserve(static_cast<std::size_t>(ring_.channels() * reservedSpanFrames));
+    mixed_.reserve(static_cast<std::size_t>(2 * reservedSpanFrames));
 }
 
 ItemSound::~ItemSound() { stop(); }
 
 void ItemSound::setTimebase(const Timebase& timebase, bool playing, std::uint64_t version) {
-    snapshot_.store(std::make_shared<const Snapshot>(Snapshot{timebase, playing, version}));
+    const Snapshot snapshot{timebase, playing, version};
+    {
+        std::lock_guard guard(publishLock_);
+        pulledTimebase_.write(snapshot);
+    }
+    {
+        std::lock_guard guard(wakeLock_);
+        readerTimebase_ = snapshot;
+    }
     wake();
 }
 
-void ItemSound::setMix(std::shared_ptr<const AudioMix> mix) {
-    if (mix) mix_.store(std::move(mix));
+void ItemSound::setMix(const AudioMix& mix) {
+    std::lock_guard guard(publishLock_);
+    mix_.write(mix);
 }
 
 void ItemSound::wake() {
@@ -94,15 +103,19 @@ void ItemSound::run(const std::function<std::int64_t()>& clockNanoseconds) {
     bool seenAny = false;
     std::uint64_t seenMisses = misses_.load(std::memory_order_acquire);
     for (;;) {
-        const std::shared_ptr<const Snapshot> snapshot = snapshot_.load();
+        Snapshot snapshot;
+        {
+            std::lock_guard guard(wakeLock_);
+            snapshot = readerTimebase_;
+        }
         const std::int64_t clockFrame = static_cast<std::int64_t>(
             static_cast<__int128>(clockNanoseconds()) * sampleRate / nanosecondsPerSecond);
         const auto heard =
-            static_cast<std::int64_t>(std::floor(snapshot->timebase.soundPositionAtDeviceFrame(clockFrame, sampleRate)));
+            static_cast<std::int64_t>(std::floor(snapshot.timebase.soundPositionAtDeviceFrame(clockFrame, sampleRate)));
         std::optional<std::int64_t> restartAt;
-        if (!seenAny || snapshot->version != seenVersion) {
+        if (!seenAny || snapshot.version != seenVersion) {
             seenAny = true;
-            seenVersion = snapshot->version;
+            seenVersion = snapshot.version;
             if (!holds(heard)) restartAt = heard;
         } else if (heard > ring_.end() + readOnFrames) {
             restartAt = heard;  // fell behind what is heard
@@ -122,7 +135,7 @@ void ItemSound::run(const std::function<std::int64_t()>& clockNanoseconds) {
         }
         std::unique_lock guard(wakeLock_);
         const auto woken = [&] { return stopping_ || wakeRequested_.exchange(false); };
-        if (snapshot->playing) {
+        if (snapshot.playing) {
             wakeUp_.wait_for(guard, playingPoll, woken);
         } else {
             wakeUp_.wait(guard, woken);
@@ -157,21 +170,21 @@ void ItemSound::render(std::int64_t deviceFrame, float* out, std::int64_t frames
     if (frames <= 0) return;
     std::fill(out, out + 2 * frames, 0.0f);
     if (trackIDs_.empty()) return;
-    const std::shared_ptr<const Snapshot> snapshot = snapshot_.load();
-    const Timebase& timebase = snapshot->timebase;
+    const Snapshot& snapshot = pulledTimebase_.read();
+    const Timebase& timebase = snapshot.timebase;
     const double rate = timebase.rate;
-    if (!snapshot->playing || rate > maxAudibleRate || !timebase.anchorTime.isNumeric()) {
+    if (!snapshot.playing || rate > maxAudibleRate || !timebase.anchorTime.isNumeric()) {
         continuous_ = false;
         return;
     }
     double position = 0;
-    if (continuous_ && version_ == snapshot->version && nextDeviceFrame_ == deviceFrame) {
+    if (continuous_ && version_ == snapshot.version && nextDeviceFrame_ == deviceFrame) {
         position = nextPosition_;
     } else {
         position = timebase.soundPositionAtDeviceFrame(deviceFrame, sampleRate);
     }
     continuous_ = true;
-    version_ = snapshot->version;
+    version_ = snapshot.version;
     nextDeviceFrame_ = deviceFrame + frames;
     nextPosition_ = position + static_cast<double>(frames) * rate;
 
@@ -190,14 +203,14 @@ void ItemSound::render(std::int64_t deviceFrame, float* out, std::int64_t frames
         wake();
         return;
     }
-    const std::shared_ptr<const AudioMix> mix = mix_.load();
+    const AudioMix& mix = mix_.read();
     float* target = out;
     if (rate != 1.0) {
         mixed_.assign(static_cast<std::size_t>(2 * span), 0.0f);
         target = mixed_.data();
     }
     for (std::size_t t = 0; t < trackIDs_.size(); ++t) {
-        const float volume = mix->volumeForTrack(trackIDs_[t]);
+        const float volume = mix.volumeForTrack(trackIDs_[t]);
         if (volume == 0.0f) continue;
         const float* source = block_.data() + 2 * t;
         for (std::int64_t i = 0; i < span; ++i)

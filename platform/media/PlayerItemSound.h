@@ -15,8 +15,10 @@
 // ring's end.
 //
 // Threads: start and stop on the player's thread; setTimebase and setMix
-// from any thread (cheap, no waiting: the item calls them under its lock);
-// render on the sound output's thread only; the counts anywhere.
+// from any thread (short locks that the pull never takes; the item calls
+// them under its own lock); render on the sound output's thread only, which
+// takes no lock and neither allocates nor frees (pulls up to 8192 frames);
+// the counts anywhere.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -28,6 +30,7 @@
 
 #include "platform/media/AudioDecode.h"
 #include "platform/media/Composition.h"
+#include "platform/media/LatestValue.h"
 #include "platform/media/PlayerItem.h"
 #include "platform/media/PlayerTimebase.h"
 #include "platform/media/SoundRing.h"
@@ -54,7 +57,7 @@ public:
     // a player and moving), and a number that changes whenever the timebase is
     // set anew (the sound then starts over from the timebase, not on from the last block).
     void setTimebase(const Timebase& timebase, bool playing, std::uint64_t version);
-    void setMix(std::shared_ptr<const AudioMix> mix);
+    void setMix(const AudioMix& mix);
 
     // Starts reading ahead; `clockNanoseconds` tells the driving clock's time now (any thread).
     void start(std::function<std::int64_t()> clockNanoseconds);
@@ -85,8 +88,9 @@ private:
     std::shared_ptr<const Composition> composition_;
     std::vector<int> trackIDs_;
     SoundRing ring_;
-    std::atomic<std::shared_ptr<const Snapshot>> snapshot_;
-    std::atomic<std::shared_ptr<const AudioMix>> mix_;
+    std::mutex publishLock_;  // one writer at a time of what the pulls read
+    LatestValue<Snapshot> pulledTimebase_;
+    LatestValue<AudioMix> mix_;
 
     // The reader's.
     std::thread reader_;
@@ -95,7 +99,8 @@ private:
     std::vector<float> blockScratch_;
     std::mutex wakeLock_;
     std::condition_variable wakeUp_;
-    bool stopping_ = false;                   // under wakeLock_
+    bool stopping_ = false;     // under wakeLock_
+    Snapshot readerTimebase_;  // under wakeLock_
     std::atomic<bool> wakeRequested_ = false;
     std::atomic<std::int64_t> missedAt_ = 0;  // where the last pull that missed wanted to read
     std::atomic<std::uint64_t> misses_ = 0;
