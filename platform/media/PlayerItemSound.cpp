@@ -59,10 +59,12 @@ void ItemSound::setTimebase(const Timebase& timebase, bool playing, std::uint64_
         pulledTimebase_.write(snapshot);
     }
     {
+        // With the news under the reader's lock, a reader about to wait sees it.
         std::lock_guard guard(wakeLock_);
         readerTimebase_ = snapshot;
+        wakeRequested_ = true;
     }
-    wake();
+    wakeUp_.notify_one();
 }
 
 void ItemSound::setMix(const AudioMix& mix) {
@@ -71,6 +73,7 @@ void ItemSound::setMix(const AudioMix& mix) {
 }
 
 void ItemSound::wake() {
+    // From the pull, which takes no lock: the reader may miss this and see it at its next poll.
     wakeRequested_.store(true);
     wakeUp_.notify_one();
 }
@@ -102,11 +105,27 @@ void ItemSound::run(const std::function<std::int64_t()>& clockNanoseconds) {
     std::uint64_t seenVersion = 0;
     bool seenAny = false;
     std::uint64_t seenMisses = misses_.load(std::memory_order_acquire);
+    // Waits for news (polling while playing); false once stopping.
+    const auto idle = [&](bool poll) {
+        std::unique_lock guard(wakeLock_);
+        const auto woken = [&] { return stopping_ || wakeRequested_.exchange(false); };
+        if (poll) {
+            wakeUp_.wait_for(guard, playingPoll, woken);
+        } else {
+            wakeUp_.wait(guard, woken);
+        }
+        return !stopping_;
+    };
     for (;;) {
         Snapshot snapshot;
         {
             std::lock_guard guard(wakeLock_);
             snapshot = readerTimebase_;
+        }
+        if (snapshot.timebase.rate > maxAudibleRate) {
+            // Fast forward is silent: nothing to read until the rate comes down (a new timebase).
+            if (!idle(false)) return;
+            continue;
         }
         const std::int64_t clockFrame = static_cast<std::int64_t>(
             static_cast<__int128>(clockNanoseconds()) * sampleRate / nanosecondsPerSecond);
@@ -133,14 +152,7 @@ void ItemSound::run(const std::function<std::int64_t()>& clockNanoseconds) {
             if (stopping_) return;
             continue;
         }
-        std::unique_lock guard(wakeLock_);
-        const auto woken = [&] { return stopping_ || wakeRequested_.exchange(false); };
-        if (snapshot.playing) {
-            wakeUp_.wait_for(guard, playingPoll, woken);
-        } else {
-            wakeUp_.wait(guard, woken);
-        }
-        if (stopping_) return;
+        if (!idle(snapshot.playing)) return;
     }
 }
 
