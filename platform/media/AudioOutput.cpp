@@ -26,8 +26,9 @@ constexpr int clockSampleMilliseconds = 10;
 // smaller differences are corrected over about `correctionNanoseconds`.
 constexpr std::int64_t jumpNanoseconds = 100 * nanosecondsPerMillisecond;
 constexpr double correctionNanoseconds = 200.0 * nanosecondsPerMillisecond;
-// How long destruction waits for a device that is still opening (a hung sound server).
-constexpr std::int64_t closeWaitMilliseconds = 5000;
+// How long destruction waits for the device to close: a healthy sound server
+// closes a stream in tens of milliseconds; a hung one (still opening) is left behind.
+constexpr std::int64_t closeWaitMilliseconds = 1000;
 
 }  // namespace
 

@@ -44,7 +44,8 @@ public:
     // Starts opening the device (`device` null: the system's default) and returns at once.
     AudioOutput(std::shared_ptr<HostClock> hostClock, Render render, SoundDeviceFactory device = {});
     // Stops the device; `render` is not called once it returns. Waits for a
-    // device still opening for a few seconds at most, then leaves it behind.
+    // device still opening (a hung sound server) for a second at most, then
+    // leaves it behind on its thread.
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
