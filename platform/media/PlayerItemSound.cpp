@@ -165,7 +165,8 @@ void ItemSound::readBlock(std::int64_t from, std::int64_t frames) {
         try {
             readers_[t]->read(from, frames, trackScratch_.data());
         } catch (const MediaError& error) {
-            qCWarning(orv::lcMedia) << "Sound of the player item could not be read:" << error.what();
+            qCWarning(orv::lcMedia) << "Sound of the player item could not be read; the track plays silent:" << error.what();
+            readers_[t].reset();
             continue;
         }
         for (std::int64_t i = 0; i < frames; ++i) {
