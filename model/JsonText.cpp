@@ -248,6 +248,22 @@ public:
     void value(E v) { out_.string(text(v)); }
     template <class T> void value(const std::vector<T>& list) { array(list); }
     template <class T> void value(const SharedList<T>& list) { array(list); }
+    void value(const ClipList& list) {
+        out_.beginArray();
+        for (const ClipList::Entry e : list.entries()) {
+            out_.element();
+            try {
+                if (const Clip* plain = e.plain())
+                    value(*plain);
+                else
+                    value(e.clip());
+            } catch (PathError& error) {
+                error.prefixIndex(e.index());
+                throw;
+            }
+        }
+        out_.endArray();
+    }
     template <class T> void value(const Cow<T>& shared) { value(*shared); }
 
     template <detail::Described T>
@@ -416,6 +432,7 @@ public:
     }
     template <class T> void value(std::vector<T>& out) { out = elements<T>(); }
     template <class T> void value(SharedList<T>& out) { out = SharedList<T>(elements<T>()); }
+    void value(ClipList& out) { out = ClipList(elements<Clip>()); }
     template <class T> void value(Cow<T>& out) { value(out.edit()); }
 
     template <detail::Described T>
