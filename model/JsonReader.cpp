@@ -1,16 +1,11 @@
-// The one JSON coder of stored values (project files, autosave records, cache
-// keys). The field lists and checks of JsonFields.h drive one encoder, whose
-// output is the file's text, a JSON tree or nothing (a check before a
-// streamed write), and one text reader. The tree forms of ProjectJson.h are
-// derived from these: decoding a tree reads its text, and parsing text checks
-// it with the same reader first, so both routes accept, refuse and name
-// faults alike.
+// The reader of the JSON coder: the file's text straight into values
+// (TextReader), and JSON trees into values (TreeReader), both by the field
+// lists of JsonFields.h, accepting and refusing alike and naming the same
+// fault with the same key path.
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -27,308 +22,69 @@ using detail::fail;
 using detail::fields;
 using detail::PathError;
 
-namespace detail {
-
-bool isValidUTF8(std::string_view text) {
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t extra = 0;
-        std::uint32_t code = 0, minimum = 0;
-        if ((c & 0xE0) == 0xC0) { extra = 1; code = c & 0x1F; minimum = 0x80; }
-        else if ((c & 0xF0) == 0xE0) { extra = 2; code = c & 0x0F; minimum = 0x800; }
-        else if ((c & 0xF8) == 0xF0) { extra = 3; code = c & 0x07; minimum = 0x10000; }
-        else return false;
-        if (n - i <= extra) return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const auto d = static_cast<unsigned char>(text[i + k]);
-            if ((d & 0xC0) != 0x80) return false;
-            code = (code << 6) | (d & 0x3F);
-        }
-        if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
-}  // namespace detail
-
 namespace {
 
-// ---------------------------------------------------------------- writing
+// ---------------------------------------------------------------- conversions
 
-// The file's text: sorted keys as the field lists give them, "/" escaped,
-// pretty (two-space indent) or compact, exactly as nlohmann dumps the same
-// tree. Hands its text to a sink in pieces of about a megabyte through one
-// reused buffer: a single growing buffer would copy and re-fault tens of
-// megabytes for a large project.
-class TextOutput {
-public:
-    using Sink = std::function<void(std::string_view)>;
-    TextOutput(bool pretty, const Sink& sink) : sink_(sink), pretty_(pretty) { out_.reserve(pieceSize + pieceSize / 8); }
-    void finish() {
-        if (!out_.empty()) sink_(out_);
-        out_.clear();
-    }
-
-    void beginObject() { open('{'); }
-    void key(const char* name) {
-        separator();
-        out_ += '"';
-        out_ += name;
-        out_ += pretty_ ? "\": " : "\":";
-    }
-    void endObject() { close('}'); }
-    void beginArray() { open('['); }
-    void element() { separator(); }
-    void endArray() { close(']'); }
-
-    void number(double v) {
+// The value checks both readers share, with their faults.
+std::int64_t wholeNumber(double v) {
+    constexpr double limit = 9223372036854775808.0;  // 2^63
+    if (v >= limit || v < -limit) fail(Code::decoding, "number out of range");
+    if (std::trunc(v) != v) {
         char buffer[64];
-        // nlohmann's own shortest round-trip form, so the text matches its dump.
         char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, v);
-        out_.append(buffer, end);
+        fail(Code::decoding, "expected a whole number, found " + std::string(buffer, end));
     }
-    void integer(std::int64_t v) {
-        char buffer[24];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-        out_.append(buffer, result.ptr);
-    }
-    void boolean(bool v) { out_ += v ? "true" : "false"; }
-    void uuid(const Uuid& v) {
-        out_ += '"';
-        out_ += v.text();
-        out_ += '"';
-    }
+    return static_cast<std::int64_t>(v);
+}
 
-    // nlohmann's escaping (control characters, quote, backslash) plus "\/".
-    void string(std::string_view text) {
-        static constexpr char hex[] = "0123456789abcdef";
-        out_ += '"';
-        std::size_t plain = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const auto c = static_cast<unsigned char>(text[i]);
-            if (c >= 0x20 && c != '"' && c != '\\' && c != '/') continue;
-            out_.append(text.data() + plain, i - plain);
-            plain = i + 1;
-            switch (c) {
-            case '"': out_ += "\\\""; break;
-            case '\\': out_ += "\\\\"; break;
-            case '/': out_ += "\\/"; break;
-            case '\b': out_ += "\\b"; break;
-            case '\f': out_ += "\\f"; break;
-            case '\n': out_ += "\\n"; break;
-            case '\r': out_ += "\\r"; break;
-            case '\t': out_ += "\\t"; break;
-            default:
-                out_ += "\\u00";
-                out_ += hex[c >> 4];
-                out_ += hex[c & 0xF];
-            }
-        }
-        out_.append(text.data() + plain, text.size() - plain);
-        out_ += '"';
-    }
+int narrowed(std::int64_t v) {
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        fail(Code::decoding, "number out of range");
+    return static_cast<int>(v);
+}
 
-private:
-    void open(char bracket) {
-        out_ += bracket;
-        empty_[++depth_] = true;
-    }
-    void close(char bracket) {
-        const bool empty = empty_[depth_--];
-        if (!empty && pretty_) newline();
-        out_ += bracket;
-    }
-    void separator() {
-        if (out_.size() >= pieceSize) {
-            sink_(out_);
-            out_.clear();
-        }
-        if (!empty_[depth_]) out_ += ',';
-        empty_[depth_] = false;
-        if (pretty_) newline();
-    }
-    void newline() {
-        out_ += '\n';
-        out_.append(static_cast<std::size_t>(depth_) * 2, ' ');
-    }
+Uuid parsedUuid(const std::string& text) {
+    auto id = Uuid::parse(text);
+    if (!id) fail(Code::decoding, "not a valid UUID: " + json(text).dump());
+    return *id;
+}
 
-    static constexpr std::size_t pieceSize = 1 << 20;
-    static constexpr int maxDepth = 32;  // the stored types nest about ten deep
-    const Sink& sink_;
-    std::string out_;
-    bool pretty_;
-    int depth_ = 0;
-    bool empty_[maxDepth + 1] = {};
-};
+template <class E>
+E parsedEnum(const std::string& text) {
+    auto v = fromText<E>(text);
+    if (!v) fail(Code::decoding, "unrecognised value " + json(text).dump());
+    return *v;
+}
 
-// A JSON tree of the same content (cache keys, tests).
-class TreeOutput {
-public:
-    json take() { return std::move(root_); }
-
-    void beginObject() { open(json::object()); }
-    void key(const char* name) { key_ = name; }  // field names are literals
-    void endObject() { open_.pop_back(); }
-    void beginArray() { open(json::array()); }
-    void element() {}
-    void endArray() { open_.pop_back(); }
-    void number(double v) { slot() = v; }
-    void integer(std::int64_t v) { slot() = v; }
-    void boolean(bool v) { slot() = v; }
-    void uuid(const Uuid& v) { slot() = v.text(); }
-    void string(std::string_view text) { slot() = std::string(text); }
-
-private:
-    // Where the next value goes. Containers are only appended to while no
-    // deeper value is open, so the pointers on the stack stay valid.
-    json& slot() {
-        if (open_.empty()) return root_;
-        json& container = *open_.back();
-        if (container.is_array()) return container.emplace_back();
-        return container[key_];
-    }
-    void open(json empty) {
-        json& at = slot();
-        at = std::move(empty);
-        open_.push_back(&at);
-    }
-
-    json root_;
-    std::vector<json*> open_;
-    const char* key_ = "";
-};
-
-// Writes nothing: the encoder's checks alone, so a streamed write is refused
-// before any of it reaches the sink.
-struct NoOutput {
-    void beginObject() {}
-    void key(const char*) {}
-    void endObject() {}
-    void beginArray() {}
-    void element() {}
-    void endArray() {}
-    void number(double) {}
-    void integer(std::int64_t) {}
-    void boolean(bool) {}
-    void uuid(const Uuid&) {}
-    void string(std::string_view) {}
-};
-
-// Walks a value by its field lists into an output. With `checks`, refuses
-// what cannot be written (numbers that are not finite, text that is not
-// UTF-8) and what cannot be read back (the checks of JsonFields.h), naming
-// the key path; a second walk over a value already checked skips them.
-template <class Out, bool checks>
-class Encoder {
-public:
-    explicit Encoder(Out& out) : out_(out) {}
-
-    void value(double v) {
-        if (checks && !std::isfinite(v)) fail(Code::encoding, "not a finite number");
-        out_.number(v);
-    }
-    void value(std::int64_t v) { out_.integer(v); }
-    void value(int v) { out_.integer(v); }
-    void value(bool v) { out_.boolean(v); }
-    void value(const std::string& v) {
-        if (checks && !detail::isValidUTF8(v)) fail(Code::encoding, "text is not valid UTF-8");
-        out_.string(v);
-    }
-    void value(const Uuid& v) { out_.uuid(v); }
-    void value(const Date& v) { value(v.secondsSince2001); }
-    template <class E>
-        requires std::is_enum_v<E>
-    void value(E v) { out_.string(text(v)); }
-    template <class T> void value(const std::vector<T>& list) { array(list); }
-    template <class T> void value(const SharedList<T>& list) { array(list); }
-    template <class T> void value(const Cow<T>& shared) { value(*shared); }
-
-    template <detail::Described T>
-    void value(const T& v) {
-        out_.beginObject();
-        fields(*this, v);
-        out_.endObject();
-        if constexpr (checks) {
-            try {
-                detail::validate(v);
-            } catch (PathError& e) {
-                e.code = Code::encoding;
-                throw;
-            }
-        }
-    }
-
-    // {"<case>": {"_0": payload}}
-    void value(const ClipSource& v) {
-        auto payload = [&](const char* name, const auto& content) {
-            out_.beginObject();
-            out_.key(name);
-            out_.beginObject();
-            try {
-                (*this)("_0", content);
-            } catch (PathError& e) {
-                e.prefixKey(name);
-                throw;
-            }
-            out_.endObject();
-            out_.endObject();
-        };
-        std::visit(
-            [&](const auto& content) {
-                using P = std::decay_t<decltype(content)>;
-                if constexpr (std::is_same_v<P, ClipSource::Media>) payload("media", content.id);
-                else if constexpr (std::is_same_v<P, ClipSource::Nested>) payload("nested", content.id);
-                else if constexpr (std::is_same_v<P, TitleSpec>) payload("title", content);
-                else payload("color", content);
-            },
-            v.value);
-    }
-
-    // One member of an object; optional members are left out when absent.
-    template <class T>
-    void operator()(const char* name, const T& v) {
-        out_.key(name);
+// The ClipSource of case `found` (one of detail::clipSourceCases), its
+// payload read by read(content); faults are prefixed with the case.
+template <class Read>
+ClipSource clipSource(std::string_view found, Read& read) {
+    const auto payload = [&](auto& content) {
         try {
-            value(v);
+            read(content);
         } catch (PathError& e) {
-            e.prefixKey(name);
+            e.prefixKey(found);
             throw;
         }
+    };
+    if (found == "media" || found == "nested") {
+        Uuid id;
+        payload(id);
+        return found == "media" ? ClipSource::media(id) : ClipSource::nested(id);
     }
-    template <class T>
-    void operator()(const char* name, const std::optional<T>& v) {
-        if (v) (*this)(name, *v);
+    if (found == "title") {
+        TitleSpec spec;
+        payload(spec);
+        return ClipSource::title(std::move(spec));
     }
+    RGBA color;
+    payload(color);
+    return ClipSource::color(color);
+}
 
-private:
-    template <class List>
-    void array(const List& list) {
-        out_.beginArray();
-        std::size_t index = 0;
-        for (const auto& item : list) {
-            out_.element();
-            try {
-                value(item);
-            } catch (PathError& e) {
-                e.prefixIndex(index);
-                throw;
-            }
-            ++index;
-        }
-        out_.endArray();
-    }
-
-    Out& out_;
-};
-
-// ---------------------------------------------------------------- reading
+// ---------------------------------------------------------------- text
 
 // Reads the file's text straight into values. Malformed JSON is a syntax
 // error naming the byte where it was found. Every other fault names its key
@@ -369,22 +125,12 @@ public:
             return;
         }
         // A whole number written with a fraction part ("5.0") is still a whole number.
-        const double v = toDouble(number.text);
-        constexpr double limit = 9223372036854775808.0;  // 2^63
-        if (v >= limit || v < -limit) fail(Code::decoding, "number out of range");
-        if (std::trunc(v) != v) {
-            char buffer[64];
-            char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, v);
-            fail(Code::decoding, "expected a whole number, found " + std::string(buffer, end));
-        }
-        out = static_cast<std::int64_t>(v);
+        out = wholeNumber(toDouble(number.text));
     }
     void value(int& out) {
         std::int64_t v = 0;
         value(v);
-        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-            fail(Code::decoding, "number out of range");
-        out = static_cast<int>(v);
+        out = narrowed(v);
     }
     void value(bool& out) {
         if (literal("true")) out = true;
@@ -399,9 +145,7 @@ public:
         if (peek() != '"') mismatch("a UUID string");
         std::string textValue;
         readString(textValue);
-        auto id = Uuid::parse(textValue);
-        if (!id) fail(Code::decoding, "not a valid UUID: " + json(textValue).dump());
-        out = *id;
+        out = parsedUuid(textValue);
     }
     void value(Date& out) { value(out.secondsSince2001); }
     template <class E>
@@ -410,12 +154,11 @@ public:
         if (peek() != '"') mismatch("a string");
         std::string textValue;
         readString(textValue);
-        auto v = fromText<E>(textValue);
-        if (!v) fail(Code::decoding, "unrecognised value " + json(textValue).dump());
-        out = *v;
+        out = parsedEnum<E>(textValue);
     }
     template <class T> void value(std::vector<T>& out) { out = elements<T>(); }
     template <class T> void value(SharedList<T>& out) { out = SharedList<T>(elements<T>()); }
+    void value(ClipList& out) { out = ClipList(elements<Clip>()); }
     template <class T> void value(Cow<T>& out) { value(out.edit()); }
 
     template <detail::Described T>
@@ -462,27 +205,8 @@ public:
             }
         if (count != 1) fail(Code::decoding, detail::clipSourceKeyCount);
         TextReader inner(begin_, payload, end_);
-        auto read = [&](auto& content) {
-            try {
-                inner.payload(content);
-            } catch (PathError& e) {
-                e.prefixKey(found);
-                throw;
-            }
-        };
-        if (found == "media" || found == "nested") {
-            Uuid id;
-            read(id);
-            out = found == "media" ? ClipSource::media(id) : ClipSource::nested(id);
-        } else if (found == "title") {
-            TitleSpec spec;
-            read(spec);
-            out = ClipSource::title(std::move(spec));
-        } else {
-            RGBA color;
-            read(color);
-            out = ClipSource::color(color);
-        }
+        auto read = [&](auto& content) { inner.payload(content); };
+        out = clipSource(found, read);
     }
 
     // Any value, checked for well-formedness and dropped. Iterative, so deep
@@ -934,105 +658,192 @@ T decodeText(std::string_view text) {
 
 namespace {
 
-template <class T>
-json encodeTree(const T& value) {
-    TreeOutput out;
-    try {
-        Encoder<TreeOutput, true>(out).value(value);
-    } catch (PathError& e) {
-        throw e.error();
+// Reads a JSON tree into values by the rules of TextReader, naming the same
+// fault with the same key path: a tree holds what a text parses to, in
+// sorted keys, and a number that is not finite stands where the tree's text
+// would hold null. A tree cannot be malformed; one holding text that is not
+// UTF-8 has no text and is refused first, as a whole.
+class TreeReader {
+public:
+    void value(const json& in, double& out) {
+        if (!isNumber(in)) mismatch(in, "a number");
+        out = in.get<double>();
     }
-    return out.take();
-}
-
-}  // namespace
-
-template <class T>
-void encodeText(const T& value, bool pretty, const std::function<void(std::string_view)>& sink) {
-    try {
-        NoOutput none;
-        Encoder<NoOutput, true>(none).value(value);
-        TextOutput out(pretty, sink);
-        Encoder<TextOutput, false>(out).value(value);
-        out.finish();
-    } catch (PathError& e) {
-        throw e.error();
+    void value(const json& in, std::int64_t& out) {
+        if (!isNumber(in)) mismatch(in, "a whole number");
+        if (in.is_number_unsigned()) {
+            const auto v = in.get<std::uint64_t>();
+            if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+                fail(Code::decoding, "number out of range");
+            out = static_cast<std::int64_t>(v);
+            return;
+        }
+        if (in.is_number_integer()) {
+            out = in.get<std::int64_t>();
+            return;
+        }
+        out = wholeNumber(in.get<double>());
     }
-}
+    void value(const json& in, int& out) {
+        std::int64_t v = 0;
+        value(in, v);
+        out = narrowed(v);
+    }
+    void value(const json& in, bool& out) {
+        if (!in.is_boolean()) mismatch(in, "a bool");
+        out = in.get<bool>();
+    }
+    void value(const json& in, std::string& out) {
+        if (!in.is_string()) mismatch(in, "a string");
+        out = in.get_ref<const std::string&>();
+    }
+    void value(const json& in, Uuid& out) {
+        if (!in.is_string()) mismatch(in, "a UUID string");
+        out = parsedUuid(in.get_ref<const std::string&>());
+    }
+    void value(const json& in, Date& out) { value(in, out.secondsSince2001); }
+    template <class E>
+        requires std::is_enum_v<E>
+    void value(const json& in, E& out) {
+        if (!in.is_string()) mismatch(in, "a string");
+        out = parsedEnum<E>(in.get_ref<const std::string&>());
+    }
+    template <class T> void value(const json& in, std::vector<T>& out) { out = elements<T>(in); }
+    template <class T> void value(const json& in, SharedList<T>& out) { out = SharedList<T>(elements<T>(in)); }
+    void value(const json& in, ClipList& out) { out = ClipList(elements<Clip>(in)); }
+    template <class T> void value(const json& in, Cow<T>& out) { value(in, out.edit()); }
 
-template <class T>
-std::string encodeText(const T& value, bool pretty) {
-    std::string text;
-    encodeText(value, pretty, [&](std::string_view piece) { text += piece; });
-    return text;
-}
+    // Fields in field-list order: the first faulty or missing one is named.
+    template <detail::Described T>
+    void value(const json& in, T& out) {
+        if (!in.is_object()) mismatch(in, "an object");
+        Member member{*this, in};
+        fields(member, out);
+        detail::validate(out);
+    }
 
-// The tree forms, derived from the text coder.
-#define ORV_JSON_CODING(Type) \
-    template std::string encodeText<Type>(const Type&, bool); \
-    template void encodeText<Type>(const Type&, bool, const std::function<void(std::string_view)>&); \
-    template Type decodeText<Type>(std::string_view); \
-    json encode(const Type& value) { return encodeTree(value); } \
-    template <> Type decode<Type>(const json& value) { return decodeText<Type>(treeText(value)); }
+    void value(const json& in, ClipSource& out) {
+        if (!in.is_object()) mismatch(in, "an object");
+        std::string_view found;
+        int count = 0;
+        for (std::string_view key : detail::clipSourceCases)
+            if (in.contains(key)) {
+                found = key;
+                ++count;
+            }
+        if (count != 1) fail(Code::decoding, detail::clipSourceKeyCount);
+        const json& payload = in.find(found).value();
+        auto read = [&](auto& content) {
+            if (!payload.is_object()) mismatch(payload, "an object");
+            Member member{*this, payload};
+            member("_0", content);
+        };
+        out = clipSource(found, read);
+    }
 
-namespace {
-// A tree's text for the reader; a tree holding text that is not UTF-8 cannot be read.
-std::string treeText(const json& value) {
-    try {
-        return value.dump();
-    } catch (const json::exception&) {
+private:
+    // One field of an object: read, absent (optional fields) or missing.
+    struct Member {
+        TreeReader& reader;
+        const json& object;
+        template <class M>
+        void operator()(const char* name, M& member) {
+            const auto at = object.find(name);
+            if (at == object.end()) {
+                if constexpr (IsOptional<M>::value)
+                    member.reset();
+                else
+                    throw PathError{Code::decoding, name, "key missing"};
+                return;
+            }
+            try {
+                read(at.value(), member);
+            } catch (PathError& e) {
+                e.prefixKey(name);
+                throw;
+            }
+        }
+        template <class M> void read(const json& in, M& member) { reader.value(in, member); }
+        // Optional keys: null means absent.
+        template <class M>
+        void read(const json& in, std::optional<M>& member) {
+            if (isNull(in)) {
+                member.reset();
+                return;
+            }
+            M v{};
+            reader.value(in, v);
+            member = std::move(v);
+        }
+    };
+    template <class M> struct IsOptional : std::false_type {};
+    template <class M> struct IsOptional<std::optional<M>> : std::true_type {};
+
+    template <class T>
+    std::vector<T> elements(const json& in) {
+        if (!in.is_array()) mismatch(in, "an array");
+        std::vector<T> out(in.size());
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            try {
+                value(in[i], out[i]);
+            } catch (PathError& e) {
+                e.prefixIndex(i);
+                throw;
+            }
+        }
+        return out;
+    }
+
+    static bool notFinite(const json& in) { return in.is_number_float() && !std::isfinite(in.get<double>()); }
+    static bool isNull(const json& in) { return in.is_null() || notFinite(in); }
+    static bool isNumber(const json& in) { return in.is_number() && !notFinite(in); }
+
+    [[noreturn]] static void mismatch(const json& in, const char* expected) {
+        const char* found = "a number";
+        if (isNull(in)) found = "null";
+        else if (in.is_string()) found = "a string";
+        else if (in.is_object()) found = "an object";
+        else if (in.is_array()) found = "an array";
+        else if (in.is_boolean()) found = "a bool";
+        fail(Code::decoding, std::string("expected ") + expected + ", found " + found);
+    }
+};
+
+// Every text of a tree, keys included, is UTF-8: else it has no JSON text.
+void checkTreeText(const json& value) {
+    const auto bad = [](const std::string& text) { return !detail::isValidUTF8(text); };
+    if (value.is_string() && bad(value.get_ref<const std::string&>())) {
         throw ProjectFileError(Code::decoding, "The data isn’t valid JSON: text is not valid UTF-8.");
     }
+    if (value.is_object()) {
+        for (const auto& [key, member] : value.items()) {
+            if (bad(key)) throw ProjectFileError(Code::decoding, "The data isn’t valid JSON: text is not valid UTF-8.");
+            checkTreeText(member);
+        }
+    } else if (value.is_array()) {
+        for (const json& element : value) checkTreeText(element);
+    }
 }
+
+template <class T>
+T decodeTree(const json& tree) {
+    checkTreeText(tree);
+    T value{};
+    try {
+        TreeReader().value(tree, value);
+    } catch (PathError& e) {
+        throw e.error();
+    }
+    return value;
+}
+
 }  // namespace
 
-ORV_JSON_CODING(Project)
-ORV_JSON_CODING(AutosaveRecord)
-ORV_JSON_CODING(OrvSequence)
-ORV_JSON_CODING(FrameRate)
-ORV_JSON_CODING(Track)
-ORV_JSON_CODING(TrackRef)
-ORV_JSON_CODING(Clip)
-ORV_JSON_CODING(ClipSource)
-ORV_JSON_CODING(MediaItem)
-ORV_JSON_CODING(Marker)
-ORV_JSON_CODING(Caption)
-ORV_JSON_CODING(CaptionStyle)
-ORV_JSON_CODING(SpeedSettings)
-ORV_JSON_CODING(Transform)
-ORV_JSON_CODING(KenBurns)
-ORV_JSON_CODING(AudioFX)
-ORV_JSON_CODING(KeyTrack)
-ORV_JSON_CODING(Keyframe)
-ORV_JSON_CODING(Transition)
-ORV_JSON_CODING(TitleSpec)
-ORV_JSON_CODING(RGBA)
-ORV_JSON_CODING(ColorGrade)
-ORV_JSON_CODING(ColorWheel)
-ORV_JSON_CODING(ToneCurve)
-ORV_JSON_CODING(CurvePoint)
-ORV_JSON_CODING(Date)
-ORV_JSON_CODING(Uuid)
-
-#undef ORV_JSON_CODING
-
-std::string writeText(const json& value, bool pretty) {
-    std::string text;
-    try {
-        text = value.dump(pretty ? 2 : -1, ' ', false, json::error_handler_t::strict);
-    } catch (const json::exception&) {
-        throw ProjectFileError(Code::encoding, "A text of the project is not valid UTF-8.");
-    }
-    // Outside strings JSON text has no "/" (numbers, literals and punctuation
-    // never hold one), so every "/" here lies inside a string.
-    std::string out;
-    out.reserve(text.size() + text.size() / 32);
-    for (char c : text) {
-        if (c == '/') out.push_back('\\');
-        out.push_back(c);
-    }
-    return out;
-}
+#define ORV_JSON_READING(Type) \
+    template Type decodeText<Type>(std::string_view); \
+    template <> Type decode<Type>(const json& value) { return decodeTree<Type>(value); }
+ORV_JSON_STORED_TYPES(ORV_JSON_READING)
+#undef ORV_JSON_READING
 
 json parseText(std::string_view text) {
     text = withoutBOM(text);
