@@ -6,9 +6,12 @@
 // when a relink points a media item at another file).
 //
 // Keys are path texts exactly as callers pass them; nothing is normalised.
-// Threads: any. One mutex guards both maps; assets are opened while it is
-// held, pictures are decoded outside it (two threads asking for the same new
-// picture both decode it and the later store wins).
+// Threads: any. One mutex guards both maps and nothing else: files are opened
+// and pictures decoded outside it, so a caller never waits behind another
+// path's open. Two threads asking for the same new asset get one: the later
+// waits for the first one's open. Two threads asking for the same new picture
+// both decode it and the later store wins.
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -50,8 +53,16 @@ public:
 private:
     AssetCache() = default;
 
+    // One path's asset, opened by the first caller; later callers wait on `asset`.
+    struct Opening {
+        std::promise<std::shared_ptr<const media::MediaAsset>> promise;
+        std::shared_future<std::shared_ptr<const media::MediaAsset>> asset;
+    };
+    // Drops the path's entry if it still is `opening` (a forget or a new open may have replaced it).
+    void forgetOpening(const std::string& path, const std::shared_ptr<Opening>& opening);
+
     std::mutex lock;
-    std::unordered_map<std::string, std::shared_ptr<const media::MediaAsset>> assets;
+    std::unordered_map<std::string, std::shared_ptr<Opening>> assets;
     std::unordered_map<std::string, image::Image> stills;
 };
 

@@ -4,9 +4,14 @@
 #include "engine/delivery/AssetCache.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
@@ -47,6 +52,52 @@ TEST(AssetCache, AnAssetIsOpenedOncePerPathUntilForgotten) {
     ASSERT_TRUE(reopened);
     EXPECT_NE(reopened, first) << "a new asset after forget";
     cache.forget(path);
+}
+
+TEST(AssetCache, ThreadsAskingForTheSameNewAssetAllGetOne) {
+    TempFolder folder;
+    const std::string path = folder.file("shared.mp4");
+    fixtures::writeMovie(path, fixtures::Movie{});
+    std::vector<std::shared_ptr<const media::MediaAsset>> results(6);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < results.size(); ++i)
+        threads.emplace_back([&, i] { results[i] = AssetCache::shared().asset(path); });
+    for (std::thread& t : threads) t.join();
+    ASSERT_TRUE(results[0]);
+    for (const auto& result : results) EXPECT_EQ(result, results[0]);
+    AssetCache::shared().forget(path);
+}
+
+// An open that takes long holds up only callers of its own path. A named pipe
+// stands for a slow disk: opening it blocks until a writer comes, then
+// reading it waits for bytes. Meanwhile an asset already open comes back.
+TEST(AssetCache, AnOpenUnderWayHoldsUpOnlyItsOwnPath) {
+    using namespace std::chrono_literals;
+    TempFolder folder;
+    const std::string clip = folder.file("clip.mp4");
+    fixtures::writeMovie(clip, fixtures::Movie{});
+    AssetCache& cache = AssetCache::shared();
+    const auto opened = cache.asset(clip);
+    ASSERT_TRUE(opened);
+
+    const std::string pipe = folder.file("slow.mov");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    auto slow = std::async(std::launch::async, [&] { return cache.asset(pipe); });
+    // Once a writer can open the pipe, the reader is inside its open.
+    int writer = -1;
+    for (int tries = 0; writer < 0 && tries < 6000; ++tries) {
+        writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer < 0) std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_GE(writer, 0) << "the slow open never started";
+
+    auto other = std::async(std::launch::async, [&] { return cache.asset(clip); });
+    const bool answered = other.wait_for(20s) == std::future_status::ready;
+    ::close(writer);  // the slow open ends: nothing readable came
+    EXPECT_TRUE(answered) << "waited behind another path's open";
+    EXPECT_EQ(other.get(), opened);
+    EXPECT_FALSE(slow.get());
+    cache.forget(clip);
 }
 
 TEST(AssetCache, AFileThatCannotBeOpenedIsNotRemembered) {
