@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <new>
+#include <utility>
 
 #include "platform/media/MediaError.h"
 #include "platform/media/StillImage.h"
@@ -43,8 +44,10 @@ image::Image pictureOf(QImage decoded) {
 
 }  // namespace
 
+AssetCache::AssetCache(Opener open) : open_(std::move(open)) {}
+
 AssetCache& AssetCache::shared() {
-    static AssetCache cache;
+    static AssetCache cache([](const std::string& path) { return media::MediaAsset::open(path); });
     return cache;
 }
 
@@ -67,7 +70,7 @@ std::shared_ptr<const media::MediaAsset> AssetCache::asset(const std::string& pa
 
     std::shared_ptr<const media::MediaAsset> opened;
     try {
-        opened = media::MediaAsset::open(path);
+        opened = open_(path);
     } catch (const media::MediaError&) {
         opened = nullptr;
     } catch (...) {

@@ -11,6 +11,7 @@
 // path's open. Two threads asking for the same new asset get one: the later
 // waits for the first one's open. Two threads asking for the same new picture
 // both decode it and the later store wins.
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -26,7 +27,13 @@ namespace orv {
 
 class AssetCache {
 public:
+    // How a path becomes an asset: MediaAsset::open (null or a MediaError when it cannot).
+    using Opener = std::function<std::shared_ptr<const media::MediaAsset>(const std::string& path)>;
+
+    // The application's cache, opening with MediaAsset::open.
     static AssetCache& shared();
+    // A cache of its own that opens with `open` (tests).
+    explicit AssetCache(Opener open);
 
     // The opened asset of a movie or sound file; every later call with the
     // same path text gives the same object. Null when the file cannot be
@@ -51,7 +58,7 @@ public:
     AssetCache& operator=(const AssetCache&) = delete;
 
 private:
-    AssetCache() = default;
+    Opener open_;
 
     // One path's asset, opened by the first caller; later callers wait on `asset`.
     struct Opening {

@@ -4,11 +4,9 @@
 #include "engine/delivery/AssetCache.h"
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -68,36 +66,41 @@ TEST(AssetCache, ThreadsAskingForTheSameNewAssetAllGetOne) {
     AssetCache::shared().forget(path);
 }
 
-// An open that takes long holds up only callers of its own path. A named pipe
-// stands for a slow disk: opening it blocks until a writer comes, then
-// reading it waits for bytes. Meanwhile an asset already open comes back.
+// An open that takes long (a slow disk, a network folder) holds up only
+// callers of its own path: meanwhile an asset already open comes back, and a
+// second caller of the slow path waits for the same asset.
 TEST(AssetCache, AnOpenUnderWayHoldsUpOnlyItsOwnPath) {
     using namespace std::chrono_literals;
     TempFolder folder;
     const std::string clip = folder.file("clip.mp4");
-    fixtures::writeMovie(clip, fixtures::Movie{});
-    AssetCache& cache = AssetCache::shared();
+    const std::string slowPath = folder.file("slow.mp4");
+    for (const std::string& path : {clip, slowPath}) fixtures::writeMovie(path, fixtures::Movie{});
+    std::promise<void> slowStarted, diskAnswers;
+    std::shared_future<void> answered = diskAnswers.get_future().share();
+    std::atomic<int> opens = 0;
+    AssetCache cache([&](const std::string& path) {
+        ++opens;
+        if (path == slowPath) {
+            slowStarted.set_value();
+            answered.wait();
+        }
+        return media::MediaAsset::open(path);
+    });
     const auto opened = cache.asset(clip);
     ASSERT_TRUE(opened);
 
-    const std::string pipe = folder.file("slow.mov");
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    auto slow = std::async(std::launch::async, [&] { return cache.asset(pipe); });
-    // Once a writer can open the pipe, the reader is inside its open.
-    int writer = -1;
-    for (int tries = 0; writer < 0 && tries < 6000; ++tries) {
-        writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (writer < 0) std::this_thread::sleep_for(5ms);
-    }
-    ASSERT_GE(writer, 0) << "the slow open never started";
-
+    auto slow = std::async(std::launch::async, [&] { return cache.asset(slowPath); });
+    slowStarted.get_future().wait();
+    auto alsoSlow = std::async(std::launch::async, [&] { return cache.asset(slowPath); });
     auto other = std::async(std::launch::async, [&] { return cache.asset(clip); });
-    const bool answered = other.wait_for(20s) == std::future_status::ready;
-    ::close(writer);  // the slow open ends: nothing readable came
-    EXPECT_TRUE(answered) << "waited behind another path's open";
+    const bool answeredMeanwhile = other.wait_for(20s) == std::future_status::ready;
+    diskAnswers.set_value();
+    EXPECT_TRUE(answeredMeanwhile) << "waited behind another path's open";
     EXPECT_EQ(other.get(), opened);
-    EXPECT_FALSE(slow.get());
-    cache.forget(clip);
+    const auto asset = slow.get();
+    ASSERT_TRUE(asset);
+    EXPECT_EQ(alsoSlow.get(), asset);
+    EXPECT_EQ(opens.load(), 2);
 }
 
 TEST(AssetCache, AFileThatCannotBeOpenedIsNotRemembered) {
