@@ -11,6 +11,7 @@
 #include "shell/OrvAppDelegate.h"
 #include "shell/OrvHelp.h"
 #include "shell/QtEditorHost.h"
+#include "shell/StallWatchdog.h"
 #include "shell/TAVOHelp.h"
 #include "widgets/OrvanelBadge.h"
 #include "widgets/TAVOKitHost.h"
@@ -83,6 +84,10 @@ std::unique_ptr<Session> start(const LaunchPlan& plan, EditorServices services,
 int run(QApplication& app, const LaunchPlan& plan, std::function<bool(const QString&, const QStringList&)> screenshots) {
     applyLook(app);
     const std::unique_ptr<Session> session = start(plan, {}, std::move(screenshots));
+#ifndef NDEBUG
+    // Debug builds report every time the window could not answer for a while.
+    const StallWatchdog watchdog;
+#endif
     return app.exec();
 }
 
