@@ -86,7 +86,7 @@ int run(QApplication& app, const LaunchPlan& plan, std::function<bool(const QStr
     const std::unique_ptr<Session> session = start(plan, {}, std::move(screenshots));
 #ifndef NDEBUG
     // Debug builds report every time the window could not answer for a while.
-    const StallWatchdog watchdog;
+    const StallWatchdog watchdog(session->window.get());
 #endif
     return app.exec();
 }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <QEvent>
+
 #include "shell/ShellLog.h"
 
 // The sanitizers' symbolizer, when the program has one (sanitized builds).
@@ -76,7 +78,7 @@ std::string milliseconds(std::int64_t ns) { return std::to_string(std::max<std::
 
 }  // namespace
 
-StallWatchdog::StallWatchdog() {
+StallWatchdog::StallWatchdog(QWidget* window) {
     mainThread = pthread_self();
     mainTid = gettid();
     void* warm[4];
@@ -90,8 +92,19 @@ StallWatchdog::StallWatchdog() {
     beat_.setTimerType(Qt::PreciseTimer);
     beat_.setInterval(beatMs);
     connect(&beat_, &QTimer::timeout, this, [this] { lastBeatNs_.store(nowNs(), std::memory_order_relaxed); });
-    beat_.start();
+    if (window)
+        window->installEventFilter(this);
+    else
+        beat_.start();
     thread_ = std::thread([this] { watch(); });
+}
+
+bool StallWatchdog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint && !beat_.isActive()) {
+        watched->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] { beat_.start(); });  // after the first frame is done
+    }
+    return false;
 }
 
 StallWatchdog::~StallWatchdog() {
@@ -137,7 +150,7 @@ void StallWatchdog::watch() {
         const std::int64_t onCpu = after.onCpuNs - before.onCpuNs;
         const std::int64_t waiting = after.waitingNs - before.waitingNs;
         before = after;
-        if (stallNs <= std::int64_t{thresholdMs} * 1'000'000) continue;
+        if (stallNs - waiting <= std::int64_t{thresholdMs} * 1'000'000) continue;
         std::string report = std::string(reportPrefix) + " " + milliseconds(stallNs) + " ms (on CPU " +
                              milliseconds(onCpu) + " ms, waiting for a CPU " + milliseconds(waiting) +
                              " ms, blocked " + milliseconds(stallNs - onCpu - waiting) + " ms)";

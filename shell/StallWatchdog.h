@@ -10,11 +10,16 @@
 //    blocked 8 ms)", then the stack, one frame a line.
 // On CPU is work done on the main thread; waiting for a CPU is a loaded
 // machine; blocked is the main thread waiting (a lock, the disk, a device).
+// A stall counts when what is left of it after waiting for a CPU is over the
+// threshold: a machine too busy to run the editor is not the editor waiting.
 //
+// Given a window, it starts watching once that window has been painted the
+// first time (the launch's first frame is not a stall of a running editor).
 // Made and destroyed on the main thread (one per process); needs a running
 // event loop to beat.
 #include <QObject>
 #include <QTimer>
+#include <QWidget>
 
 #include <atomic>
 #include <condition_variable>
@@ -31,10 +36,13 @@ public:
     // The text every report starts with (for tests that look for reports).
     static constexpr const char* reportPrefix = "main thread stalled";
 
-    StallWatchdog();
+    explicit StallWatchdog(QWidget* window = nullptr);
     ~StallWatchdog() override;  // stops and joins its thread
     StallWatchdog(const StallWatchdog&) = delete;
     StallWatchdog& operator=(const StallWatchdog&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void watch();
