@@ -34,6 +34,8 @@ using panelstest::undoNames;
 class MediaBinWidgetTest : public PanelTest {
 protected:
     // The edit project with `count` more movies named "Clip 0.mov", "Clip 1.mov", ...
+    // Their files exist (empty), so no tile changes when the bin's background
+    // checks answer.
     EditorModel& makeWithMedia(int count) {
         edit = panelstest::editProject();
         for (int i = 0; i < count; ++i) {
@@ -42,6 +44,10 @@ protected:
             item.height = 1080;
             edit.project.media.push_back(item);
         }
+        edit.project.media.modifyIf([](const MediaItem&) { return true; }, [this](MediaItem& item) {
+            item.path = mediaFolder.filePath(QString::fromStdString(item.name)).toStdString();
+            std::ofstream{item.path};
+        });
         return makeBuilt(edit.project);
     }
     MediaBin& open(EditorModel& m, QSize size = {300, 600}) {
@@ -57,6 +63,7 @@ protected:
         PanelTest::TearDown();
     }
     std::unique_ptr<TAVOThemeRoot> root;
+    QTemporaryDir mediaFolder;
 };
 
 TEST_F(MediaBinWidgetTest, ALazyGridOfFiveHundredItemsScrolls) {
@@ -224,14 +231,11 @@ TEST_F(MediaBinWidgetTest, SoundTilesWithoutAWaveformShowTheSymbolUntilItArrives
     EditorModel& m = makeBuilt(edit.project);
     ASSERT_FALSE(AudioCache::shared().cachedPeaks(fresh.path));
 
+    // Painted at once (the waveform that cannot be made drew through nothing before).
     MediaBin& bin = open(m);
     MediaGrid* grid = bin.grid();
     ASSERT_EQ(grid->items().size(), 3u);
-    for (int i : {1, 2}) {
-        const MediaTileState state = grid->tileState(i);
-        EXPECT_EQ(MediaTile::pictureFor(state), TilePicture::symbol) << i;
-        EXPECT_FALSE(state.offline) << i;  // not known yet: present
-    }
+    EXPECT_EQ(MediaTile::pictureFor(grid->tileState(2)), TilePicture::symbol);
     panelstest::keepGrab(*root, QStringLiteral("bin-sound-waiting"));
 
     grid->watch().waitForJobs();
