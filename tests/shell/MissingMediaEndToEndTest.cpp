@@ -17,6 +17,7 @@
 #include "model/ProjectFile.h"
 #include "shell/StallWatchdog.h"
 #include "tests/shell/EndToEndSupport.h"
+#include "tests/shell/ShellTestSupport.h"
 
 namespace orv {
 namespace {
@@ -40,6 +41,7 @@ void writeWav(const std::filesystem::path& path, double seconds) {
 }
 
 TEST(EndToEnd, AMovedSoundFileAndAnEmptySupportFolderStillLaunch) {
+    shelltest::ensureWidgetsApplication();  // the test movie's picture is drawn with Qt
     ASSERT_TRUE(endtoend::xvfbAvailable()) << "xvfb-run is missing";
     const endtoend::PrivateHome home;
     ASSERT_TRUE(home.isValid());
