@@ -15,6 +15,7 @@
 #include "engine/AudioCache.h"
 #include "engine/delivery/MediaProbe.h"
 #include "engine/delivery/ThumbCache.h"
+#include "model/TextEncoding.h"
 
 namespace orv {
 
@@ -58,7 +59,7 @@ void EditorModel::importFiles(std::vector<fs::path> urls, ImportCompletion compl
         std::vector<MediaItem> probed;
         std::vector<std::string> failures;
         for (const fs::path& url : urls) {
-            if (!UserTexts::isUTF8(url.string())) {
+            if (!TextEncoding::isUTF8(url.string())) {
                 failures.push_back(notUTF8Message(url));
                 continue;
             }

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/AutosaveWriter.h"
 #include "editor/ClipSelection.h"
 #include "editor/EditorHost.h"
 #include "editor/EditorScheduler.h"
@@ -76,6 +77,8 @@ struct EditorServices {
     std::shared_ptr<const SpeechPlatform> speech;
     // The voice-over recorder. Empty: one on the default sound input.
     std::shared_ptr<VoiceOverRecorder> recorder;
+    // Where autosave records are written. Empty: a serial queue of the controller's own.
+    std::shared_ptr<WorkQueue> autosaveQueue;
 };
 
 // A three-point edit's clips and the sequence frame they go to.
@@ -613,6 +616,7 @@ private:
     std::optional<ScopeData> scopes_;
     EditorTimer meterTimer_;
     EditorTimer autosaveTimer_;
+    std::unique_ptr<AutosaveWriter> autosave_;  // its queue ends (a write under way first) before the rest goes
     bool voiceOverActive_ = false;
     std::shared_ptr<VoiceOverRecorder> recorder_;  // main thread; set once
     std::int64_t voStart_ = 0;

@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <new>
+#include <utility>
 
 #include "platform/media/MediaError.h"
 #include "platform/media/StillImage.h"
@@ -43,22 +44,49 @@ image::Image pictureOf(QImage decoded) {
 
 }  // namespace
 
+AssetCache::AssetCache(Opener open) : open_(std::move(open)) {}
+
 AssetCache& AssetCache::shared() {
-    static AssetCache cache;
+    static AssetCache cache([](const std::string& path) { return media::MediaAsset::open(path); });
     return cache;
 }
 
 std::shared_ptr<const media::MediaAsset> AssetCache::asset(const std::string& path) {
-    const std::lock_guard guard(lock);
-    if (const auto found = assets.find(path); found != assets.end()) return found->second;
+    std::shared_ptr<Opening> opening;
+    bool opener = false;
+    {
+        const std::lock_guard guard(lock);
+        if (const auto found = assets.find(path); found != assets.end()) {
+            opening = found->second;
+        } else {
+            opening = std::make_shared<Opening>();
+            opening->asset = opening->promise.get_future().share();
+            assets.emplace(path, opening);
+            opener = true;
+        }
+    }
+    // Another thread opens this path: only callers of the same path wait for it.
+    if (!opener) return opening->asset.get();
+
     std::shared_ptr<const media::MediaAsset> opened;
     try {
-        opened = media::MediaAsset::open(path);
+        opened = open_(path);
     } catch (const media::MediaError&) {
-        return nullptr;
+        opened = nullptr;
+    } catch (...) {
+        forgetOpening(path, opening);
+        opening->promise.set_exception(std::current_exception());
+        throw;
     }
-    if (opened) assets.emplace(path, opened);
+    // A file that cannot be opened is not kept, so a later call tries again.
+    if (!opened) forgetOpening(path, opening);
+    opening->promise.set_value(opened);
     return opened;
+}
+
+void AssetCache::forgetOpening(const std::string& path, const std::shared_ptr<Opening>& opening) {
+    const std::lock_guard guard(lock);
+    if (const auto found = assets.find(path); found != assets.end() && found->second == opening) assets.erase(found);
 }
 
 std::optional<image::Image> AssetCache::still(const std::string& path) {

@@ -6,9 +6,13 @@
 // when a relink points a media item at another file).
 //
 // Keys are path texts exactly as callers pass them; nothing is normalised.
-// Threads: any. One mutex guards both maps; assets are opened while it is
-// held, pictures are decoded outside it (two threads asking for the same new
-// picture both decode it and the later store wins).
+// Threads: any. One mutex guards both maps and nothing else: files are opened
+// and pictures decoded outside it, so a caller never waits behind another
+// path's open. Two threads asking for the same new asset get one: the later
+// waits for the first one's open. Two threads asking for the same new picture
+// both decode it and the later store wins.
+#include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,7 +27,13 @@ namespace orv {
 
 class AssetCache {
 public:
+    // How a path becomes an asset: MediaAsset::open (null or a MediaError when it cannot).
+    using Opener = std::function<std::shared_ptr<const media::MediaAsset>(const std::string& path)>;
+
+    // The application's cache, opening with MediaAsset::open.
     static AssetCache& shared();
+    // A cache of its own that opens with `open` (tests).
+    explicit AssetCache(Opener open);
 
     // The opened asset of a movie or sound file; every later call with the
     // same path text gives the same object. Null when the file cannot be
@@ -48,10 +58,18 @@ public:
     AssetCache& operator=(const AssetCache&) = delete;
 
 private:
-    AssetCache() = default;
+    Opener open_;
+
+    // One path's asset, opened by the first caller; later callers wait on `asset`.
+    struct Opening {
+        std::promise<std::shared_ptr<const media::MediaAsset>> promise;
+        std::shared_future<std::shared_ptr<const media::MediaAsset>> asset;
+    };
+    // Drops the path's entry if it still is `opening` (a forget or a new open may have replaced it).
+    void forgetOpening(const std::string& path, const std::shared_ptr<Opening>& opening);
 
     std::mutex lock;
-    std::unordered_map<std::string, std::shared_ptr<const media::MediaAsset>> assets;
+    std::unordered_map<std::string, std::shared_ptr<Opening>> assets;
     std::unordered_map<std::string, image::Image> stills;
 };
 

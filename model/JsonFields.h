@@ -154,8 +154,6 @@ inline void validate(const Project& v) {  // every part of the editor works on t
         throw PathError{ProjectFileError::Code::decoding, "sequences", "a project needs at least one sequence"};
 }
 
-bool isValidUTF8(std::string_view text);
-
 // The ClipSource case keys, in sorted order.
 inline constexpr std::string_view clipSourceCases[] = {"color", "media", "nested", "title"};
 inline constexpr const char* clipSourceKeyCount = "Invalid number of keys found, expected one.";

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/JsonFields.h"
+#include "model/TextEncoding.h"
 #include "model/ProjectJson.h"
 
 namespace orv::json {
@@ -576,7 +577,7 @@ private:
             default: --at_; syntax("invalid escape");
             }
         }
-        if (high && !detail::isValidUTF8(out)) syntaxAt(opening, "text is not valid UTF-8");
+        if (high && !TextEncoding::isUTF8(out)) syntaxAt(opening, "text is not valid UTF-8");
     }
 
     std::uint32_t hex4() {
@@ -811,7 +812,7 @@ private:
 
 // Every text of a tree, keys included, is UTF-8: else it has no JSON text.
 void checkTreeText(const json& value) {
-    const auto bad = [](const std::string& text) { return !detail::isValidUTF8(text); };
+    const auto bad = [](const std::string& text) { return !TextEncoding::isUTF8(text); };
     if (value.is_string() && bad(value.get_ref<const std::string&>())) {
         throw ProjectFileError(Code::decoding, "The data isn’t valid JSON: text is not valid UTF-8.");
     }

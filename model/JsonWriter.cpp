@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/JsonFields.h"
+#include "model/TextEncoding.h"
 #include "model/ProjectJson.h"
 
 namespace orv::json {
@@ -197,7 +198,7 @@ public:
     void value(int v) { out_.integer(v); }
     void value(bool v) { out_.boolean(v); }
     void value(const std::string& v) {
-        if (checks && !detail::isValidUTF8(v)) fail(Code::encoding, "text is not valid UTF-8");
+        if (checks && !TextEncoding::isUTF8(v)) fail(Code::encoding, "text is not valid UTF-8");
         out_.string(v);
     }
     void value(const Uuid& v) { out_.uuid(v); }

@@ -10,6 +10,7 @@
 #include "shell/MainWindow.h"
 #include "shell/OrvAppDelegate.h"
 #include "shell/QtEditorHost.h"
+#include "shell/StallWatchdog.h"
 #include "widgets/OrvanelBadge.h"
 #include "widgets/TAVOKitHost.h"
 #include "widgets/TAVOTheme.h"
@@ -79,6 +80,10 @@ std::unique_ptr<Session> start(const LaunchPlan& plan, EditorServices services,
 int run(QApplication& app, const LaunchPlan& plan, std::function<bool(const QString&, const QStringList&)> screenshots) {
     applyLook(app);
     const std::unique_ptr<Session> session = start(plan, {}, std::move(screenshots));
+#ifndef NDEBUG
+    // Debug builds report every time the window could not answer for a while.
+    const StallWatchdog watchdog(session->window.get());
+#endif
     return app.exec();
 }
 

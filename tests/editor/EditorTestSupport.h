@@ -127,6 +127,7 @@ protected:
         services.renderQueue = renderQueue;
         services.speech = speech;
         services.recorder = recorder;
+        services.autosaveQueue = autosaveQueue;
         model = std::make_unique<EditorModel>(std::move(project), std::move(services));
         return *model;
     }
@@ -151,6 +152,8 @@ protected:
     // The drivers' background jobs, run by hand; false: the controller's own threads.
     bool manualJobs = true;
     std::shared_ptr<ManualWorkQueue> jobQueue = std::make_shared<ManualWorkQueue>();
+    // Where autosave records are written, run by hand.
+    std::shared_ptr<ManualWorkQueue> autosaveQueue = std::make_shared<ManualWorkQueue>();
     // The render queue the controller reports from; null: the shared one.
     RenderQueue* renderQueue = nullptr;
     // Speech recognition and the voice-over recorder; null: the system's.

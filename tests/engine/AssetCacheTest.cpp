@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
@@ -47,6 +50,57 @@ TEST(AssetCache, AnAssetIsOpenedOncePerPathUntilForgotten) {
     ASSERT_TRUE(reopened);
     EXPECT_NE(reopened, first) << "a new asset after forget";
     cache.forget(path);
+}
+
+TEST(AssetCache, ThreadsAskingForTheSameNewAssetAllGetOne) {
+    TempFolder folder;
+    const std::string path = folder.file("shared.mp4");
+    fixtures::writeMovie(path, fixtures::Movie{});
+    std::vector<std::shared_ptr<const media::MediaAsset>> results(6);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < results.size(); ++i)
+        threads.emplace_back([&, i] { results[i] = AssetCache::shared().asset(path); });
+    for (std::thread& t : threads) t.join();
+    ASSERT_TRUE(results[0]);
+    for (const auto& result : results) EXPECT_EQ(result, results[0]);
+    AssetCache::shared().forget(path);
+}
+
+// An open that takes long (a slow disk, a network folder) holds up only
+// callers of its own path: meanwhile an asset already open comes back, and a
+// second caller of the slow path waits for the same asset.
+TEST(AssetCache, AnOpenUnderWayHoldsUpOnlyItsOwnPath) {
+    using namespace std::chrono_literals;
+    TempFolder folder;
+    const std::string clip = folder.file("clip.mp4");
+    const std::string slowPath = folder.file("slow.mp4");
+    for (const std::string& path : {clip, slowPath}) fixtures::writeMovie(path, fixtures::Movie{});
+    std::promise<void> slowStarted, diskAnswers;
+    std::shared_future<void> answered = diskAnswers.get_future().share();
+    std::atomic<int> opens = 0;
+    AssetCache cache([&](const std::string& path) {
+        ++opens;
+        if (path == slowPath) {
+            slowStarted.set_value();
+            answered.wait();
+        }
+        return media::MediaAsset::open(path);
+    });
+    const auto opened = cache.asset(clip);
+    ASSERT_TRUE(opened);
+
+    auto slow = std::async(std::launch::async, [&] { return cache.asset(slowPath); });
+    slowStarted.get_future().wait();
+    auto alsoSlow = std::async(std::launch::async, [&] { return cache.asset(slowPath); });
+    auto other = std::async(std::launch::async, [&] { return cache.asset(clip); });
+    const bool answeredMeanwhile = other.wait_for(20s) == std::future_status::ready;
+    diskAnswers.set_value();
+    EXPECT_TRUE(answeredMeanwhile) << "waited behind another path's open";
+    EXPECT_EQ(other.get(), opened);
+    const auto asset = slow.get();
+    ASSERT_TRUE(asset);
+    EXPECT_EQ(alsoSlow.get(), asset);
+    EXPECT_EQ(opens.load(), 2);
 }
 
 TEST(AssetCache, AFileThatCannotBeOpenedIsNotRemembered) {

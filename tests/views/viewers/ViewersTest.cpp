@@ -192,7 +192,7 @@ TEST_F(Viewers, WaveformReadsCachedPeaksOnlyAndRedrawsWhenTheyArrive) {
     WaveformStrip* strip = viewer.picture()->waveform();
     ASSERT_TRUE(strip);
     EXPECT_FALSE(strip->peaks());  // drawing never decodes
-    EXPECT_FALSE(WaveformStrip::cachedPeaks(sound));
+    EXPECT_FALSE(AudioCache::shared().cachedPeaks(sound.path));
     EXPECT_EQ(strip->geometry(), viewer.picture()->rect().adjusted(20, 20, -20, -20));
 
     std::thread background([&] { AudioCache::shared().peaks(sound); });  // as the controller does
