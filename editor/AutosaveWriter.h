@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "editor/SerialQueue.h"
+#include "editor/WorkQueue.h"
 #include "model/Project.h"
 #include "model/ProjectFileError.h"
 
