@@ -1,7 +1,8 @@
 // The CAPTIONS and DELIVER workspaces in the main view: the registration
 // plugs both in and gives the top bar the real export badge; a real export
 // started from the DELIVER panel goes from WAITING through a percentage to
-// DONE in its row while the badge shows, and the badge goes when it ends.
+// DONE in its row while the badge shows, and the badge goes when it ends;
+// captions burnt in on their panel are in an export queued from DELIVER.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -10,8 +11,10 @@
 #include "shell/TopBar.h"
 #include "tests/views/panels/CaptionDeliverSupport.h"
 #include "engine/delivery/MediaProbe.h"
+#include "platform/media/VideoReader.h"
 #include "tools/media/ExportCheck.h"
 #include "tools/media/Synthetic.h"
+#include "views/panels/CaptionList.h"
 #include "views/panels/CaptionsDeliverRegistration.h"
 #include "views/panels/PanelControls.h"
 #include "views/panels/PresetCard.h"
@@ -173,4 +176,67 @@ TEST_F(CaptionsDeliverRegistrationTest, ExportNowPassesTheChoicesAsTheyStandAndS
     ASSERT_TRUE(waitUntil([&] { return job->status().isFinished() && !queue.running(); }));
     EXPECT_EQ(job->status(), RenderJob::Status::done()) << job->status().message;
     queue.clearFinished();
+}
+
+// Captions ticked "Burn into the picture" in CAPTIONS reach an export queued
+// from DELIVER without touching its own box: a frame inside the caption's
+// time, read back from the file, shows white text on the green picture. The
+// box follows the sequence each time DELIVER is shown and when another
+// sequence becomes active.
+TEST_F(CaptionsDeliverRegistrationTest, CaptionsBurntInOnTheirPanelAreInTheExport) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::filesystem::path root = folder.path().toStdString();
+    Project project = orv::testing::projectWithClip(0, {30, 1});
+    OrvSequence& seq = project.active();
+    seq.width = 320;
+    seq.height = 180;
+    Clip green;
+    green.source = ClipSource::color(RGBA{0, 0.6, 0, 1});
+    green.duration = 10;
+    seq.video[0].clips.push_back(green);
+    seq.captions = SharedList<Caption>{Caption{Uuid::make(), 0, 10, "WWWWWWWWWWWW"}};
+    make(project);
+    MainView& v = showMain();
+
+    model->setWorkspace(Workspace::captions);
+    auto* captionsView = dynamic_cast<CaptionsWorkspace*>(v.workspaceView());
+    ASSERT_NE(captionsView, nullptr);
+    click(captionsView->captionList()->burnInToggle());
+    ASSERT_TRUE(model->project().active().captionStyle.burnIn);
+
+    model->setWorkspace(Workspace::deliver);
+    auto* deliver = dynamic_cast<DeliverWorkspace*>(v.workspaceView());
+    ASSERT_NE(deliver, nullptr);
+    EXPECT_TRUE(deliver->burnToggle()->isOn());
+    for (PresetCard* card : deliver->presetGrid()->cards())
+        if (card->preset().id == "hevc") click(card);  // the sequence's own size
+    RenderQueue& queue = RenderQueue::shared();
+    host->savePanelAnswers.push_back(root / "captioned.mp4");
+    click(deliver->exportNowButton());
+    ASSERT_EQ(queue.jobs().size(), 1u);
+    const RenderJobPtr job = queue.jobs()[0];
+    EXPECT_EQ(job->burnCaptions, std::optional<bool>(true));
+    ASSERT_TRUE(waitUntil([&] { return job->status().isFinished() && !queue.running(); }));
+    ASSERT_EQ(job->status(), RenderJob::Status::done()) << job->status().message;
+    queue.clearFinished();
+
+    media::VideoReader reader(job->url.string());
+    const std::optional<media::VideoFrame> frame = reader.frameAt(media::MediaTime(5, 30));
+    ASSERT_TRUE(frame);
+    const media::PixelBuffer& picture = frame->buffer;
+    int white = 0;
+    for (int y = picture.height / 2; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if (picture.row(y)[4 * x] > 180 && picture.row(y)[4 * x + 2] > 180) ++white;
+    EXPECT_GT(white, 20) << "no caption in the exported frame";
+
+    // The user may still turn it off; when another sequence becomes active, the box takes that one's setting.
+    const Uuid first = model->project().active().id;
+    click(deliver->burnToggle());
+    EXPECT_FALSE(deliver->choices().burn);
+    model->newSequence("Second", 320, 180, {30, 1});
+    EXPECT_FALSE(deliver->burnToggle()->isOn());
+    model->openSequence(first);
+    EXPECT_TRUE(deliver->burnToggle()->isOn());
 }

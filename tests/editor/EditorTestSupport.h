@@ -115,7 +115,7 @@ protected:
 
     EditorModel& make(Project project = projectWithClip(), bool realBuilds = false) {
         EditorServices services;
-        services.host = host;
+        services.host = realHost ? realHost : std::shared_ptr<EditorHost>(host);
         services.scheduler = scheduler;
         services.playerOptions.silent = true;
         services.playerOptions.hostClock = clock;
@@ -146,6 +146,8 @@ protected:
 
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
     std::shared_ptr<FakeEditorHost> host = std::make_shared<FakeEditorHost>();
+    // The application's own host for tests that drive its dialogs; null: the scripted one.
+    std::shared_ptr<EditorHost> realHost;
     std::shared_ptr<media::ManualHostClock> clock = std::make_shared<media::ManualHostClock>();
     std::shared_ptr<RecordingBuilder> builder = std::make_shared<RecordingBuilder>();
     std::shared_ptr<ManualWorkQueue> buildQueue = std::make_shared<ManualWorkQueue>();
