@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     // Views plug themselves into the workspaces here, one registration call each
-    // (WorkspaceRegistry::plug / plugPanel in shell/Workspaces.h).
+    // (WorkspaceRegistry::plug / plugPanel in registry/WorkspaceRegistry.h).
     registerViewers();
     registerTimeline();
     registerCaptionsAndDeliver();
