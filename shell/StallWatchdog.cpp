@@ -151,11 +151,21 @@ void StallWatchdog::watch() {
         const std::int64_t waiting = after.waitingNs - before.waitingNs;
         before = after;
         if (stallNs - waiting <= std::int64_t{thresholdMs} * 1'000'000) continue;
-        std::string report = std::string(reportPrefix) + " " + milliseconds(stallNs) + " ms (on CPU " +
-                             milliseconds(onCpu) + " ms, waiting for a CPU " + milliseconds(waiting) +
-                             " ms, blocked " + milliseconds(stallNs - onCpu - waiting) + " ms)";
         // The first two frames are the signal handler and the signal's return.
-        for (std::size_t i = 2; i < stack.size(); ++i) report += "\n    " + frameText(stack[i]);
+        std::string frames;
+        bool displayServer = false;
+        for (std::size_t i = 2; i < stack.size(); ++i) {
+            const std::string frame = frameText(stack[i]);
+            displayServer = displayServer || frame.find("xcb_wait_for_reply") != std::string::npos;
+            frames += "\n    " + frame;
+        }
+        const std::string figures = milliseconds(stallNs) + " ms (on CPU " + milliseconds(onCpu) +
+                                    " ms, waiting for a CPU " + milliseconds(waiting) + " ms, blocked " +
+                                    milliseconds(stallNs - onCpu - waiting) + " ms)";
+        // Caught waiting for the display server's answer: the server itself was
+        // slow (a starved virtual display), not work of the editor's.
+        const std::string report =
+            (displayServer ? std::string(displayServerPrefix) : std::string(reportPrefix)) + " " + figures + frames;
         qCWarning(lcShell).noquote() << QString::fromStdString(report);
     }
 }

@@ -12,6 +12,8 @@
 // machine; blocked is the main thread waiting (a lock, the disk, a device).
 // A stall counts when what is left of it after waiting for a CPU is over the
 // threshold: a machine too busy to run the editor is not the editor waiting.
+// One caught waiting for the display server's reply is reported apart
+// ("main thread waited for the display server …"): the server was slow.
 //
 // Given a window, it starts watching once that window has been painted the
 // first time (the launch's first frame is not a stall of a running editor).
@@ -35,6 +37,8 @@ public:
     static constexpr int beatMs = 10;
     // The text every report starts with (for tests that look for reports).
     static constexpr const char* reportPrefix = "main thread stalled";
+    // The text of a stall caught waiting for the display server's reply.
+    static constexpr const char* displayServerPrefix = "main thread waited for the display server";
 
     explicit StallWatchdog(QWidget* window = nullptr);
     ~StallWatchdog() override;  // stops and joins its thread

@@ -358,7 +358,7 @@ void forEachMember(const Json& value, const std::string& pointer,
 // present somewhere: it loads, writes back exactly these keys and values, and
 // leaving out any key fails the read unless the table calls it optional.
 TEST(ProjectFile, StoredKeysFollowTheKeyTable) {
-    const fs::path golden = fs::path(__FILE__).parent_path() / "golden" / "EveryKey.orvanel";
+    const fs::path golden = fs::path(ORV_MODEL_GOLDEN_DIR) / "EveryKey.orvanel";
     const std::string text = test::readFile(golden);
     ASSERT_FALSE(text.empty()) << golden;
     const Project project = ProjectFile::load(golden);
