@@ -42,8 +42,12 @@ inline Finished runOrvanel(const QStringList& arguments, const std::filesystem::
     run.start();
     Finished finished;
     if (!run.waitForStarted() || !run.waitForFinished(timeoutMs)) {
+        // What it printed before it stopped answering says where it hung.
         run.kill();
         run.waitForFinished();
+        finished.errors = QStringLiteral("did not finish within %1 s; it printed:\n").arg(timeoutMs / 1000) +
+                          QString::fromUtf8(run.readAllStandardError());
+        finished.lines = QString::fromUtf8(run.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         return finished;
     }
     finished.errors = QString::fromUtf8(run.readAllStandardError());
