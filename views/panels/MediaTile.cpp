@@ -10,6 +10,7 @@
 #include "editor/MediaWatch.h"
 #include "engine/delivery/ThumbCache.h"
 #include "views/panels/PanelNumbers.h"
+#include "views/viewers/Viewers.h"
 #include "widgets/TAAnodizedPill.h"
 #include "widgets/TAPaint.h"
 
@@ -29,22 +30,9 @@ constexpr double waveformInsetPt = 6;
 constexpr double symbolFontPt = 22;
 constexpr double kindSymbolFontPt = 9;
 
-// One bar 1 pt wide per point of width, as high as the largest peak of its
-// share of the peaks, centred on the middle line.
-QPainterPath waveformPath(const std::vector<float>& peaks, const QRectF& area) {
-    QPainterPath path;
-    const auto columns = static_cast<std::size_t>(std::max(0.0, std::floor(area.width())));
-    const std::size_t n = peaks.size();
-    if (columns == 0 || n == 0) return path;
-    for (std::size_t x = 0; x < columns; ++x) {
-        const std::size_t a = x * n / columns;
-        const std::size_t b = std::min(std::max((x + 1) * n / columns, a + 1), n);
-        float peak = 0;
-        for (std::size_t i = a; i < b; ++i) peak = std::max(peak, std::isfinite(peaks[i]) ? peaks[i] : 0.0f);
-        const double h = std::max(1.0, area.height() * std::min(1.0f, peak));
-        path.addRect(QRectF(area.left() + static_cast<double>(x), area.center().y() - h / 2, 1, h));
-    }
-    return path;
+// The waveform as the Source viewer's strip draws it, placed in `area`.
+QPainterPath stripIn(const std::vector<float>& peaks, const QRectF& area) {
+    return WaveformColumns::path(peaks, area.width(), area.height()).translated(area.topLeft());
 }
 
 // A TAAnodizedPill's look, painted in place.
@@ -75,7 +63,7 @@ void paintPicture(QPainter& p, const QRectF& area, const MediaTileState& state, 
         break;
     }
     case TilePicture::waveform:
-        p.fillPath(waveformPath(*state.peaks, area.adjusted(waveformInsetPt, waveformInsetPt, -waveformInsetPt,
+        p.fillPath(stripIn(*state.peaks, area.adjusted(waveformInsetPt, waveformInsetPt, -waveformInsetPt,
                                                             -waveformInsetPt)),
                    OV::clipAudio());
         break;
