@@ -3,5 +3,5 @@
 // fontconfig's font tables behind Qt's text, D-Bus); the leak checks stay on
 // for everything of our own.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libx264\nleak:libx265\nleak:libfontconfig\nleak:libQt6\nleak:libdbus\n";
+    return "leak:libx264\nleak:libx265\nleak:libfontconfig\nleak:libdbus\n";
 }
