@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchSummary.h"
 #include "engine/delivery/Captions.h"
 #include "engine/delivery/SphinxRecognizer.h"
 #include "engine/delivery/Transcriber.h"
@@ -48,11 +49,7 @@ std::map<std::string, double>& figures() {
     return table;
 }
 
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using benchsupport::median;
 
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSummary.h"
 #include "platform/media/Asset.h"
 #include "platform/media/Threads.h"
 #include "platform/media/VideoReader.h"
@@ -186,29 +187,8 @@ void randomSeek4K(benchmark::State& state, const SeekFile* file) {
     state.counters["decoded_per_request"] = static_cast<double>(decoded) / static_cast<double>(times.size());
 }
 
-// Keeps every run's counters and times so the summary can give medians and ratios.
-class Collector : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, std::vector<double>> counters;  // "name.counter"
-    std::map<std::string, std::vector<double>> milliseconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            const std::string name = run.run_name.function_name;
-            for (const auto& [counter, value] : run.counters) counters[name + "." + counter].push_back(value);
-            milliseconds[name].push_back(run.GetAdjustedRealTime() * 1e3 /
-                                         benchmark::GetTimeUnitMultiplier(run.time_unit));
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using orv::benchsupport::Collector;
+using orv::benchsupport::median;
 
 }  // namespace
 

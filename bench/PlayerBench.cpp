@@ -44,6 +44,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchSummary.h"
 #include "platform/media/Asset.h"
 #include "platform/media/AudioFileWriter.h"
 #include "platform/media/Clock.h"
@@ -357,27 +358,8 @@ void soundClock(benchmark::State& state) {
     }
 }
 
-class Collector : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, std::vector<double>> counters;
-    std::map<std::string, std::vector<double>> milliseconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            const std::string name = run.run_name.function_name;
-            for (const auto& [counter, value] : run.counters) counters[name + "." + counter].push_back(value);
-            milliseconds[name].push_back(run.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit));
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using orv::benchsupport::Collector;
+using orv::benchsupport::median;
 
 }  // namespace
 

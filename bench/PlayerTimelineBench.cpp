@@ -42,6 +42,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchSummary.h"
 #include "engine/CompositionBuilder.h"
 #include "engine/RenderContext.h"
 #include "engine/delivery/MediaProbe.h"
@@ -248,25 +249,8 @@ void ffmpegTimelineRender(benchmark::State& state, const Pass* pass, bool bgra) 
                                                benchmark::Counter::kIsRate);
 }
 
-class Collector : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, std::vector<double>> counters;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            for (const auto& [counter, value] : run.counters)
-                counters[run.run_name.function_name + "." + counter].push_back(value);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using benchsupport::Collector;
+using benchsupport::median;
 
 void registerPass(const std::string& name, const Pass* pass) {
     benchmark::RegisterBenchmark((name + "_Play").c_str(), playTimeline, pass)

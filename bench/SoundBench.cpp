@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSummary.h"
 #include "engine/AudioCache.h"
 #include "engine/Mixer.h"
 #include "model/AppFolders.h"
@@ -46,11 +47,7 @@ std::map<std::string, std::vector<double>>& timings() {
     return table;
 }
 
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using benchsupport::median;
 
 void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 

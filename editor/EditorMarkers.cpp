@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <new>
 
+#include "editor/EditorLog.h"
 #include "editor/EditorModel.h"
 #include "editor/PlaybackMath.h"
 #include "engine/BeatDetector.h"
@@ -165,6 +166,7 @@ void EditorModel::detectBeats() {
             beats = BeatDetector::beats(renderClipSound(clip, seq, project), beatMinGapSeconds);
         } catch (const std::bad_alloc&) {
             beats.clear();  // a clip too long to hold in memory: nothing heard
+            qCWarning(lcEditor) << "beat markers: the clip's sound is too long to hold in memory";
         }
         scheduler->post([finish = std::move(finish), beats = std::move(beats)] { finish(beats); });
     });

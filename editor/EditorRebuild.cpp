@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "editor/EditorLog.h"
 #include "editor/EditorModel.h"
 #include "editor/WorkQueue.h"
 
@@ -38,8 +39,9 @@ void EditorModel::scheduleRebuild(double delaySeconds) {
             try {
                 build = std::make_shared<const CompositionBuild>(
                     builder(request->project, request->sequence, request->options));
-            } catch (const std::exception&) {
+            } catch (const std::exception& error) {
                 // A rate or length the time base cannot express: nothing to play.
+                qCWarning(lcEditor) << "build: nothing to play:" << error.what();
                 return;
             }
             const std::int64_t generation = request->generation;

@@ -8,6 +8,7 @@
 #include <new>
 #include <utility>
 
+#include "engine/EngineLog.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/StillImage.h"
 
@@ -71,7 +72,8 @@ std::shared_ptr<const media::MediaAsset> AssetCache::asset(const std::string& pa
     std::shared_ptr<const media::MediaAsset> opened;
     try {
         opened = open_(path);
-    } catch (const media::MediaError&) {
+    } catch (const media::MediaError& error) {
+        if (firstFailure(path)) qCWarning(lcEngine) << "asset cache: cannot open a file:" << error.what();
         opened = nullptr;
     } catch (...) {
         forgetOpening(path, opening);
@@ -97,9 +99,11 @@ std::optional<image::Image> AssetCache::still(const std::string& path) {
     image::Image picture;
     try {
         picture = pictureOf(media::readStill(path));
-    } catch (const media::MediaError&) {
+    } catch (const media::MediaError& error) {
+        if (firstFailure(path)) qCWarning(lcEngine) << "asset cache: cannot decode a picture:" << error.what();
         return std::nullopt;
     } catch (const std::bad_alloc&) {
+        qCWarning(lcEngine) << "asset cache: no memory to decode" << path.c_str();
         return std::nullopt;
     }
     const image::Rect extent = picture.extent();
@@ -121,6 +125,12 @@ void AssetCache::forget(const std::string& path) {
     const std::lock_guard guard(lock);
     assets.erase(path);
     stills.erase(path);
+    failed.erase(path);
+}
+
+bool AssetCache::firstFailure(const std::string& path) {
+    const std::lock_guard guard(lock);
+    return failed.insert(path).second;
 }
 
 }  // namespace orv

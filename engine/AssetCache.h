@@ -6,7 +6,7 @@
 // when a relink points a media item at another file).
 //
 // Keys are path texts exactly as callers pass them; nothing is normalised.
-// Threads: any. One mutex guards both maps and nothing else: files are opened
+// Threads: any. One mutex guards the tables and nothing else: files are opened
 // and pictures decoded outside it, so a caller never waits behind another
 // path's open. Two threads asking for the same new asset get one: the later
 // waits for the first one's open. Two threads asking for the same new picture
@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "model/Project.h"
 #include "platform/image/Image.h"
@@ -37,12 +38,14 @@ public:
 
     // The opened asset of a movie or sound file; every later call with the
     // same path text gives the same object. Null when the file cannot be
-    // opened; nothing is stored then, so a later call tries again.
+    // opened; nothing is stored then, so a later call tries again. The reason
+    // goes to the "orv.engine" log the first time a path fails.
     std::shared_ptr<const media::MediaAsset> asset(const std::string& path);
 
     // The whole picture of a still file, upright (its orientation applied),
     // extent (0, 0, width, height), decoded once and then shared. None when
-    // the file cannot be decoded; nothing is stored then.
+    // the file cannot be decoded; nothing is stored then, and the reason is
+    // logged as for `asset`.
     std::optional<image::Image> still(const std::string& path);
 
     // The file that stands for `item` in a build: its reversed copy when
@@ -67,10 +70,14 @@ private:
     };
     // Drops the path's entry if it still is `opening` (a forget or a new open may have replaced it).
     void forgetOpening(const std::string& path, const std::shared_ptr<Opening>& opening);
+    // True the first time a path fails (until `forget`): an offline picture
+    // is asked for at every frame, its reason is logged once.
+    bool firstFailure(const std::string& path);
 
     std::mutex lock;
     std::unordered_map<std::string, std::shared_ptr<Opening>> assets;
     std::unordered_map<std::string, image::Image> stills;
+    std::unordered_set<std::string> failed;  // paths whose failure was logged
 };
 
 }  // namespace orv

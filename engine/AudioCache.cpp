@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "engine/EngineLog.h"
 #include "model/AppFolders.h"
 #include "model/Uuid.h"
 #include "platform/media/AudioDecode.h"
@@ -146,7 +147,8 @@ Decoded decodeInto(const std::string& path, const std::filesystem::path& target)
     std::optional<media::AudioReader> reader;
     try {
         reader.emplace(path);
-    } catch (const media::MediaError&) {
+    } catch (const media::MediaError& error) {
+        qCWarning(lcEngine) << "audio cache: no sound to decode:" << error.what();
         return Decoded::noSound;
     }
     TemporaryFile file(target);
@@ -160,7 +162,8 @@ Decoded decodeInto(const std::string& path, const std::filesystem::path& target)
             if (!file.write(std::as_bytes(std::span<const float>(chunk.data(), static_cast<std::size_t>(2 * got)))))
                 return Decoded::notWritten;
         }
-    } catch (const media::MediaError&) {
+    } catch (const media::MediaError& error) {
+        qCWarning(lcEngine) << "audio cache: the sound cannot be read to its end:" << error.what();
         return Decoded::noSound;
     }
     return file.commit(target) ? Decoded::written : Decoded::notWritten;
@@ -225,7 +228,8 @@ std::optional<std::vector<float>> AudioCache::decode(const std::string& path) {
         media::DecodedAudio decoded = media::decodeAudio(path);
         decoded.samples.resize(static_cast<std::size_t>(2 * std::max<std::int64_t>(decoded.frames, 0)));
         return std::move(decoded.samples);
-    } catch (const media::MediaError&) {
+    } catch (const media::MediaError& error) {
+        qCWarning(lcEngine) << "audio cache: cannot decode:" << error.what();
         return std::nullopt;
     }
 }

@@ -5,6 +5,7 @@
 #include <new>
 #include <system_error>
 
+#include "engine/EngineLog.h"
 #include "engine/RenderPlan.h"
 #include "model/AppFolders.h"
 #include "platform/media/Asset.h"
@@ -50,8 +51,9 @@ bool write(const std::filesystem::path& path) {
             writer.appendVideo(black, media::MediaTime(i, timescale));
         }
         writer.finish();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // An encoder or muxer error (or no memory for a frame): stop here.
+        qCWarning(lcEngine) << "base movie: cannot be written:" << error.what();
         writer.cancel();
         removeQuietly(path);
         return false;
@@ -83,7 +85,8 @@ std::int32_t addBaseTrack(media::Composition& composition, const std::filesystem
     std::shared_ptr<const media::MediaAsset> asset;
     try {
         asset = media::MediaAsset::open(movie.string());
-    } catch (const media::MediaError&) {
+    } catch (const media::MediaError& error) {
+        qCWarning(lcEngine) << "base movie: cannot be opened; the build goes on without it:" << error.what();
         return 0;
     }
     const media::AssetTrack* video = asset ? asset->firstTrack(media::MediaType::video) : nullptr;
@@ -94,13 +97,15 @@ std::int32_t addBaseTrack(media::Composition& composition, const std::filesystem
     const media::MediaTimeRange oneFrame{media::MediaTime::zero(), media::MediaTime(1, timescale)};
     try {
         track.insertTimeRange(oneFrame, movie.string(), *video, media::MediaTime::zero());
-    } catch (const media::MediaError&) {
+    } catch (const media::MediaError& error) {
+        qCWarning(lcEngine) << "base movie: not placed:" << error.what();
         return track.trackID();
     }
     try {
         track.scaleTimeRange(oneFrame, *length);
-    } catch (const media::MediaError&) {
+    } catch (const media::MediaError& error) {
         // A length the track refuses (none for D >= 1) leaves the one frame as it is.
+        qCWarning(lcEngine) << "base movie: not stretched:" << error.what();
     }
     return track.trackID();
 }

@@ -1,4 +1,5 @@
 #include "engine/LUTLibrary.h"
+#include "engine/EngineLog.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -110,7 +111,8 @@ std::shared_ptr<const LUT> LUTLibrary::lut(const std::optional<std::string>& pat
         auto table = std::make_shared<const LUT>(LUT::parse(*text));
         cache[*path] = table;
         return table;
-    } catch (const std::exception&) {  // a parse error, or no memory for a huge file
+    } catch (const std::exception& error) {  // a parse error, or no memory for a huge file
+        qCWarning(lcEngine) << "look-up table" << path->c_str() << "not used:" << error.what();
         return nullptr;
     }
 }

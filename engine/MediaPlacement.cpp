@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/AssetCache.h"
+#include "engine/EngineLog.h"
 #include "model/Numeric.h"
 #include "platform/media/MediaError.h"
 
@@ -117,7 +118,8 @@ void placePieces(TrackAllocator& allocator, TrackAllocator::Entry& track, const 
             // Inserting past the track's end fills the gap from there to T0
             // with an empty range; a refused insertion changes nothing.
             compositionTrack->insertTimeRange(source, path, sourceTrack, t0);
-        } catch (const media::MediaError&) {
+        } catch (const media::MediaError& error) {
+            qCWarning(lcEngine) << "build: a piece of a clip is left out:" << error.what();
             continue;  // the piece is skipped; the track's end stays
         }
         media::MediaTime placedLength = source.duration;
@@ -125,8 +127,9 @@ void placePieces(TrackAllocator& allocator, TrackAllocator::Entry& track, const 
             try {
                 compositionTrack->scaleTimeRange(media::MediaTimeRange{t0, source.duration}, destinationLength);
                 placedLength = destinationLength;
-            } catch (const media::MediaError&) {
+            } catch (const media::MediaError& error) {
                 // A length the track refuses leaves the piece at its own speed.
+                qCWarning(lcEngine) << "build: a piece of a clip keeps its own speed:" << error.what();
             }
         }
         track.end = t0 + placedLength;
@@ -176,7 +179,8 @@ void addStemTracks(media::Composition& composition, const OrvSequence& seq, cons
         std::shared_ptr<const media::MediaAsset> asset;
         try {
             asset = media::MediaAsset::open(stem->url.string());
-        } catch (const media::MediaError&) {
+        } catch (const media::MediaError& error) {
+            qCWarning(lcEngine) << "build: a track stem cannot be opened:" << error.what();
             continue;
         }
         const media::AssetTrack* sound = asset ? asset->firstTrack(media::MediaType::audio) : nullptr;
@@ -187,8 +191,9 @@ void addStemTracks(media::Composition& composition, const OrvSequence& seq, cons
                 length ? media::minimum(sound->timeRange.duration, *length) : sound->timeRange.duration;
             compositionTrack.insertTimeRange(media::MediaTimeRange{media::MediaTime::zero(), duration},
                                              stem->url.string(), *sound, media::MediaTime::zero());
-        } catch (const media::MediaError&) {
+        } catch (const media::MediaError& error) {
             // The track stays, silent; the pair and the stem are still recorded.
+            qCWarning(lcEngine) << "build: a track stem is not placed:" << error.what();
         }
         audioTracks.emplace_back(track.id, compositionTrack.trackID());
         stems.insert_or_assign(track.id, std::move(*stem));

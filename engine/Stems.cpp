@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "engine/EngineLog.h"
 #include "model/AppFolders.h"
 #include "model/ProjectJson.h"
 #include "platform/media/AudioFileWriter.h"
@@ -162,7 +163,8 @@ bool writeCAF(std::span<const float> interleaved, const std::filesystem::path& t
     try {
         media::writeCAFFloat(to.string(), interleaved, static_cast<int>(sampleRate));
         return true;
-    } catch (const media::MediaError&) {
+    } catch (const media::MediaError& error) {
+        qCWarning(lcEngine) << "track stem not written:" << error.what();
         return false;
     }
 }

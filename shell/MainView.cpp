@@ -55,7 +55,8 @@ void MainView::showWorkspace() {
     shown_ = m_.workspace();
     QWidget* next = WorkspaceRegistry::make(shown_, m_);
     auto* column = static_cast<QVBoxLayout*>(layout());
-    column->replaceWidget(workspaceView_, next);
+    // The layout hands back the old view's item: it is ours to delete.
+    delete column->replaceWidget(workspaceView_, next);
     delete workspaceView_;
     workspaceView_ = next;
     busy_->raise();

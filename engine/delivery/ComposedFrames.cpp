@@ -119,20 +119,18 @@ media::VideoReader* ComposedFrames::readerFor(int compositionTrackID, const std:
             return list.front().reader.get();
         }
     }
+    // A file the build placed but that cannot be opened now (moved, damaged
+    // since) fails the export with its own message: no blank frames in its place.
     FileReader entry{path, trackID, nullptr};
-    try {
-        const auto opened = std::find_if(opening_.begin(), opening_.end(), [&](const Opening& o) {
-            return o.compositionTrackID == compositionTrackID && o.path == path && o.trackID == trackID;
-        });
-        if (opened != opening_.end()) {
-            std::future<std::unique_ptr<media::VideoReader>> reader = std::move(opened->reader);
-            opening_.erase(opened);
-            entry.reader = reader.get();
-        } else {
-            entry.reader = openReader(compositionTrackID, path, trackID);
-        }
-    } catch (const media::MediaError&) {
-        // Remembered as unreadable: the track shows nothing, without retrying every frame.
+    const auto opened = std::find_if(opening_.begin(), opening_.end(), [&](const Opening& o) {
+        return o.compositionTrackID == compositionTrackID && o.path == path && o.trackID == trackID;
+    });
+    if (opened != opening_.end()) {
+        std::future<std::unique_ptr<media::VideoReader>> reader = std::move(opened->reader);
+        opening_.erase(opened);
+        entry.reader = reader.get();
+    } else {
+        entry.reader = openReader(compositionTrackID, path, trackID);
     }
     list.push_front(std::move(entry));
     if (list.size() > readersPerTrack) list.pop_back();
@@ -159,11 +157,9 @@ void ComposedFrames::openAhead(const media::MediaTime& t) {
                                 std::async(std::launch::async, [this, id, path = segment.path,
                                                                 trackID = segment.sourceTrackID, first] {
                                     nameThisThread("tavo.orvanel.export.open");
+                                    // A failure reaches the cut through the future.
                                     std::unique_ptr<media::VideoReader> reader = openReader(id, path, trackID);
-                                    try {
-                                        reader->frameAt(first);  // decoded up to the cut's frame
-                                    } catch (const media::MediaError&) {
-                                    }
+                                    reader->frameAt(first);  // decoded up to the cut's frame
                                     return reader;
                                 })});
         }
@@ -176,13 +172,9 @@ media::PixelBuffer ComposedFrames::sourceFrame(int compositionTrackID, const med
     const std::optional<media::SourcePosition> position = track->sourcePosition(t);
     if (!position) return {};
     media::VideoReader* reader = readerFor(compositionTrackID, position->path, position->trackID);
-    if (!reader) return {};
-    try {
-        std::optional<media::VideoFrame> frame = reader->frameAt(position->time);
-        return frame ? frame->buffer : media::PixelBuffer{};
-    } catch (const media::MediaError&) {
-        return {};  // a damaged file shows nothing here; the frame still completes
-    }
+    // A read or decode error fails the export with the file's name and the reason.
+    std::optional<media::VideoFrame> frame = reader->frameAt(position->time);
+    return frame ? frame->buffer : media::PixelBuffer{};
 }
 
 std::optional<ComposedFrames::Pending> ComposedFrames::produce() {

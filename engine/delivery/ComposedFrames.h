@@ -56,8 +56,10 @@ public:
     ComposedFrames(const ComposedFrames&) = delete;
     ComposedFrames& operator=(const ComposedFrames&) = delete;
 
-    // The next frame, none after the last. Throws media::MediaError: decode
-    // with the compositor's message when a frame fails, cancelled after cancel().
+    // The next frame, none after the last. Throws media::MediaError: the
+    // reader's error (naming the file) when a source placed in the
+    // composition can no longer be opened or read, decode with the
+    // compositor's message when a frame fails, cancelled after cancel().
     std::optional<media::ComposedFrame> next();
     // Stops reading ahead and cancels the requests the compositor has not drawn yet.
     void cancel();
@@ -72,7 +74,7 @@ private:
     struct FileReader {
         std::string path;
         int trackID = 0;
-        std::unique_ptr<media::VideoReader> reader;  // null when the file cannot be read
+        std::unique_ptr<media::VideoReader> reader;
     };
     // A reader being opened ahead of its cut.
     struct Opening {

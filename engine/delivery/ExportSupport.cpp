@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/delivery/DeliveryLog.h"
 #include "engine/delivery/ExportPreset.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaWriter.h"
@@ -28,7 +29,8 @@ bool writeFloatCAF(std::span<const float> interleaved, const std::filesystem::pa
             writer.appendAudio(interleaved.subspan(offset, std::min(blockFloats, count - offset)));
         writer.finish();
         return true;
-    } catch (const media::MediaError&) {
+    } catch (const media::MediaError& error) {
+        qCWarning(lcDelivery) << "sound mix not written:" << error.what();
         return false;
     }
 }
@@ -37,7 +39,8 @@ std::unique_ptr<TemporaryFile> writeMixFile(std::span<const float> interleaved, 
     std::unique_ptr<TemporaryFile> file;
     try {
         file = std::make_unique<TemporaryFile>(prefix, ".caf");
-    } catch (const std::filesystem::filesystem_error&) {
+    } catch (const std::filesystem::filesystem_error& error) {
+        qCWarning(lcDelivery) << "sound mix not written:" << error.what();
         throw ExportError::cannotStart("could not write the sound mix");
     }
     if (!writeFloatCAF(interleaved, file->path())) throw ExportError::cannotStart("could not write the sound mix");

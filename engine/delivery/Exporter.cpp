@@ -9,8 +9,9 @@
 #include "engine/CompositionBuilder.h"
 #include "engine/Mixer.h"
 #include "engine/delivery/ComposedFrames.h"
-#include "engine/delivery/ReadAhead.h"
+#include "engine/delivery/DeliveryLog.h"
 #include "engine/delivery/ExportSupport.h"
+#include "engine/delivery/ReadAhead.h"
 #include "engine/delivery/TemporaryFile.h"
 #include "engine/delivery/WriterPumps.h"
 #include "platform/media/CompositionAudioReader.h"
@@ -64,11 +65,13 @@ SoundTrack addMix(media::Composition& composition, const fs::path& mixFile, cons
         const media::MediaTime duration = media::minimum(track->timeRange.duration, end);
         try {
             sound.insertTimeRange({track->timeRange.start, duration}, mixFile.string(), *track, media::MediaTime::zero());
-        } catch (const media::MediaError&) {
+        } catch (const media::MediaError& error) {
             // The track stays empty: a movie without sound samples.
+            qCWarning(lcDelivery) << "export: the sound mix is not placed; the movie has no sound:" << error.what();
         }
         return {sound.trackID(), sound.end().convertScale(48000).value};
-    } catch (const media::MediaError&) {
+    } catch (const media::MediaError& error) {
+        qCWarning(lcDelivery) << "export: the sound mix cannot be opened; the movie has no sound:" << error.what();
         return {};
     }
 }

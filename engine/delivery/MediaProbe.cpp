@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/delivery/DeliveryLog.h"
 #include "model/Numeric.h"
 #include "platform/media/Asset.h"
 #include "platform/media/MediaError.h"
@@ -91,7 +92,8 @@ MediaItem probe(const std::string& path) {
         media::StillSize size;
         try {
             size = media::probeStill(item.path);
-        } catch (const media::MediaError&) {
+        } catch (const media::MediaError& error) {
+            qCWarning(lcDelivery) << "import:" << error.what();
             throw MediaError(MediaError::Code::unreadable, fileName);
         }
         if (size.width <= 0 || size.height <= 0) throw MediaError(MediaError::Code::unreadable, fileName);
@@ -110,7 +112,8 @@ MediaItem probe(const std::string& path) {
     std::shared_ptr<const media::MediaAsset> asset;
     try {
         asset = media::MediaAsset::open(item.path);
-    } catch (const media::MediaError&) {
+    } catch (const media::MediaError& error) {
+        qCWarning(lcDelivery) << "import:" << error.what();
         throw MediaError(MediaError::Code::unreadable, fileName);
     }
     if (!asset) throw MediaError(MediaError::Code::unreadable, fileName);

@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 
+#include "engine/delivery/DeliveryLog.h"
 #include "engine/delivery/MediaProbe.h"
 #include "engine/delivery/ReadAhead.h"
 #include "engine/delivery/WorkingFile.h"
@@ -53,7 +54,8 @@ std::string make(const MediaItem& item, const std::function<void(double)>& progr
     std::shared_ptr<const media::MediaAsset> asset;
     try {
         asset = media::MediaAsset::open(item.path);
-    } catch (const media::MediaError&) {
+    } catch (const media::MediaError& error) {
+        qCWarning(lcDelivery) << "proxy:" << error.what();
         throw MediaError(MediaError::Code::unreadable, item.name);
     }
     const media::AssetTrack* picture = asset->firstTrack(media::MediaType::video);
@@ -70,7 +72,8 @@ std::string make(const MediaItem& item, const std::function<void(double)>& progr
     try {
         video = std::make_unique<media::VideoReader>(item.path, readerOptions);
         if (asset->firstTrack(media::MediaType::audio)) sound = std::make_unique<media::AudioReader>(item.path);
-    } catch (const media::MediaError&) {
+    } catch (const media::MediaError& error) {
+        qCWarning(lcDelivery) << "proxy:" << error.what();
         throw MediaError(MediaError::Code::unreadable, item.name);
     }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <system_error>
 
+#include "engine/delivery/DeliveryLog.h"
 #include "engine/delivery/MediaProbe.h"
 #include "model/TextEncoding.h"
 
@@ -87,8 +88,9 @@ std::unordered_map<Uuid, std::string> search(const std::vector<MediaItem>& items
                 const MediaItem probed = MediaProbe::probe(entry.path().string());
                 if (std::abs(probed.duration - item->duration) < durationTolerance)
                     found[item->id] = fs::absolute(entry.path()).string();
-            } catch (const std::exception&) {
+            } catch (const std::exception& error) {
                 // Not readable as media: the item stays free for a later file.
+                qCWarning(lcDelivery) << "relink: a candidate is passed over:" << error.what();
             }
         }
     }

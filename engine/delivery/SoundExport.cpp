@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/delivery/DeliveryLog.h"
 #include "engine/delivery/ExportSupport.h"
 #include "engine/delivery/Exporter.h"
 #include "engine/delivery/TemporaryFile.h"
@@ -76,7 +77,8 @@ void writeM4A(std::span<const float> mix, const fs::path& to, const Progress& pr
         settings.bitRate = aacBitRate;
         writer.addAudioInput(settings);
         writer.start();
-    } catch (const media::MediaError&) {
+    } catch (const media::MediaError& error) {
+        qCWarning(lcDelivery) << "export:" << describe(writer.errorMessage(), error.what(), "AAC encoder").c_str();
         throw ExportError::cannotStart("AAC encoder");
     }
     std::vector<float> block(static_cast<std::size_t>(2 * audioBlockFrames));

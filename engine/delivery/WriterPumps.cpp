@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/SerialQueue.h"
+#include "engine/delivery/DeliveryLog.h"
 
 namespace orv {
 
@@ -63,6 +64,11 @@ void videoPump(media::MediaWriter& writer, CancelFlag& cancelled, const PumpSour
         try {
             if (!picture->converted.empty()) writer.appendVideo(picture->converted, picture->time);
             else writer.appendVideo(picture->buffer, picture->time);
+        } catch (const std::exception& error) {
+            // The writer's status tells the job why; this keeps the reason should it not.
+            qCWarning(lcDelivery) << "export: a picture was not written:" << error.what();
+            cancelled.set();
+            break;
         } catch (...) {
             cancelled.set();
             break;
@@ -92,6 +98,10 @@ void audioPump(media::MediaWriter& writer, CancelFlag& cancelled, const PumpSour
         try {
             sources.readSound(position, count, block.data());
             writer.appendAudio(std::span<const float>(block.data(), static_cast<std::size_t>(2 * count)));
+        } catch (const std::exception& error) {
+            qCWarning(lcDelivery) << "export: sound was not written:" << error.what();
+            outcome.soundFailed = true;
+            return;
         } catch (...) {
             outcome.soundFailed = true;
             return;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <list>
+#include <utility>
 #include <vector>
 
 #include "platform/media/AudioDecode.h"
 #include "platform/media/AudioReader.h"
 #include "platform/media/MediaError.h"
+#include "platform/media/MediaLog.h"
 
 namespace orv::media {
 
@@ -24,30 +26,39 @@ struct CompositionAudioReader::State {
     struct Entry {
         std::string path;
         std::unique_ptr<AudioReader> reader;  // null when the file cannot be read
+        bool failureLogged = false;           // one log line per file, not one per read
     };
     std::list<Entry> readers;  // most recently used first
     std::vector<float> scratch;
 
-    AudioReader* readerFor(const std::string& path) {
+    // A file that cannot be read plays as silence; the reason goes to the log once.
+    static void logFailure(Entry& entry, const MediaError& error) {
+        if (std::exchange(entry.failureLogged, true)) return;
+        qCWarning(orv::lcMedia) << "A sound source cannot be read; it plays as silence:" << error.what();
+    }
+
+    Entry& readerFor(const std::string& path) {
         for (auto it = readers.begin(); it != readers.end(); ++it) {
             if (it->path == path) {
                 readers.splice(readers.begin(), readers, it);
-                return readers.front().reader.get();
+                return readers.front();
             }
         }
         Entry entry{path, nullptr};
         try {
             entry.reader = std::make_unique<AudioReader>(path);
-        } catch (const MediaError&) {
+        } catch (const MediaError& error) {
+            logFailure(entry, error);
         }
         readers.push_front(std::move(entry));
         if (readers.size() > readersKept) readers.pop_back();
-        return readers.front().reader.get();
+        return readers.front();
     }
 
     // Reads count source frames from `from` into out; silence where the file gives none.
-    void readSource(AudioReader* reader, std::int64_t from, std::int64_t count, float* out) {
+    void readSource(Entry& entry, std::int64_t from, std::int64_t count, float* out) {
         std::fill(out, out + 2 * count, 0.0f);
+        AudioReader* reader = entry.reader.get();
         if (!reader || count <= 0) return;
         try {
             if (reader->position() != from) reader->seek(from);
@@ -57,8 +68,9 @@ struct CompositionAudioReader::State {
                 if (got == 0) break;
                 done += got;
             }
-        } catch (const MediaError&) {
+        } catch (const MediaError& error) {
             // damaged sound plays as silence from here
+            logFailure(entry, error);
         }
     }
 };
@@ -84,7 +96,7 @@ void CompositionAudioReader::read(std::int64_t startFrame, std::int64_t count, f
         const std::int64_t from = std::max(segmentStart, startFrame);
         const std::int64_t to = std::min(segmentEnd, endFrame);
         if (from >= to) continue;
-        AudioReader* reader = s.readerFor(segment.path);
+        State::Entry& reader = s.readerFor(segment.path);
         const std::int64_t sourceStart = frameOf(segment.source.start);
         float* target = out + 2 * (from - startFrame);
         if (segment.source.duration == segment.target.duration) {

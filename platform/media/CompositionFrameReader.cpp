@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <list>
+#include <utility>
 #include <vector>
 
 #include "platform/media/MediaError.h"
+#include "platform/media/MediaLog.h"
 #include "platform/media/VideoReader.h"
 
 namespace orv::media {
@@ -23,16 +25,24 @@ struct FileReader {
     std::string path;
     int trackID = 0;
     std::unique_ptr<VideoReader> reader;  // null when the file cannot be read
+    bool failureLogged = false;           // one log line per file, not one per frame
 };
+
+// Playback shows a source that cannot be read as missing and goes on; the
+// reason goes to the log once per file.
+void logFailure(FileReader& entry, const MediaError& error) {
+    if (std::exchange(entry.failureLogged, true)) return;
+    qCWarning(orv::lcMedia) << "A source frame cannot be read; it is shown as missing:" << error.what();
+}
 
 struct TrackReaders {
     std::list<FileReader> readers;  // most recently used first
 
-    VideoReader* readerFor(const std::string& path, int trackID) {
+    FileReader& readerFor(const std::string& path, int trackID) {
         for (auto it = readers.begin(); it != readers.end(); ++it) {
             if (it->path == path && it->trackID == trackID) {
                 readers.splice(readers.begin(), readers, it);
-                return readers.front().reader.get();
+                return readers.front();
             }
         }
         FileReader entry{path, trackID, nullptr};
@@ -40,12 +50,13 @@ struct TrackReaders {
             VideoReaderOptions options;
             options.trackID = trackID;
             entry.reader = std::make_unique<VideoReader>(path, options);
-        } catch (const MediaError&) {
+        } catch (const MediaError& error) {
             // Remembered as unreadable: that track shows nothing, without retrying every frame.
+            logFailure(entry, error);
         }
         readers.push_front(std::move(entry));
         if (readers.size() > readersPerTrack) readers.pop_back();
-        return readers.front().reader.get();
+        return readers.front();
     }
 };
 
@@ -65,12 +76,13 @@ struct CompositionFrameReader::State {
         if (!track || track->mediaType() != MediaType::video) return {};
         std::optional<SourcePosition> position = track->sourcePosition(t);
         if (!position) return {};
-        VideoReader* reader = readers.readerFor(position->path, position->trackID);
-        if (!reader) return {};
+        FileReader& entry = readers.readerFor(position->path, position->trackID);
+        if (!entry.reader) return {};
         try {
-            std::optional<VideoFrame> frame = reader->frameAt(position->time);
+            std::optional<VideoFrame> frame = entry.reader->frameAt(position->time);
             return frame ? frame->buffer : PixelBuffer{};
-        } catch (const MediaError&) {
+        } catch (const MediaError& error) {
+            logFailure(entry, error);
             return {};  // a damaged file shows nothing here; the frame still completes
         }
     }

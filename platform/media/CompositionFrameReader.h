@@ -36,8 +36,9 @@ public:
 
     // The frame at composition time t, as the compositor finished it. A time
     // no instruction covers, or a video composition without a compositor,
-    // gives an error result. Source files that cannot be read give no source
-    // frame (the compositor decides what that draws).
+    // gives an error result. Source files that cannot be opened or read give
+    // no source frame (the compositor decides what that draws); the reason
+    // goes to the "orv.media" log, once per file.
     CompositionResult frameAt(const MediaTime& t);
 
     // The next frame of the time range; none after the last. Throws

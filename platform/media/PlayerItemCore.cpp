@@ -8,6 +8,7 @@
 
 #include "platform/media/Clock.h"
 #include "platform/media/CompositionFrameReader.h"
+#include "platform/media/MediaLog.h"
 
 namespace orv::media::detail {
 
@@ -532,6 +533,7 @@ void ItemCore::feed() {
             }
         } catch (const std::exception& failure) {
             error = failure.what();
+            qCWarning(orv::lcMedia) << "A picture of the player item cannot be made:" << failure.what();
             request.reset();
         }
         previous.reset();

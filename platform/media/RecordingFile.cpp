@@ -16,6 +16,7 @@ extern "C" {
 #include <limits>
 
 #include "platform/media/FFmpegSupport.h"
+#include "platform/media/MediaLog.h"
 
 namespace orv::media {
 
@@ -151,8 +152,9 @@ RecordingFile::RecordingFile(std::unique_ptr<State> state) : state_(std::move(st
 RecordingFile::~RecordingFile() {
     try {
         finish();
-    } catch (const MediaError&) {
+    } catch (const MediaError& error) {
         // The data already on disk stays readable.
+        qCWarning(orv::lcMedia) << "A recording was not closed cleanly:" << error.what();
     }
 }
 

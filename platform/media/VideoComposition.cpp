@@ -1,6 +1,9 @@
 #include "platform/media/VideoComposition.h"
 
 #include <algorithm>
+#include <new>
+
+#include "platform/media/MediaLog.h"
 
 namespace orv::media {
 
@@ -19,6 +22,7 @@ PixelBuffer RenderContext::newPixelBuffer() {
         buffer.tags = tags_;
         return buffer;
     } catch (const std::bad_alloc&) {
+        qCWarning(orv::lcMedia) << "No memory for a frame buffer of" << width_ << "x" << height_;
         return {};
     }
 }

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/CapturedLog.h"
 #include "tests/engine/delivery/ProbeFixtures.h"
 #include "engine/RenderContext.h"
 
@@ -107,8 +108,20 @@ TEST(AssetCache, AFileThatCannotBeOpenedIsNotRemembered) {
     TempFolder folder;
     const std::string path = folder.file("later.mp4");
     AssetCache& cache = AssetCache::shared();
-    EXPECT_FALSE(cache.asset(path));
-    EXPECT_FALSE(cache.still(folder.file("later.png")));
+    {
+        // Asked again and again (an offline picture at every frame), each
+        // path's reason reaches the log once.
+        const CapturedLog log("orv.engine");
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FALSE(cache.asset(path));
+            EXPECT_FALSE(cache.still(folder.file("later.png")));
+        }
+        EXPECT_EQ(log.count({"later.mp4", "does not exist"}), 1) << log.messages().join('\n').toStdString();
+        EXPECT_EQ(log.count({"later.png"}), 1) << log.messages().join('\n').toStdString();
+        cache.forget(path);
+        EXPECT_FALSE(cache.asset(path));
+        EXPECT_EQ(log.count({"later.mp4"}), 2) << "forgotten, a path's next failure is logged again";
+    }
     fixtures::writeMovie(path, fixtures::Movie{});
     ASSERT_TRUE(fixtures::testPicture(8, 4).save(QString::fromStdString(folder.file("later.png"))));
     EXPECT_TRUE(cache.asset(path)) << "tried again once the file is there";

@@ -9,6 +9,7 @@
 #include "engine/LUTLibrary.h"
 #include "model/AppFolders.h"
 #include "model/AtomicFile.h"
+#include "views/panels/PanelsLog.h"
 
 namespace orv::LUTLoading {
 
@@ -62,7 +63,9 @@ fs::path keepCopy(const fs::path& chosen, std::string_view bytes, const fs::path
             try {
                 AtomicFile::write(candidate, bytes);
                 return candidate;
-            } catch (const std::exception&) {
+            } catch (const std::exception& error) {
+                // The grade keeps the file where the user picked it.
+                qCWarning(lcPanels) << "no copy of the look-up table kept:" << error.what();
                 return chosen;
             }
         }

@@ -348,9 +348,11 @@ private:
         const std::vector<QImage>* strip = nullptr;
         const std::vector<float>* peaks = nullptr;
         if (item && kind == TrackKind::video && box.width > clipdraw::minThumbnailWidth) {
+            // A row too low for pictures, or pictures still being made (the
+            // cache asks for them in the background): the clip is drawn without.
             const double th = clipdraw::thumbnailGrid(box).height;
             if (th > 0) strip = &media_.strip(*item, static_cast<int>(std::lround(th * s_.pixelScale)));
-            if (strip->empty()) strip = nullptr;
+            if (strip && strip->empty()) strip = nullptr;
         }
         if (item && kind == TrackKind::audio) {
             peaks = media_.peaks(*item);

@@ -374,6 +374,58 @@ TEST_F(ExporterRun, WholeFrameRatesAndWriterSettings) {
     EXPECT_EQ(proRes.codec, media::VideoCodec::prores422);
 }
 
+// A second file cut in after the first, and spoiled while the export runs
+// (at its first frame, seconds before the cut): the build placed it, the
+// reader cannot have it. The export fails naming the file and the reason
+// instead of going on with blank frames.
+TEST_F(ExporterRun, AFileThatGoesUnreadableMidwayFailsTheExport) {
+    MovieProject made = movieProject(toneMovie(folder, 120), 160, 90);  // 4 s: B cuts in at frame 120
+    Synthetic::VideoSpec spec;
+    spec.width = 160;
+    spec.height = 90;
+    spec.frames = 60;
+    spec.label = "LATER";
+    const fs::path later = Synthetic::movie(spec, folder / "later clip.mp4", false);
+    const MediaItem laterItem = MediaProbe::probe(later.string());
+    made.project.media.push_back(laterItem);
+    Clip clip;
+    clip.source = ClipSource::media(laterItem.id);
+    clip.name = "later";
+    clip.start = 120;
+    clip.duration = lengthInFrames(laterItem);
+    clip.sourceLimit = clip.duration;
+    made.sequence().video[0].clips.push_back(clip);
+
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        const char* reason;
+    };
+    const std::vector<Case> cases{
+        {"moved away", [&] { fs::rename(later, folder / "elsewhere.mp4"); }, "does not exist"},
+        {"truncated", [&] { fs::resize_file(later, fs::file_size(later) / 2); }, "could not be"},
+    };
+    const std::string backup = readBytes(later);
+    for (const Case& c : cases) {
+        writeBytes(later, backup);
+        const fs::path out = folder / "out.mov";
+        bool spoiled = false;
+        const std::optional<ExportError> error = exportError([&] {
+            Exporter::exportSequence(made.project, made.sequence(), *ExportPreset::withID("prores"), out, std::nullopt,
+                                     std::nullopt, [&](double) {
+                                         if (!std::exchange(spoiled, true)) c.spoil();
+                                         return true;
+                                     });
+        });
+        ASSERT_TRUE(error) << c.what << ": the export went on as if nothing happened";
+        EXPECT_EQ(error->kind(), ExportError::Kind::failed) << c.what;
+        EXPECT_NE(error->detail().find("later clip.mp4"), std::string::npos) << c.what << ": " << error->what();
+        EXPECT_NE(error->detail().find(c.reason), std::string::npos) << c.what << ": " << error->what();
+        EXPECT_FALSE(fs::exists(out)) << c.what;
+        EXPECT_TRUE(temporaryLeftovers().empty()) << c.what;
+    }
+}
+
 // The child process of the full-disk test: files may grow to 2 MiB at most.
 [[noreturn]] void exportWithSmallDisk(const MovieProject& made, const fs::path& out) {
     signal(SIGXFSZ, SIG_IGN);  // writes past the limit fail with EFBIG instead of killing the process

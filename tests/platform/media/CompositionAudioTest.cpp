@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "platform/media/Asset.h"
 #include "platform/media/AudioFileWriter.h"
 #include "platform/media/CompositionAudioReader.h"
 #include "platform/media/MediaError.h"
+#include "tests/CapturedLog.h"
+#include "tests/platform/media/FailingReads.h"
 #include "tests/platform/media/MediaTestSupport.h"
 
 using namespace orv::media;
@@ -65,9 +68,35 @@ TEST(CompositionAudioReader, MissingFileIsSilenceAndVideoTrackIsRefused) {
     const int videoID = composition->addTrack(MediaType::video).trackID();
     CompositionAudioReader reader(composition, track.trackID());
     std::vector<float> out(200, 1.0f);
+    const CapturedLog log("orv.media");
     reader.read(0, 100, out.data());
+    reader.read(100, 100, out.data());
     EXPECT_EQ(std::count(out.begin(), out.end(), 0.0f), 200);
+    EXPECT_EQ(log.count({"gone.caf", "does not exist"}), 1) << log.messages().join('\n').toStdString();
     EXPECT_THROW(CompositionAudioReader(composition, videoID), MediaError);
+}
+
+// A disk that stops answering mid-file: the sound goes silent from there and
+// the read error reaches the log once, however many reads meet it.
+TEST(CompositionAudioReader, ASourceThatGoesUnreadablePlaysSilenceAndIsLogged) {
+    TempDir dir;
+    const std::string stem = writeRamp(dir, "unplugged.caf", 96000);
+    auto composition = std::make_shared<Composition>();
+    CompositionTrack& track = composition->addTrack(MediaType::audio);
+    track.insertTimeRange({MediaTime::zero(), MediaTime(2, 1)}, stem,
+                          *MediaAsset::open(stem)->firstTrack(MediaType::audio), MediaTime::zero());
+    CompositionAudioReader reader(composition, track.trackID());
+    const CapturedLog log("orv.media");
+    std::vector<float> out(2 * 96000, 1.0f);
+    reader.read(0, 4800, out.data());
+    EXPECT_FLOAT_EQ(out[2 * 4799], 4799 / 48000.0f);
+    {
+        const FailingReads unplugged(stem, static_cast<std::int64_t>(std::filesystem::file_size(stem) / 2));
+        for (std::int64_t at = 4800; at < 96000; at += 4800) reader.read(at, 4800, out.data() + 2 * at);
+        EXPECT_GT(unplugged.failures(), 0);
+    }
+    EXPECT_EQ(out[2 * 95999], 0.0f) << "silence after the error";
+    EXPECT_EQ(log.count({"unplugged.caf", "could not be read"}), 1) << log.messages().join('\n').toStdString();
 }
 
 TEST(OpenInput, PlaylistsAndListsThatPointAtOtherFilesAreRefused) {

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <thread>
 
 #include "platform/media/Asset.h"
@@ -9,6 +10,8 @@
 #include "platform/media/Composition.h"
 #include "platform/media/CompositionFrameReader.h"
 #include "platform/media/MediaError.h"
+#include "tests/CapturedLog.h"
+#include "tests/platform/media/FailingReads.h"
 #include "tests/platform/media/MediaTestSupport.h"
 #include "tests/platform/media/QueuedTestCompositor.h"
 
@@ -228,10 +231,44 @@ TEST(CompositionFrameReader, MissingFilesGiveNoSourceFrameButTheFrameCompletes) 
     CompositionTrack& track = composition->addTrack(MediaType::video);
     track.insertTimeRange(range30(0, 10), dir.file("gone.mp4"), videoTrack(), MediaTime::zero());
     CompositionFrameReader reader(composition, oneInstructionPerTrack(*composition, std::make_shared<CopyCompositor>()));
+    const CapturedLog log("orv.media");
     EXPECT_TRUE(reader.sourceFramesAt(frames30(3), {1})[1].empty());
     int count = 0;
     while (reader.nextFrame()) ++count;
     EXPECT_EQ(count, 10);
+    // The reason reaches the log once, not once a frame.
+    EXPECT_EQ(log.count({"gone.mp4", "does not exist"}), 1) << log.messages().join('\n').toStdString();
+}
+
+// A disk that stops answering while the file plays: the frames after it show
+// the source as missing and every frame completes, and the read error is
+// logged (once) rather than taken for the end of the clip without a word.
+TEST(CompositionFrameReader, ASourceThatGoesUnreadableShowsAsMissingAndIsLogged) {
+    TempDir dir;
+    const std::string path = dir.file("unplugged.mp4");
+    NumberedMovie movie;
+    movie.frames = 60;
+    movie.keyFrameInterval = 10;
+    movie.constantBitRate = true;  // far more data than the reader buffers ahead
+    writeNumberedMovie(path, movie);
+    auto composition = std::make_shared<Composition>();
+    composition->addTrack(MediaType::video)
+        .insertTimeRange(range30(0, 60), path, *MediaAsset::open(path)->firstTrack(MediaType::video), MediaTime::zero());
+    CompositionFrameReader reader(composition, oneInstructionPerTrack(*composition, std::make_shared<CopyCompositor>()));
+    const CapturedLog log("orv.media");
+    std::vector<int> shown;
+    auto first = reader.nextFrame();
+    ASSERT_TRUE(first);
+    shown.push_back(frameNumber(first->buffer));
+    {
+        const FailingReads unplugged(path, static_cast<std::int64_t>(std::filesystem::file_size(path) / 2));
+        while (auto frame = reader.nextFrame()) shown.push_back(frame->buffer.row(18)[4 * 16 + 1] == 0 ? -1 : frameNumber(frame->buffer));
+        EXPECT_GT(unplugged.failures(), 0);
+    }
+    ASSERT_EQ(shown.size(), 60u);
+    EXPECT_EQ(shown.front(), 0);
+    EXPECT_EQ(shown.back(), -1) << "the last frames show the source as missing";
+    EXPECT_EQ(log.count({"unplugged.mp4", "Input/output error"}), 1) << log.messages().join('\n').toStdString();
 }
 
 TEST(CompositionFrameReader, TimesWithoutInstructionOrCompositorAreErrors) {

@@ -157,7 +157,7 @@ protected:
     void SetUp() override { timelinetest::ensureApplication(); }
 
     QImage paint(const Project& project, const ClipIDs& selection = {}, std::int64_t playhead = 0,
-                 CanvasMedia* media = nullptr) {
+                 CanvasMedia* media = nullptr, std::optional<double> rowHeight = std::nullopt) {
         QImage image(800, 240, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::black);
         QPainter p(&image);
@@ -167,6 +167,11 @@ protected:
         scene.selection = &selection;
         scene.playhead = playhead;
         scene.geo = TLGeometry::make(project.active(), 3, 0);
+        if (rowHeight)
+            for (std::size_t i = 0; i < scene.geo.rows.size(); ++i) {
+                scene.geo.rows[i].y = *rowHeight * static_cast<double>(i);
+                scene.geo.rows[i].h = *rowHeight;
+            }
         scene.size = QSizeF(800, 240);
         scene.exposed = QRectF(0, 0, 800, 240);
         scene.accent = QColor(0, 200, 255);
@@ -212,6 +217,36 @@ TEST_F(PainterTest, OfflineDisabledAndPlayhead) {
     // The playhead at frame 250 (x 750) is red over the whole height, also in the gap.
     EXPECT_GT(redness(online.pixel(750, 119)), 100);
     EXPECT_GT(redness(online.pixel(750, 10)), 100);
+}
+
+// A filmstrip needs a row tall enough for its pictures: in a lower row the
+// clip is drawn without one (and its pictures are not asked for at no size),
+// whether or not the cache has them.
+TEST_F(PainterTest, ARowTooLowForPicturesDrawsTheClipWithoutItsFilmstrip) {
+    struct StripMedia final : CanvasMedia {
+        std::vector<QImage> pictures{QImage(32, 18, QImage::Format_ARGB32_Premultiplied)};
+        std::vector<int> askedHeights;
+        const std::vector<QImage>& strip(const MediaItem&, int heightPx) override {
+            askedHeights.push_back(heightPx);
+            pictures.front().fill(Qt::white);
+            return pictures;
+        }
+        const std::vector<float>* peaks(const MediaItem&) override { return nullptr; }
+        bool offline(const MediaItem&) override { return false; }
+    } media;
+    Project project = timelinetest::emptyProject();
+    const MediaItem item = timelinetest::movieItem();
+    project.media.push_back(item);
+    project.active().video[0].clips = SharedList<Clip>{timelinetest::mediaClip(item, "m", 0, 100)};
+
+    const QImage low = paint(project, {}, 250, &media, 20.0);  // clip 13 points high: no room for pictures
+    EXPECT_TRUE(media.askedHeights.empty());
+    EXPECT_GT(qBlue(low.pixel(150, 30)), 60) << "the clip's body is drawn";
+
+    const QImage tall = paint(project, {}, 250, &media);
+    ASSERT_EQ(media.askedHeights.size(), 1u);
+    EXPECT_GT(media.askedHeights.front(), 0);
+    EXPECT_GT(qGray(tall.pixel(150, 100)), 200) << "the filmstrip's white picture";
 }
 
 TEST_F(PainterTest, SelectionHaloLeavesTheBox) {
