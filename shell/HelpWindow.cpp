@@ -1,5 +1,6 @@
 #include "shell/HelpWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
@@ -255,6 +256,17 @@ void TAVOHelpViewer::rebuildPage() {
 
 // ---- The window ------------------------------------------------------------------
 
+void closeOnKeys(QWidget* window) {
+    auto* close = new QAction(window);
+    QList<QKeySequence> keys{QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)};
+    for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Close))
+        if (!keys.contains(key)) keys.append(key);
+    close->setShortcuts(keys);
+    close->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(close, &QAction::triggered, window, &QWidget::close);
+    window->addAction(close);
+}
+
 namespace TAVOHelpWindow {
 namespace {
 
@@ -267,6 +279,7 @@ public:
         setMinimumSize(HelpWindowFrame::minimumSize);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
+        closeOnKeys(this);
     }
     void remember() {
         if (isVisible()) HelpWindowFrame::save(TAVOSettings::shared().store(), geometry());

@@ -71,6 +71,10 @@ private:
     QString shownTopic_;
 };
 
+// Escape and Ctrl+W (and the desktop's other Close keys) close `window`
+// while it is the active window, as its close button does.
+void closeOnKeys(QWidget* window);
+
 namespace TAVOHelpWindow {
 
 // Shows the Help window on the topic with that id (none: the first topic).

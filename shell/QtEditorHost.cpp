@@ -20,6 +20,7 @@
 #include "widgets/GlassPanel.h"
 #include "widgets/PillButton.h"
 #include "widgets/TAPaint.h"
+#include "widgets/TAVOKitHost.h"
 #include "widgets/ThemedLabel.h"
 
 namespace orv {
@@ -75,7 +76,7 @@ std::optional<int> QtEditorHost::ask(const Question& question) {
     QMessageBox box(window_);
     box.setIcon(QMessageBox::Warning);
     box.setTextFormat(Qt::PlainText);
-    box.setWindowTitle(QApplication::applicationDisplayName());
+    box.setWindowTitle(TAVOKitHost::appName());
     box.setText(q(question.title));
     box.setInformativeText(q(question.detail));
     std::vector<QAbstractButton*> buttons;
