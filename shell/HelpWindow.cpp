@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -19,6 +18,7 @@
 #include "shell/TAVOHelp.h"
 #include "widgets/GlassPanel.h"
 #include "widgets/TAPaint.h"
+#include "widgets/TAScrollArea.h"
 #include "widgets/TASearchField.h"
 #include "widgets/TAVOKitHost.h"
 #include "widgets/TAVOSettings.h"
@@ -65,17 +65,7 @@ protected:
     }
 };
 
-QScrollArea* scroller(QWidget* content) {
-    auto* area = new QScrollArea;
-    area->setWidget(content);  // fills the content's background: undone below
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    area->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    return area;
-}
+TAScrollArea* scroller(QWidget* content) { return new TAScrollArea(Qt::Vertical, content); }
 
 }  // namespace
 
@@ -250,8 +240,7 @@ void TAVOHelpViewer::rebuildPage() {
         column->addWidget(new CreditLink(HelpViewerModel::creditLine(identity())), 0, Qt::AlignLeft);
     }
     delete pageScroll_->takeWidget();
-    pageScroll_->setWidget(page_);
-    page_->setAutoFillBackground(false);  // setWidget fills it; the panel shows through
+    pageScroll_->setContent(page_);
 }
 
 // ---- The window ------------------------------------------------------------------

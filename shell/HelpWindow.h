@@ -14,11 +14,11 @@
 #include "shell/HelpViewer.h"
 
 class QLabel;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace orv {
 
+class TAScrollArea;
 class TASearchField;
 
 // One row of the topic list: the title on a rounded rectangle lit in the
@@ -66,7 +66,7 @@ private:
     QWidget* list_ = nullptr;
     QVBoxLayout* listRows_ = nullptr;
     QLabel* empty_ = nullptr;
-    QScrollArea* pageScroll_ = nullptr;
+    TAScrollArea* pageScroll_ = nullptr;
     QWidget* page_ = nullptr;
     QString shownTopic_;
 };

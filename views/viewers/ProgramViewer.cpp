@@ -35,10 +35,12 @@ ProgramViewer::ProgramViewer(EditorModel& model, bool showMarks, QWidget* parent
 
     auto* title = new QHBoxLayout;
     followLayoutPoints(body, title, titleSpacingPt, {});
-    title->addWidget(new PanelTitle(QStringLiteral("Program"), QStringLiteral("play.rectangle"), body), 1);
+    auto* heading = new PanelTitle(QStringLiteral("Program"), QStringLiteral("play.rectangle"), body);
+    keepWholeWidth(heading);
+    title->addWidget(heading, 1);
     name_ = new ViewerLabel(QString(), TextStyle{11, QFont::DemiBold, TextStyle::Design::rounded, 0}, ThemeRole::text, body);
     title->addWidget(name_);
-    size_ = new ThemedLabel(QString(), TextStyle{10, QFont::Normal, TextStyle::Design::rounded, 0}, ThemeRole::dim, body);
+    size_ = new ViewerLabel(QString(), TextStyle{10, QFont::Normal, TextStyle::Design::rounded, 0}, ThemeRole::dim, body);
     title->addWidget(size_);
     title->addStretch(1);
     badge_ = new TAAnodizedPill(QString(), TAVOKitHost::theme().accent, body);

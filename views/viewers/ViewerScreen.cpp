@@ -126,4 +126,8 @@ void ViewerLabel::paintEvent(QPaintEvent*) {
     p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 
+void keepWholeWidth(QWidget* heading) {
+    followChromeZoom(heading, [heading](double) { heading->setMinimumWidth(heading->sizeHint().width()); });
+}
+
 }  // namespace orv

@@ -87,4 +87,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
+// A viewer's heading keeps its whole width at every zoom: in its row the
+// labels beside it (which elide) give way first.
+void keepWholeWidth(QWidget* heading);
+
 }  // namespace orv

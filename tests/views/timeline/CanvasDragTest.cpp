@@ -102,6 +102,8 @@ struct ToolDrag {
     std::int64_t bSourceIn;
 };
 
+void PrintTo(const ToolDrag& row, std::ostream* out) { *out << row.name; }
+
 class ToolDragTest : public CanvasDragTest, public ::testing::WithParamInterface<ToolDrag> {};
 
 TEST_P(ToolDragTest, LeavesTheTimelineAndRecordsItsStep) {
