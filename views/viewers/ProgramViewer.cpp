@@ -24,6 +24,7 @@ namespace {
 
 constexpr double titleSpacingPt = 8;  // the platform's default between row items
 constexpr double rowSpacingPt = 6;
+constexpr double nameKeptPt = 120;  // of the sequence's name, while the size beside it gives way
 
 }  // namespace
 
@@ -39,6 +40,7 @@ ProgramViewer::ProgramViewer(EditorModel& model, bool showMarks, QWidget* parent
     keepWholeWidth(heading);
     title->addWidget(heading, 1);
     name_ = new ViewerLabel(QString(), TextStyle{11, QFont::DemiBold, TextStyle::Design::rounded, 0}, ThemeRole::text, body);
+    name_->setKeptWidthPt(nameKeptPt);
     title->addWidget(name_);
     size_ = new ViewerLabel(QString(), TextStyle{10, QFont::Normal, TextStyle::Design::rounded, 0}, ThemeRole::dim, body);
     title->addWidget(size_);

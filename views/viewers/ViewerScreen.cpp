@@ -115,6 +115,16 @@ void ViewerPlaceholder::paintEvent(QPaintEvent*) {
 
 // ---- ViewerLabel ----
 
+void ViewerLabel::setKeptWidthPt(double keptPt) {
+    keptPt_ = keptPt;
+    updateGeometry();
+}
+
+QSize ViewerLabel::minimumSizeHint() const {
+    const QSize least = ThemedLabel::minimumSizeHint();
+    return {std::min(sizeHint().width(), zoomedLength(this, keptPt_)), least.height()};
+}
+
 void ViewerLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -10,106 +10,19 @@
 #include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTest>
 
 #include "chromekit/ChromeSymbols.h"
-#include "editor/EditorModel.h"
-#include "engine/AudioCache.h"
-#include "shell/ExportBadge.h"
-#include "shell/MainWindow.h"
-#include "shell/OrvAppDelegate.h"
-#include "shell/Workspaces.h"
-#include "tests/views/panels/AudioColorTestSupport.h"
-#include "views/panels/AudioColorRegistration.h"
-#include "views/panels/CaptionsDeliverRegistration.h"
-#include "views/panels/EditPanels.h"
-#include "views/timeline/TimelineRegistration.h"
-#include "views/viewers/RegisterViewers.h"
-#include "widgets/GlassPanel.h"
+#include "tests/views/panels/MainWindowTestSupport.h"
+#include "views/viewers/ProgramViewer.h"
+#include "views/viewers/ViewerScreen.h"
 #include "widgets/PanelTitle.h"
 #include "widgets/TAScrollArea.h"
-#include "widgets/TAVOSettings.h"
 #include "widgets/ThemedLabel.h"
 
 namespace orv {
 namespace {
 
-class MainLayoutTest : public audiocolortest::PanelTest {
-protected:
-    void SetUp() override {
-        audiocolortest::PanelTest::SetUp();
-        WorkspaceRegistry::clear();
-        registerViewers();
-        registerTimeline();
-        registerCaptionsAndDeliver();
-        registerEditPanels();
-        registerAudioAndColorWorkspaces();
-        const QString project = qEnvironmentVariable("ORV_LAYOUT_PROJECT");
-        if (project.isEmpty()) {
-            audiocolortest::SoundProject made = audiocolortest::soundProject();
-            made.project.active().name = "Sample Edit";
-            Clip title;
-            title.name = "Title";
-            title.source = ClipSource::title(TitleSpec{});
-            title.start = 0;
-            title.duration = 60;
-            made.project.active().video[1].clips.push_back(title);
-            makeBuilt(made.project);
-            picture = made.picture;
-            sound = made.sound;
-            music = made.music;
-            titleClip = title.id;
-            model->setSelection({made.sound});
-        } else {
-            makeBuilt(EditorModel::defaultProject());
-            model->open(project.toStdString());
-            finishBuild(0);
-            // The bin draws the sound files' waveforms from the cache: fill it first.
-            for (const MediaItem& item : model->project().media)
-                if (item.kind == MediaKind::audio) AudioCache::shared().peaks(item);
-        }
-        delegate = std::make_unique<OrvAppDelegate>(LaunchPlan{});
-        openWindow();
-    }
-    // A new main window, as the application opens it with the stored zoom.
-    void openWindow() {
-        window.reset();
-        window = std::make_unique<MainWindow>(*model, *delegate, sharedRenderQueue());
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-    void TearDown() override {
-        window.reset();
-        delegate.reset();
-        WorkspaceRegistry::clear();
-        TAVOSettings::shared().setZoom(1.0);
-        audiocolortest::PanelTest::TearDown();
-    }
-
-    // The window with its content (below the menu bar) `content` large.
-    void showAt(QSize content) {
-        window->resize(content.width(), content.height() + window->menuWidget()->sizeHint().height());
-        QApplication::processEvents();
-    }
-
-    void keep(const QString& name) {
-        QApplication::processEvents();
-        const QString folder = qEnvironmentVariable("ORV_PANELS_GALLERY");
-        if (!folder.isEmpty()) window->grab().toImage().save(folder + u'/' + name + QStringLiteral(".png"));
-    }
-
-    // The panels of the workspace shown now.
-    QList<TARoundedPanel*> panels() const {
-        QList<TARoundedPanel*> shown;
-        for (TARoundedPanel* panel : window->findChildren<TARoundedPanel*>())
-            if (panel->isVisible()) shown.append(panel);
-        return shown;
-    }
-
-    std::unique_ptr<OrvAppDelegate> delegate;
-    std::unique_ptr<MainWindow> window;
-    Uuid picture, sound, music, titleClip;
-};
+using MainLayoutTest = panelstest::MainWindowTest;
 
 // What of `w` its panel shows: its rectangle cut by each enclosing widget's up to the panel, in the panel's coordinates.
 QRect shownPart(const QWidget* w, const QWidget* panel) {
@@ -195,6 +108,11 @@ TEST_F(MainLayoutTest, HeadingsElideAndNothingDrawsOverThem) {
         for (const Workspace workspace : {Workspace::edit, Workspace::audio, Workspace::color}) {
             model->setWorkspace(workspace);
             QApplication::processEvents();
+            // The sequence's short name beside the Program heading stays whole; its size gives way first.
+            for (ProgramViewer* viewer : window->findChildren<ProgramViewer*>())
+                if (viewer->isVisible())
+                    EXPECT_GE(viewer->nameLabel()->width(), viewer->nameLabel()->sizeHint().width())
+                        << "in " << text(workspace) << " at " << fit.window.width() << "x" << fit.window.height();
             for (PanelTitle* title : window->findChildren<PanelTitle*>()) {
                 if (!title->isVisible() || !title->parentWidget()) continue;
                 const std::string what = title->shownText().toStdString() + " in " + std::string(text(workspace)) +
@@ -224,6 +142,40 @@ TEST_F(MainLayoutTest, HeadingsElideAndNothingDrawsOverThem) {
                 }
             }
         }
+    }
+}
+
+// For a person to look at: the small windows and the larger zoom in two themes.
+TEST_F(MainLayoutTest, Gallery) {
+    if (qEnvironmentVariableIsEmpty("ORV_PANELS_GALLERY")) GTEST_SKIP() << "only for a person to look at";
+    for (const QString theme : {QStringLiteral("cobalt-gunmetal"), QStringLiteral("rose-gold")}) {
+        TAVOSettings::shared().setThemeID(theme);
+        for (const Fit& fit : {Fit{{1100, 720}, 1.0}, Fit{{1366, 768}, 1.0}, Fit{{1440, 900}, 1.0},
+                               Fit{{1600, 1000}, 1.0}, Fit{{1600, 1000}, 1.15}}) {
+            TAVOSettings::shared().setZoom(fit.zoom);
+            openWindow();
+            showAt(fit.window);
+            for (const Workspace workspace : {Workspace::edit, Workspace::audio, Workspace::color}) {
+                model->setWorkspace(workspace);
+                QApplication::processEvents();
+                const std::string_view name = text(workspace);
+                keep(QStringLiteral("layout-%1-%2x%3-%4-%5")
+                         .arg(theme)
+                         .arg(fit.window.width())
+                         .arg(fit.window.height())
+                         .arg(std::lround(fit.zoom * 100))
+                         .arg(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()))));
+            }
+        }
+        // The timeline close up: the transitions' names under the clips' labels.
+        TAVOSettings::shared().setZoom(1.0);
+        openWindow();
+        showAt({1600, 1000});
+        model->setWorkspace(Workspace::edit);
+        const double ppf = model->pixelsPerFrame();
+        model->setPixelsPerFrame(8);
+        keep(QStringLiteral("layout-%1-timeline-close").arg(theme));
+        model->setPixelsPerFrame(ppf);
     }
 }
 
