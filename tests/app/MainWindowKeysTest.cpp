@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "tests/views/panels/MainWindowTestSupport.h"
+#include "tests/app/MainWindowTestSupport.h"
 #include "views/panels/Inspector.h"
 #include "views/panels/TitleEditor.h"
 #include "views/timeline/RulerView.h"
@@ -15,7 +15,7 @@
 namespace orv {
 namespace {
 
-class MainWindowKeysTest : public panelstest::MainWindowTest {
+class MainWindowKeysTest : public apptest::MainWindowTest {
 protected:
     template <class T>
     T* shown() const {

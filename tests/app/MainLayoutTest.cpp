@@ -12,7 +12,7 @@
 #include <QScrollBar>
 
 #include "chromekit/ChromeSymbols.h"
-#include "tests/views/panels/MainWindowTestSupport.h"
+#include "tests/app/MainWindowTestSupport.h"
 #include "views/viewers/ProgramViewer.h"
 #include "views/viewers/ViewerScreen.h"
 #include "widgets/PanelTitle.h"
@@ -22,7 +22,7 @@
 namespace orv {
 namespace {
 
-using MainLayoutTest = panelstest::MainWindowTest;
+using MainLayoutTest = apptest::MainWindowTest;
 
 // What of `w` its panel shows: its rectangle cut by each enclosing widget's up to the panel, in the panel's coordinates.
 QRect shownPart(const QWidget* w, const QWidget* panel) {

@@ -20,7 +20,7 @@
 #include "widgets/GlassPanel.h"
 #include "widgets/TAVOSettings.h"
 
-namespace orv::panelstest {
+namespace orv::apptest {
 
 class MainWindowTest : public audiocolortest::PanelTest {
 protected:
@@ -99,4 +99,4 @@ protected:
     Uuid picture, sound, music, titleClip;
 };
 
-}  // namespace orv::panelstest
+}  // namespace orv::apptest
