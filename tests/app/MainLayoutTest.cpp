@@ -150,13 +150,15 @@ TEST_F(MainLayoutTest, Gallery) {
     if (qEnvironmentVariableIsEmpty("ORV_PANELS_GALLERY")) GTEST_SKIP() << "only for a person to look at";
     for (const QString theme : {QStringLiteral("cobalt-gunmetal"), QStringLiteral("rose-gold")}) {
         TAVOSettings::shared().setThemeID(theme);
-        for (const Fit& fit : {Fit{{1100, 720}, 1.0}, Fit{{1366, 768}, 1.0}, Fit{{1440, 900}, 1.0},
+        for (const Fit& fit : {Fit{{1100, 720}, 1.0}, Fit{{1366, 768}, 1.0}, Fit{{1400, 880}, 1.0}, Fit{{1440, 900}, 1.0},
                                Fit{{1600, 1000}, 1.0}, Fit{{1600, 1000}, 1.15}}) {
             TAVOSettings::shared().setZoom(fit.zoom);
             openWindow();
             showAt(fit.window);
             for (const Workspace workspace : {Workspace::edit, Workspace::audio, Workspace::color}) {
                 model->setWorkspace(workspace);
+                // AUDIO with a sound clip's panel, the others with a picture's.
+                model->setSelection({workspace == Workspace::audio ? sound : picture});
                 QApplication::processEvents();
                 const std::string_view name = text(workspace);
                 keep(QStringLiteral("layout-%1-%2x%3-%4-%5")

@@ -55,6 +55,14 @@ protected:
             // The bin draws the sound files' waveforms from the cache: fill it first.
             for (const MediaItem& item : model->project().media)
                 if (item.kind == MediaKind::audio) AudioCache::shared().peaks(item);
+            // Its first picture and first sound clip stand for the small project's.
+            const OrvSequence& seq = model->seq();
+            for (const Track& track : seq.video)
+                if (picture.isNil() && !track.clips.empty()) picture = track.clips.front().id;
+            for (const Track& track : seq.audio)
+                if (sound.isNil() && !track.clips.empty()) sound = track.clips.front().id;
+            music = sound;
+            if (!sound.isNil()) model->setSelection({sound});
         }
         delegate = std::make_unique<OrvAppDelegate>(LaunchPlan{});
         openWindow();
