@@ -12,6 +12,7 @@
 
 #include "shell/Desktop.h"
 #include "shell/HelpViewer.h"
+#include "shell/HelpWindow.h"
 #include "shell/TAVOAbout.h"
 #include "widgets/TAPaint.h"
 #include "widgets/TAVOKitHost.h"
@@ -108,6 +109,7 @@ public:
         setFixedSize(TAVOAbout::windowContentSize);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
+        closeOnKeys(this);
     }
 
 protected:

@@ -1,5 +1,6 @@
 #include "shell/HelpWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
@@ -8,7 +9,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -18,6 +18,7 @@
 #include "shell/TAVOHelp.h"
 #include "widgets/GlassPanel.h"
 #include "widgets/TAPaint.h"
+#include "widgets/TAScrollArea.h"
 #include "widgets/TASearchField.h"
 #include "widgets/TAVOKitHost.h"
 #include "widgets/TAVOSettings.h"
@@ -64,17 +65,7 @@ protected:
     }
 };
 
-QScrollArea* scroller(QWidget* content) {
-    auto* area = new QScrollArea;
-    area->setWidget(content);  // fills the content's background: undone below
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    area->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    return area;
-}
+TAScrollArea* scroller(QWidget* content) { return new TAScrollArea(Qt::Vertical, content); }
 
 }  // namespace
 
@@ -249,11 +240,21 @@ void TAVOHelpViewer::rebuildPage() {
         column->addWidget(new CreditLink(HelpViewerModel::creditLine(identity())), 0, Qt::AlignLeft);
     }
     delete pageScroll_->takeWidget();
-    pageScroll_->setWidget(page_);
-    page_->setAutoFillBackground(false);  // setWidget fills it; the panel shows through
+    pageScroll_->setContent(page_);
 }
 
 // ---- The window ------------------------------------------------------------------
+
+void closeOnKeys(QWidget* window) {
+    auto* close = new QAction(window);
+    QList<QKeySequence> keys{QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)};
+    for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Close))
+        if (!keys.contains(key)) keys.append(key);
+    close->setShortcuts(keys);
+    close->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(close, &QAction::triggered, window, &QWidget::close);
+    window->addAction(close);
+}
 
 namespace TAVOHelpWindow {
 namespace {
@@ -267,6 +268,7 @@ public:
         setMinimumSize(HelpWindowFrame::minimumSize);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
+        closeOnKeys(this);
     }
     void remember() {
         if (isVisible()) HelpWindowFrame::save(TAVOSettings::shared().store(), geometry());

@@ -14,11 +14,11 @@
 #include "shell/HelpViewer.h"
 
 class QLabel;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace orv {
 
+class TAScrollArea;
 class TASearchField;
 
 // One row of the topic list: the title on a rounded rectangle lit in the
@@ -66,10 +66,14 @@ private:
     QWidget* list_ = nullptr;
     QVBoxLayout* listRows_ = nullptr;
     QLabel* empty_ = nullptr;
-    QScrollArea* pageScroll_ = nullptr;
+    TAScrollArea* pageScroll_ = nullptr;
     QWidget* page_ = nullptr;
     QString shownTopic_;
 };
+
+// Escape and Ctrl+W (and the desktop's other Close keys) close `window`
+// while it is the active window, as its close button does.
+void closeOnKeys(QWidget* window);
 
 namespace TAVOHelpWindow {
 

@@ -1,13 +1,35 @@
 #include "shell/KeyFilter.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include "editor/EditorModel.h"
 #include "shell/TextRouting.h"
 
 namespace orv {
+
+namespace {
+
+bool singleLine(const QWidget* w) { return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w); }
+
+bool inMenuBar(const QWidget* w) {
+    for (; w; w = w->parentWidget())
+        if (qobject_cast<const QMenuBar*>(w)) return true;
+    return false;
+}
+
+// The text entry being edited, when there is one.
+QWidget* editedField() {
+    QWidget* focus = QApplication::focusWidget();
+    return isTextEntry(focus) ? focus : nullptr;
+}
+
+}  // namespace
 
 KeyFilter::KeyFilter(EditorModel& m, QObject* parent) : QObject(parent), m_(m) {}
 
@@ -41,16 +63,43 @@ bool KeyFilter::handleKey(const QKeyEvent& event) {
     return true;
 }
 
+void KeyFilter::endEditing(QWidget* field) {
+    // Focus moves to the window itself: its keys go to the key monitor again.
+    if (field->hasFocus()) field->clearFocus();
+}
+
 bool KeyFilter::eventFilter(QObject* watched, QEvent* event) {
     // A key press reaches the window first and then each widget from the
     // focused one upwards; the widgets' turn decides, once per press.
     if (!watched->isWidgetType()) return false;
-    if (event->type() == QEvent::KeyPress) return handleKey(*static_cast<QKeyEvent*>(event));
+    auto* widget = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (widget == QApplication::focusWidget() && isTextEntry(widget) &&
+            endsEditing(KeyPress{key->key(), key->text(), key->modifiers()}, singleLine(widget), currentGates())) {
+            // The field has the key first (a line edit's Return is its "return pressed"), then lets go.
+            static_cast<QObject*>(widget)->event(key);
+            endEditing(widget);
+            key->accept();
+            return true;
+        }
+        return handleKey(*key);
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+        // A press anywhere outside the field being edited (a ruler, a viewer, a
+        // panel's background) ends the editing. Qt has already moved the focus
+        // when the press landed on something that takes it. The menu bar keeps
+        // it: its Copy and Paste act on the field.
+        QWidget* field = editedField();
+        if (field && field->window() == widget->window() && field != widget && !field->isAncestorOf(widget) &&
+            !inMenuBar(widget))
+            endEditing(field);
+        return false;
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         // A text field claims Ctrl+Z and the like for itself; when it has
         // nothing to undo (or cannot take the command) the menu's item runs.
         auto* key = static_cast<QKeyEvent*>(event);
-        auto* widget = static_cast<QWidget*>(watched);
         if (widget != QApplication::focusWidget() || !isTextEntry(widget)) return false;
         if (const auto text = textCommandOf(*key); text && !textTakes(widget, *text)) {
             key->ignore();

@@ -5,6 +5,9 @@
 // command, swallowing the press; anything else passes on unchanged. While a
 // text field is being edited, the six text commands (Ctrl+Z …) go to the
 // field when it takes them and to the menus when it declines them.
+// It also ends the editing of a text field, so the keys come back to the
+// editor: on Escape (and a single-line field's Return, see endsEditing) and
+// on a mouse press anywhere else in the field's window.
 // Main thread only; the controller outlives the filter.
 #include <QObject>
 
@@ -13,6 +16,7 @@
 #include "shell/KeyRules.h"
 
 class QKeyEvent;
+class QWidget;
 
 namespace orv {
 
@@ -42,6 +46,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static void endEditing(QWidget* field);
     EditorModel& m_;
     Performer perform_ = performKey;
     bool installed_ = false;

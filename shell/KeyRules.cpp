@@ -131,6 +131,13 @@ void performKey(EditorModel& m, const KeyCommand& c) {
     }
 }
 
+bool endsEditing(const KeyPress& press, bool singleLine, const KeyGates& gates) {
+    if (!gates.textFocus || gates.modalWindow || gates.sheetShown) return false;
+    if (press.modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    if (press.key == Qt::Key_Escape) return true;
+    return singleLine && (press.key == Qt::Key_Return || press.key == Qt::Key_Enter);
+}
+
 namespace TimelineZoom {
 
 double zoomedIn(double ppf) { return std::min(ppf * 1.4, maximum); }

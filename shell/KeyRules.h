@@ -52,6 +52,13 @@ std::optional<KeyCommand> decideKey(const KeyPress& press, const KeyGates& gates
 // Runs the command on the controller.
 void performKey(EditorModel& m, const KeyCommand& command);
 
+// Whether a key press ends the editing of the focused text field, so that
+// the keys that follow reach the editor again: Escape in any field, Return
+// or Enter in a single-line one (after the field has had it: Return keeps
+// what the field does with it). Never while a modal window or a sheet owns
+// the keys (its own Escape and Return close it), nor with Ctrl, Alt or Meta held.
+bool endsEditing(const KeyPress& press, bool singleLineField, const KeyGates& gates);
+
 // The timeline zoom keys, in points per frame.
 namespace TimelineZoom {
 inline constexpr double maximum = 40;

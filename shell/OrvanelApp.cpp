@@ -38,7 +38,8 @@ QIcon applicationIcon() {
 
 void applyLook(QApplication& app) {
     QApplication::setApplicationName(QStringLiteral("orvanel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("TAVO Orvanel"));
+    // No display name: the desktop would show it after every window title
+    // ("TAVO Orvanel Help — TAVO Orvanel"); each window names itself.
     QGuiApplication::setDesktopFileName(QStringLiteral("orvanel"));
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // Dark whatever the desktop's setting: dialogs, menus and panels alike.

@@ -160,7 +160,7 @@ std::optional<int> QtEditorHost::showMessage(const QString& windowTitle, const Q
 void QtEditorHost::showAlert(const AlertInfo& alert) { showMessage(q(alert.title), q(alert.title), q(alert.message), {"OK"}); }
 
 std::optional<int> QtEditorHost::ask(const Question& question) {
-    return showMessage(QApplication::applicationDisplayName(), q(question.title), q(question.detail), question.buttons);
+    return showMessage(TAVOKitHost::appName(), q(question.title), q(question.detail), question.buttons);
 }
 
 std::optional<std::string> QtEditorHost::askForText(const TextQuestion& question) {

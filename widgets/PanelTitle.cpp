@@ -44,22 +44,35 @@ QSize PanelTitle::sizeHint() const {
 
 QSize PanelTitle::minimumSizeHint() const { return QSize(0, sizeHint().height()); }
 
+namespace {
+
+// Where the text starts, in points from the leading edge.
+double textStart(const QString& symbol) {
+    return symbol.isEmpty() ? 0 : ChromeSymbols::glyphSize(PanelTitle::symbolFontPt) + PanelTitle::spacingPt;
+}
+
+}  // namespace
+
+QString PanelTitle::drawnText() const {
+    const double room = std::max(width() / chromeZoom(this) - textStart(symbol_), 0.0);
+    return QFontMetricsF(textStyle().font()).elidedText(shownText(), Qt::ElideRight, room);
+}
+
 void PanelTitle::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF area = paintInPoints(p, this);
     const TAKitTheme theme = TAVOKitHost::theme();
-    double x = area.left();
     if (!symbol_.isEmpty()) {
         const double glyph = ChromeSymbols::glyphSize(symbolFontPt);
-        ChromeSymbols::draw(p, QRectF(x, area.center().y() - glyph / 2, glyph, glyph), symbol_, theme.accent,
+        ChromeSymbols::draw(p, QRectF(area.left(), area.center().y() - glyph / 2, glyph, glyph), symbol_, theme.accent,
                             symbolFontPt, true);
-        x += glyph + spacingPt;
     }
+    const double x = area.left() + textStart(symbol_);
     p.setFont(textStyle().font());
     p.setPen(theme.dim);
     p.drawText(QRectF(x, area.top(), std::max(area.right() - x, 0.0), area.height()),
-               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
+               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, drawnText());
 }
 
 }  // namespace orv

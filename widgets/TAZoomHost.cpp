@@ -1,11 +1,11 @@
 #include "widgets/TAZoomHost.h"
 
 #include "chromekit/ChromeZoom.h"
+#include "widgets/TAScrollArea.h"
 #include "widgets/TAVOSettings.h"
 
 #include <QCoreApplication>
 #include <QScrollBar>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -21,8 +21,8 @@ TAZoomHost::TAZoomHost(QSizeF minSize, QWidget* content, QWidget* parent)
     fill->setSpacing(0);
     if (content_) fill->addWidget(content_);
 
-    horizontal_ = new QScrollBar(Qt::Horizontal, this);
-    vertical_ = new QScrollBar(Qt::Vertical, this);
+    horizontal_ = new TAScrollBar(Qt::Horizontal, this);
+    vertical_ = new TAScrollBar(Qt::Vertical, this);
     for (QScrollBar* bar : {horizontal_, vertical_}) {
         bar->hide();
         bar->setRange(0, 0);
@@ -54,7 +54,7 @@ void TAZoomHost::relayout() {
     // canvas below its layout's minimum): scroll over what is really there.
     const QSize canvasNow = canvas_->size();
 
-    const int thickness = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, horizontal_);
+    const int thickness = horizontal_->sizeHint().height();
     horizontal_->setRange(0, std::max(0, canvasNow.width() - width()));
     vertical_->setRange(0, std::max(0, canvasNow.height() - height()));
     horizontal_->setPageStep(std::max(1, width()));

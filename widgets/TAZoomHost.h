@@ -7,7 +7,8 @@
 // tells a view what to do). The canvas is sized to the scaled layout,
 // max(window, minSize x factor) in pixels, i.e. a layout of
 // max(window / factor, minSize) points; when that exceeds the window the
-// canvas scrolls under two scroll bars laid over the edges. Every widget stays
+// canvas scrolls under two scroll bars laid over the edges (painted as the
+// panels' bars, TAScrollArea.h). Every widget stays
 // a real widget at real pixels, so menus, pop-ups, tool-tips and text input
 // behave as anywhere else and video paints at full speed.
 //

@@ -1,6 +1,8 @@
 #include <QAction>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -10,8 +12,9 @@
 namespace orv {
 namespace {
 
-// A window with a text field and a plain focusable area that records the
-// key presses it receives.
+// A window with a text field, a text editor, a plain area that takes no
+// focus (as the ruler and the viewers) and a focusable area that records
+// the key presses it receives.
 class KeyTarget : public QWidget {
 public:
     KeyTarget() { setFocusPolicy(Qt::StrongFocus); }
@@ -36,10 +39,17 @@ protected:
         window = std::make_unique<QWidget>();
         auto* column = new QVBoxLayout(window.get());
         field = new QLineEdit;
+        editor = new QPlainTextEdit;
+        ruler = new QWidget;
+        ruler->setFixedHeight(26);
         target = new KeyTarget;
+        target->setMinimumHeight(40);
         column->addWidget(field);
+        column->addWidget(editor);
+        column->addWidget(ruler);
         column->addWidget(target);
-        window->resize(300, 200);
+        column->setContentsMargins(20, 20, 20, 20);
+        window->resize(300, 300);
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -51,8 +61,16 @@ protected:
         ShellTest::TearDown();
     }
 
+    // A key as the window system delivers it: to the focused widget, else to the window.
+    void pressKey(Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : window.get(), key, mods);
+    }
+
     std::unique_ptr<QWidget> window;
     QLineEdit* field = nullptr;
+    QPlainTextEdit* editor = nullptr;
+    QWidget* ruler = nullptr;
     KeyTarget* target = nullptr;
     std::unique_ptr<KeyFilter> filter;
 };
@@ -90,6 +108,59 @@ TEST_F(KeyFilterTest, TextFieldsTypeTheKeys) {
     QTest::keyClicks(field, QStringLiteral("j k"));
     EXPECT_EQ(field->text(), QStringLiteral("j k"));
     EXPECT_TRUE(performed.empty());
+}
+
+TEST_F(KeyFilterTest, EscapeAndReturnEndTheEditingAndTheKeysComeBack) {
+    EditorModel& m = *model;
+    QSignalSpy returns(field, &QLineEdit::returnPressed);
+    struct Case {
+        const char* what;
+        QWidget* field;
+        Qt::Key key;
+        bool ends;
+    };
+    for (const Case& c : {Case{"Escape in a field", field, Qt::Key_Escape, true},
+                          Case{"Return in a field", field, Qt::Key_Return, true},
+                          Case{"Enter in a field", field, Qt::Key_Enter, true},
+                          Case{"Escape in a text editor", editor, Qt::Key_Escape, true},
+                          Case{"Return in a text editor starts a line", editor, Qt::Key_Return, false}}) {
+        SCOPED_TRACE(c.what);
+        c.field->setFocus();
+        QTest::keyClicks(c.field, QStringLiteral("Lantern"));
+        m.setPlayhead(50);
+        pressKey(c.key);
+        EXPECT_EQ(c.field->hasFocus(), !c.ends);
+        // Home and Right reach the editor once the editing has ended, else the field.
+        pressKey(Qt::Key_Home);
+        pressKey(Qt::Key_Right);
+        EXPECT_EQ(m.playhead(), c.ends ? 1 : 50);
+    }
+    EXPECT_EQ(returns.count(), 2);  // a field's Return keeps its meaning
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("LanternLantern\n"));
+}
+
+TEST_F(KeyFilterTest, APressOutsideTheFieldEndsTheEditing) {
+    EditorModel& m = *model;
+    struct Case {
+        const char* what;
+        QWidget* pressed;
+        QPoint at;
+        QWidget* focusAfter;
+    };
+    for (const Case& c : {Case{"on a view that takes no focus", ruler, QPoint(40, 10), nullptr},
+                          Case{"on the window's background", window.get(), QPoint(5, 5), nullptr},
+                          Case{"on a focusable view, which takes it", target, QPoint(10, 10), target},
+                          Case{"in the field itself", field, QPoint(5, 5), field}}) {
+        SCOPED_TRACE(c.what);
+        field->setFocus();
+        ASSERT_TRUE(field->hasFocus());
+        // Through the window, as the window system delivers a press (Qt moves the focus first).
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, c.pressed->mapTo(window.get(), c.at));
+        EXPECT_EQ(QApplication::focusWidget(), c.focusAfter);
+        m.setPlayhead(50);
+        pressKey(Qt::Key_Right);
+        EXPECT_EQ(m.playhead(), c.focusAfter == field ? 50 : 51);
+    }
 }
 
 TEST_F(KeyFilterTest, NoSingleKeyActsWhileASheetOrAModalWindowIsOpen) {

@@ -29,6 +29,35 @@ TEST(KeyRules, EveryGateLetsTheKeyPass) {
             EXPECT_FALSE(press(key, "k", mods)) << key;
 }
 
+TEST(KeyRules, EscapeAndReturnEndAnEditWhereTheKeysAreTheFields) {
+    const KeyGates editing{true, false, false};
+    struct Case {
+        const char* what;
+        int key;
+        Qt::KeyboardModifiers mods;
+        bool singleLine;
+        KeyGates gates;
+        bool ends;
+    };
+    for (const Case& c : {
+             Case{"Escape in a field", Qt::Key_Escape, {}, true, editing, true},
+             Case{"Escape in a text editor", Qt::Key_Escape, {}, false, editing, true},
+             Case{"Return in a field", Qt::Key_Return, {}, true, editing, true},
+             Case{"Enter in a field", Qt::Key_Enter, Qt::KeypadModifier, true, editing, true},
+             Case{"Shift+Return in a field", Qt::Key_Return, shift, true, editing, true},
+             Case{"Return in a text editor starts a line", Qt::Key_Return, {}, false, editing, false},
+             Case{"Alt+Return", Qt::Key_Return, alt, true, editing, false},
+             Case{"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier, true, editing, false},
+             Case{"a letter", Qt::Key_J, {}, true, editing, false},
+             Case{"nothing being edited", Qt::Key_Escape, {}, true, KeyGates{}, false},
+             Case{"a modal window's own Escape", Qt::Key_Escape, {}, true, KeyGates{true, true, false}, false},
+             Case{"a sheet's own Return", Qt::Key_Return, {}, true, KeyGates{true, false, true}, false},
+         }) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(endsEditing(KeyPress{c.key, QString(), c.mods}, c.singleLine, c.gates), c.ends);
+    }
+}
+
 TEST(KeyRules, KeysByKeyCodeIgnoreAltAndReadShift) {
     for (const auto mods : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(alt)}) {
         EXPECT_EQ(press(Qt::Key_Space, " ", mods), kind(Kind::togglePlay));

@@ -203,5 +203,51 @@ TEST_F(KitWindowsTest, AboutWindowIsFixedAndReused) {
     window->hide();
 }
 
+TEST_F(KitWindowsTest, HelpAndAboutCloseFromTheKeyboard) {
+    makeShared();
+    struct Case {
+        const char* what;
+        std::function<QWidget*()> show;
+        QKeyCombination key;
+    };
+    const auto help = [] {
+        TAVOHelpWindow::showWindow(std::nullopt);
+        return TAVOHelpWindow::window();
+    };
+    const auto about = [] {
+        TAVOAboutWindow::show();
+        return TAVOAboutWindow::window();
+    };
+    for (const Case& c : {Case{"Help, Escape", help, Qt::Key_Escape}, Case{"Help, Ctrl+W", help, Qt::CTRL | Qt::Key_W},
+                          Case{"About, Escape", about, Qt::Key_Escape}, Case{"About, Ctrl+W", about, Qt::CTRL | Qt::Key_W}}) {
+        SCOPED_TRACE(c.what);
+        QWidget* window = c.show();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+        QTest::keyClick(target, c.key.key(), c.key.keyboardModifiers());
+        EXPECT_FALSE(window->isVisible());
+    }
+    // Also from Help's search field while it is being edited.
+    QWidget* window = help();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QLineEdit* search = TAVOHelpWindow::viewer()->searchField()->lineEdit();
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("cut"));
+    QTest::keyClick(search, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(KitWindowsTest, TheDesktopShowsTheWindowTitlesAsTheyStand) {
+    // Qt adds a declared display name to every title that does not end with
+    // it ("TAVO Orvanel Help — TAVO Orvanel"): the application declares none
+    // beyond its plain name, and each window names itself.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    makeShared();
+    TAVOHelpWindow::showWindow(std::nullopt);
+    EXPECT_EQ(TAVOHelpWindow::window()->windowHandle()->title(), QStringLiteral("TAVO Orvanel Help"));
+    TAVOHelpWindow::window()->hide();
+}
+
 }  // namespace
 }  // namespace orv

@@ -10,11 +10,13 @@
 #include "views/panels/CaptionRow.h"
 #include "views/panels/CaptionRowGeometry.h"
 #include "views/panels/CaptionRules.h"
+#include "widgets/TAScrollArea.h"
 
 namespace orv {
 
 CaptionListView::CaptionListView(EditorModel& m, QWidget* parent) : QAbstractScrollArea(parent), m_(m) {
     setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBar(new TAScrollBar(Qt::Vertical));  // painted as every panel's
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

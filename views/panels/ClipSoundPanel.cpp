@@ -12,6 +12,7 @@
 #include "widgets/PanelTitle.h"
 #include "widgets/PillButton.h"
 #include "widgets/SliderRow.h"
+#include "widgets/TAScrollArea.h"
 #include "widgets/ThemedLabel.h"
 
 namespace orv {
@@ -187,7 +188,7 @@ QWidget* ClipAudioPanel::makePage(const Clip& clip) {
     compColumn->addWidget(c.compKnobs, 0, Qt::AlignLeft);
     effects->addStretch(1);
 
-    c.scroller = new PanelScrollArea(Qt::Vertical, page);
+    c.scroller = new TAScrollArea(Qt::Vertical, page);
     return c.scroller;
 }
 

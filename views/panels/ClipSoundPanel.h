@@ -24,7 +24,7 @@ class ChromeKnob;
 class ClipSoundBinding;
 class EditorModel;
 class PanelCheckBox;
-class PanelScrollArea;
+class TAScrollArea;
 class PanelTitle;
 class PillButton;
 class SliderRow;
@@ -55,7 +55,7 @@ private:
     struct Controls {
         std::shared_ptr<ClipSoundBinding> binding;  // shared with the controls' actions
         FrameRate rate;
-        PanelScrollArea* scroller = nullptr;
+        TAScrollArea* scroller = nullptr;
         PanelTitle* title = nullptr;
         PillButton* markBeats = nullptr;
         std::array<SliderRow*, 4> rows{};

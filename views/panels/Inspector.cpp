@@ -15,6 +15,7 @@
 #include "widgets/PanelTitle.h"
 #include "widgets/PillButton.h"
 #include "widgets/SliderRow.h"
+#include "widgets/TAScrollArea.h"
 #include "widgets/TAVOKitHost.h"
 #include "widgets/ThemedLabel.h"
 
@@ -218,7 +219,7 @@ Inspector::Inspector(EditorModel& m, QWidget* parent) : QWidget(parent), m_(m) {
     followLayoutPoints(content, column, 6, {});
     column->addWidget(new PanelTitle(QStringLiteral("Inspector"), QStringLiteral("slider.horizontal.3")));
 
-    scroll_ = new FlatScrollArea(new QWidget);
+    scroll_ = new TAScrollArea(Qt::Vertical, new QWidget);
     column->addWidget(scroll_, 1);
 
     hintBox_ = new QWidget;
@@ -259,7 +260,7 @@ void Inspector::refresh() {
             QWidget* old = scroll_->takeWidget();
             old->hide();
             old->deleteLater();
-            scroll_->setWidget(new QWidget);
+            scroll_->setContent(new QWidget);
             body_ = nullptr;
         }
         scroll_->hide();
@@ -285,7 +286,7 @@ void Inspector::refresh() {
     auto* room = new QHBoxLayout(holder);
     followLayoutPoints(holder, room, 0, QMarginsF(0, 0, trailingRoomPt, 0));
     room->addWidget(body_);
-    scroll_->setWidget(holder);
+    scroll_->setContent(holder);
     scroll_->verticalScrollBar()->setValue(sameClip ? scrolled : 0);
 }
 

@@ -29,7 +29,7 @@ class CheckToggle;
 class ColorWell;
 class ElidedLabel;
 class EditorModel;
-class FlatScrollArea;
+class TAScrollArea;
 class PillButton;
 class SliderRow;
 class SpeedEditor;
@@ -112,7 +112,7 @@ public:
     // The body for the focus clip; null while the hint shows.
     InspectorBody* body() const { return body_; }
     ThemedLabel* hint() const { return hint_; }
-    FlatScrollArea* scrollArea() const { return scroll_; }
+    TAScrollArea* scrollArea() const { return scroll_; }
 
     // Asks for the focus clip again and shows it (what the controller's signals call).
     void refresh();
@@ -124,7 +124,7 @@ private:
     void focusMayHaveChanged();
 
     EditorModel& m_;
-    FlatScrollArea* scroll_ = nullptr;
+    TAScrollArea* scroll_ = nullptr;
     QWidget* hintBox_ = nullptr;
     ThemedLabel* hint_ = nullptr;
     InspectorBody* body_ = nullptr;

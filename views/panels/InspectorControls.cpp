@@ -227,23 +227,6 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
                QFontMetricsF(font).elidedText(text_, Qt::ElideRight, area.width()));
 }
 
-// ---- FlatScrollArea ----
-
-FlatScrollArea::FlatScrollArea(QWidget* content, QWidget* parent) : QScrollArea(parent) {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    viewport()->setAutoFillBackground(false);
-    setAutoFillBackground(false);
-    QPalette clear = palette();
-    clear.setColor(QPalette::Window, Qt::transparent);
-    clear.setColor(QPalette::Base, Qt::transparent);
-    setPalette(clear);
-    content->setAutoFillBackground(false);
-    setWidget(content);
-}
-
 QWidget* withRoomAbove(QWidget* content, double topPt) {
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);

@@ -6,7 +6,6 @@
 // - PopUpPicker: a title and a capsule showing the chosen entry, whose click
 //   lists the entries in a menu;
 // - ElidedLabel: one line of plain text cut with "…" when short of room;
-// - FlatScrollArea: a vertical scroll area that lets the glass behind it show.
 // The owner sets what a control shows; a user's change is only reported
 // (the owner writes it and shows the result), so a write that changes
 // nothing leaves the control showing the truth.
@@ -15,7 +14,6 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QPointer>
-#include <QScrollArea>
 
 #include <optional>
 #include <utility>
@@ -125,12 +123,6 @@ private:
     QString text_;
     tapaint::TextStyle style_;
     QColor (*color_)();
-};
-
-class FlatScrollArea : public QScrollArea {
-    Q_OBJECT
-public:
-    explicit FlatScrollArea(QWidget* content, QWidget* parent = nullptr);
 };
 
 // `content` inside a plain widget with `topPt` of room above it.

@@ -24,6 +24,7 @@
 #include "widgets/OrbButton.h"
 #include "widgets/PanelTitle.h"
 #include "widgets/PillButton.h"
+#include "widgets/TAScrollArea.h"
 #include "widgets/TASearchField.h"
 #include "widgets/TAVOKitHost.h"
 #include "widgets/ThemedLabel.h"
@@ -168,7 +169,7 @@ MediaBin::MediaBin(EditorModel& m, QWidget* parent) : QWidget(parent), m_(m) {
     list->addWidget(rowsBox_);
     list->addStretch(1);
 
-    scroll_ = new FlatScrollArea(inside);
+    scroll_ = new TAScrollArea(Qt::Vertical, inside);
     column->addWidget(scroll_, 1);
 
     auto* fill = new QVBoxLayout(this);

@@ -26,7 +26,7 @@ class QMimeData;
 namespace orv {
 
 class EditorModel;
-class FlatScrollArea;
+class TAScrollArea;
 class MediaGrid;
 class OrbButton;
 class TASearchField;
@@ -87,7 +87,7 @@ public:
     TASearchField* searchField() const { return search_; }
     OrbButton* importButton() const { return import_; }
     QWidget* importHint() const { return hint_; }
-    FlatScrollArea* scrollArea() const { return scroll_; }
+    TAScrollArea* scrollArea() const { return scroll_; }
     const std::vector<SequenceRow*>& sequenceRows() const { return rows_; }
 
     static constexpr double radiusPt = 18;
@@ -105,7 +105,7 @@ private:
     EditorModel& m_;
     OrbButton* import_ = nullptr;
     TASearchField* search_ = nullptr;
-    FlatScrollArea* scroll_ = nullptr;
+    TAScrollArea* scroll_ = nullptr;
     MediaGrid* grid_ = nullptr;
     QWidget* hint_ = nullptr;
     QWidget* rowsBox_ = nullptr;

@@ -10,6 +10,7 @@
 #include "views/panels/PanelKit.h"
 #include "widgets/OrbButton.h"
 #include "widgets/PanelTitle.h"
+#include "widgets/TAScrollArea.h"
 #include "widgets/TAVOKitHost.h"
 #include "widgets/ThemedLabel.h"
 
@@ -83,7 +84,7 @@ MixerPanel::MixerPanel(EditorModel& m, QWidget* parent) : GlassPanel(18, 10, new
     row_->addWidget(new StripDivider(strips));
     master_ = new MasterStrip(m_, strips);
     row_->addWidget(master_, 0, Qt::AlignTop);
-    column->addWidget(new PanelScrollArea(Qt::Horizontal, strips, body), 1);
+    column->addWidget(new TAScrollArea(Qt::Horizontal, strips, body), 1);
 
     connect(&m_, &EditorModel::projectChanged, this, &MixerPanel::refresh);
     connect(&m_, &EditorModel::metersChanged, this, &MixerPanel::refreshMeters);

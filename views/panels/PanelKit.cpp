@@ -69,33 +69,6 @@ void PanelCheckBox::paintEvent(QPaintEvent*) {
     p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
 }
 
-PanelScrollArea::PanelScrollArea(Qt::Orientation scrolling, QWidget* content, QWidget* parent)
-    : QScrollArea(parent), scrolling_(scrolling) {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    viewport()->setAutoFillBackground(false);
-    setAutoFillBackground(false);
-    const bool across = scrolling == Qt::Horizontal;
-    setHorizontalScrollBarPolicy(across ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(across ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
-    setWidget(content);
-    content->setAutoFillBackground(false);  // setWidget turns it on
-}
-
-QSize PanelScrollArea::sizeHint() const {
-    const QSize content = widget() ? widget()->sizeHint() : QSize();
-    const QSize bars = minimumSizeHint();
-    return scrolling_ == Qt::Horizontal ? QSize(content.width(), bars.height())
-                                        : QSize(bars.width(), content.height());
-}
-
-QSize PanelScrollArea::minimumSizeHint() const {
-    const QSize content = widget() ? widget()->minimumSizeHint().expandedTo(widget()->sizeHint()) : QSize();
-    if (scrolling_ == Qt::Horizontal)
-        return {0, content.height() + horizontalScrollBar()->sizeHint().height()};
-    return {content.width() + verticalScrollBar()->sizeHint().width(), 0};
-}
-
 void followApplicationChromeTheme(QWidget* container) {
     setChromeTheme(container, OV::chrome());
     QObject::connect(&TAVOSettings::shared(), &TAVOSettings::changed, container, [container](const QString& key) {

@@ -1,10 +1,9 @@
 #pragma once
 // Small pieces the AUDIO and COLOR panels share: the interface's signal
 // colours (dark-scheme shades, the interface being always dark), a
-// painted checkbox, a box of fixed layout spacing in points, and a flat
-// scroll area that shows the glass behind it. Lengths in points. Main thread only.
+// painted checkbox and a box of fixed layout spacing in points. Lengths in
+// points. Main thread only.
 #include <QAbstractButton>
-#include <QScrollArea>
 
 #include "chromekit/ChromeValueControl.h"
 #include "widgets/Binding.h"
@@ -42,21 +41,6 @@ protected:
 
 private:
     tapaint::TextStyle style_;
-};
-
-// A scroll area without a frame or background of its own; its content keeps
-// the glass of the panel behind it visible.
-class PanelScrollArea : public QScrollArea {
-    Q_OBJECT
-public:
-    PanelScrollArea(Qt::Orientation scrolling, QWidget* content, QWidget* parent = nullptr);
-    // Across the scrolling direction as large as the content (and the scroll
-    // bar); along it as large as the content when room allows, else smaller.
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-private:
-    Qt::Orientation scrolling_;
 };
 
 // Gives `container` the current application theme as its chrome-kit theme

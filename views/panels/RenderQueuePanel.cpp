@@ -1,7 +1,6 @@
 #include "views/panels/RenderQueuePanel.h"
 
 #include <QBoxLayout>
-#include <QScrollArea>
 
 #include <algorithm>
 
@@ -11,6 +10,7 @@
 #include "views/panels/PanelControls.h"
 #include "widgets/PanelTitle.h"
 #include "widgets/PillButton.h"
+#include "widgets/TAScrollArea.h"
 #include "widgets/TAVOKitHost.h"
 
 namespace orv {
@@ -34,20 +34,11 @@ RenderQueuePanel::RenderQueuePanel(RenderQueue& queue, DeliverBindings& bindings
     header->addWidget(clear_);
     stack->addLayout(header);
 
-    auto* scroll = new QScrollArea(body);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
     list_ = new QWidget;
     listLayout_ = new QVBoxLayout(list_);
     followLayoutPoints(list_, listLayout_, 8, {});
     listLayout_->addStretch(1);
-    scroll->setWidget(list_);
-    list_->setAutoFillBackground(false);  // setWidget turned it on; the glass shows through
-    stack->addWidget(scroll, 1);
+    stack->addWidget(new TAScrollArea(Qt::Vertical, list_, body), 1);
 
     empty_ = new ColoredText(DeliverRules::emptyQueueText, TextStyle{11, QFont::Normal, TextStyle::Design::rounded, 0},
                              [] { return TAVOKitHost::theme().dim; }, true, body);

@@ -125,4 +125,13 @@ double badgeWidth(const BadgeSpan& span, double ppf) {
     return std::max(ppf * (static_cast<double>(span.to) - static_cast<double>(span.from)), 4.0);
 }
 
+std::optional<Box> badgeNameBox(const Box& badge, double nameWidth, double lineHeight) {
+    constexpr double inset = 2, bottomGap = 3;
+    if (!(badge.width > minBadgeNameWidth)) return std::nullopt;
+    if (!(nameWidth + 2 * (badgeNamePad + inset) <= badge.width)) return std::nullopt;
+    const Box line{badge.x + (badge.width - nameWidth) / 2, badge.maxY() - bottomGap - lineHeight, nameWidth, lineHeight};
+    if (!(line.y >= badge.y + labelHeight)) return std::nullopt;
+    return line;
+}
+
 }  // namespace orv::clipdraw

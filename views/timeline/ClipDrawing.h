@@ -89,4 +89,13 @@ BadgeSpan badgeSpan(std::int64_t cutFrame, std::int64_t duration);
 // Its width on screen, at least 4 points.
 double badgeWidth(const BadgeSpan& span, double ppf);
 
+// Where a badge's name goes: a line `lineHeight` high, centred across the
+// badge and 3 points above its bottom edge, so below the label strip where
+// the clips on either side of the cut show their own names. None when the
+// badge is minBadgeNameWidth wide or less, when the name with its plate
+// (badgeNamePad either side) and 2 points of the badge either side is wider
+// than the badge, or when the line would reach up into the label strip.
+inline constexpr double badgeNamePad = 4;
+std::optional<Box> badgeNameBox(const Box& badge, double nameWidth, double lineHeight);
+
 }  // namespace orv::clipdraw

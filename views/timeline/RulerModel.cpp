@@ -89,23 +89,6 @@ double scrollForDrag(double xPt, double barWidth, const Thumb& thumb) {
     return std::max(thumb.total - thumb.visible, 0.0) * q;
 }
 
-Indicator indicator(double barLength, int value, int maximum, int pageStep) {
-    Indicator t;
-    const double range = std::max(maximum, 0);
-    const double page = std::max(pageStep, 1);
-    t.length = std::min(std::max(barLength * page / (page + range), minThumb), barLength);
-    const double p = range > 0 ? std::clamp(value / range, 0.0, 1.0) : 0;
-    t.offset = (barLength - t.length) * p;
-    return t;
-}
-
-int indicatorValue(double at, double barLength, const Indicator& thumb, int maximum) {
-    const double travel = barLength - thumb.length;
-    if (travel < 1 || maximum <= 0) return 0;
-    const double q = std::clamp((at - thumb.length / 2) / travel, 0.0, 1.0);
-    return static_cast<int>(std::lround(q * maximum));
-}
-
 }  // namespace scrollbar
 
 }  // namespace orv

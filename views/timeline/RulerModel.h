@@ -86,18 +86,6 @@ Thumb thumb(double barWidth, std::int64_t duration, double visibleWidthPt, doubl
 // 0 ... total - visible, 0 when everything is visible.
 double scrollForDrag(double xPt, double barWidth, const Thumb& thumb);
 
-// The rows' vertical indicator beside the clip area, in the rows view's own
-// units (content pixels for value, maximum and page): a thumb as long as the
-// visible share of the rows, at least minThumb, placed by value / maximum.
-struct Indicator {
-    double length = 0;  // points
-    double offset = 0;  // points from the bar's top
-    friend bool operator==(const Indicator&, const Indicator&) = default;
-};
-Indicator indicator(double barLength, int value, int maximum, int pageStep);
-// The value a press or drag at `at` points sets (the pointer holds the thumb's centre).
-int indicatorValue(double at, double barLength, const Indicator& thumb, int maximum);
-
 }  // namespace scrollbar
 
 }  // namespace orv

@@ -6,10 +6,7 @@
 // TimelineScrollBar: the 8-point bar under the rows; its thumb shows the
 // visible part of the sequence (plus 300 frames), and a press or drag sets
 // the panel's scroll.
-// RowsScrollBar: the rows view's vertical indicator, painted like the
-// timeline scroll bar (a thin capsule); a press or drag holds its thumb's centre.
 // Thin widgets over RulerModel. Lengths in points. Main thread only.
-#include <QScrollBar>
 #include <QWidget>
 
 #include <memory>
@@ -65,27 +62,6 @@ private:
     EditorModel& m_;
     TimelineState& st_;
     std::optional<scrollbar::Thumb> drawn_;  // as last drawn; the drag uses it
-    bool dragging_ = false;
-};
-
-class RowsScrollBar : public QScrollBar {
-    Q_OBJECT
-public:
-    static constexpr double widthPt = 10;  // the capsule is 6 wide, centred
-    explicit RowsScrollBar(QWidget* parent = nullptr);
-    scrollbar::Indicator currentThumb() const;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    QRectF barRect() const;  // the capsule's track, in points
-    void dragTo(QPointF pixels);
     bool dragging_ = false;
 };
 

@@ -56,6 +56,7 @@ struct Fonts {
     QFont badge = tapaint::TextStyle{9, QFont::Bold, tapaint::TextStyle::Design::rounded}.font();
     QFontMetricsF labelMetrics{label};
     QFontMetricsF offlineMetrics{offline};
+    QFontMetricsF badgeMetrics{badge};
     double labelBaseline = (labelMetrics.ascent() - labelMetrics.descent()) / 2;  // from the strip's middle
 };
 
@@ -317,20 +318,27 @@ private:
         const clipdraw::BadgeSpan span = clipdraw::badgeSpan(cut, transition.duration);
         const QRectF r(s_.geo.x(static_cast<double>(span.from)), box.y, clipdraw::badgeWidth(span, ppf), box.height);
         if (!reaches(r.left(), r.right())) return;
-        const bool named = r.width() > clipdraw::minBadgeNameWidth;
+        const std::string_view kindName = orv::text(transition.kind);
+        const QString name = QString::fromUtf8(kindName.data(), static_cast<qsizetype>(kindName.size()));
+        const double nameWidth = fonts_.badgeMetrics.horizontalAdvance(name);
+        const double lineHeight = fonts_.badgeMetrics.height();
+        const bool named = clipdraw::badgeNameBox({r.x(), r.y(), r.width(), r.height()}, nameWidth, lineHeight).has_value();
         const int extra = named ? static_cast<int>(transition.kind) + 1 : 0;
         viaSprite(CanvasSprites::Store::Kind::badge, r, 0, extra, [&](QPainter& q, const QRectF& b) {
             q.fillPath(tapaint::shape(b, 5), flat(white(0.22)));
             q.setPen(QPen(white(0.85), 1.2));
             q.drawLine(b.topLeft(), b.bottomRight());
             q.drawLine(b.bottomLeft(), b.topRight());
-            if (named) {
-                q.setFont(fonts_.badge);
-                q.setPen(Qt::white);
-                const std::string_view name = orv::text(transition.kind);
-                const QRectF nameBox(b.center().x() - 200, b.top() + 8 - 10, 400, 20);
-                q.drawText(nameBox, Qt::AlignCenter, QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-            }
+            q.setPen(Qt::NoPen);
+            const auto line = clipdraw::badgeNameBox({b.x(), b.y(), b.width(), b.height()}, nameWidth, lineHeight);
+            if (!line) return;
+            // On a plate of its own, clear of the cross and the pictures under it.
+            const QRectF text(line->x, line->y, line->width, line->height);
+            const QRectF plate = text.adjusted(-clipdraw::badgeNamePad, 0, clipdraw::badgeNamePad, 0);
+            q.fillPath(tapaint::shape(plate, plate.height() / 2), flat(black(0.5)));
+            q.setFont(fonts_.badge);
+            q.setPen(Qt::white);
+            q.drawText(text, Qt::AlignCenter, name);
             q.setPen(Qt::NoPen);
         });
     }

@@ -17,6 +17,7 @@
 #include "views/timeline/TrackHeaders.h"
 #include "views/timeline/TracksCanvas.h"
 #include "widgets/GlassPanel.h"
+#include "widgets/TAScrollArea.h"
 
 namespace orv {
 
@@ -64,10 +65,11 @@ TimelinePanel::TimelinePanel(EditorModel& m, bool compact, QWidget* parent, Canv
     top->addWidget(ruler_, 1);
     bodyColumn->addLayout(top);
 
+    // The rows take the panel's width (the canvas follows it); only the bar is every panel's.
     rowsView_ = new QScrollArea(body);
     rowsView_->setFrameShape(QFrame::NoFrame);
     rowsView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    rowsView_->setVerticalScrollBar(new RowsScrollBar);
+    rowsView_->setVerticalScrollBar(new TAScrollBar(Qt::Vertical));
     rowsView_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     rowsView_->setWidgetResizable(true);
     rowsView_->viewport()->setAutoFillBackground(false);

@@ -12,6 +12,7 @@
 
 #include "views/timeline/TimelineGeometry.h"
 
+
 class QScrollArea;
 
 namespace orv {

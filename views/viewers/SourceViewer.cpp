@@ -119,7 +119,9 @@ SourceViewer::SourceViewer(EditorModel& model, QWidget* parent)
 
     auto* title = new QHBoxLayout;
     followLayoutPoints(body, title, titleSpacingPt, {});
-    title->addWidget(new PanelTitle(QStringLiteral("Source"), QStringLiteral("film.circle"), body), 1);
+    auto* heading = new PanelTitle(QStringLiteral("Source"), QStringLiteral("film.circle"), body);
+    keepWholeWidth(heading);
+    title->addWidget(heading, 1);
     name_ = new ViewerLabel(QString(), TextStyle{11, QFont::DemiBold, TextStyle::Design::rounded, 0}, ThemeRole::text, body);
     title->addWidget(name_);
     title->addStretch(1);

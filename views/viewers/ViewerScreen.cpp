@@ -115,6 +115,16 @@ void ViewerPlaceholder::paintEvent(QPaintEvent*) {
 
 // ---- ViewerLabel ----
 
+void ViewerLabel::setKeptWidthPt(double keptPt) {
+    keptPt_ = keptPt;
+    updateGeometry();
+}
+
+QSize ViewerLabel::minimumSizeHint() const {
+    const QSize least = ThemedLabel::minimumSizeHint();
+    return {std::min(sizeHint().width(), zoomedLength(this, keptPt_)), least.height()};
+}
+
 void ViewerLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -124,6 +134,10 @@ void ViewerLabel::paintEvent(QPaintEvent*) {
     p.setPen(themeColor(role(), TAVOKitHost::theme()));
     const QString shown = QFontMetricsF(font).elidedText(shownText(), Qt::ElideRight, area.width());
     p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+}
+
+void keepWholeWidth(QWidget* heading) {
+    followChromeZoom(heading, [heading](double) { heading->setMinimumWidth(heading->sizeHint().width()); });
 }
 
 }  // namespace orv

@@ -78,13 +78,24 @@ private:
     QString text_;
 };
 
+// A label of a viewer's heading row: elides when squeezed, but keeps up to
+// `keptPt` of its text (0 by default) while its neighbours give way.
 class ViewerLabel : public ThemedLabel {
     Q_OBJECT
 public:
     using ThemedLabel::ThemedLabel;
+    void setKeptWidthPt(double keptPt);
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    double keptPt_ = 0;
 };
+
+// A viewer's heading keeps its whole width at every zoom: in its row the
+// labels beside it (which elide) give way first.
+void keepWholeWidth(QWidget* heading);
 
 }  // namespace orv

@@ -22,6 +22,7 @@
 #include "views/panels/MediaGrid.h"
 #include "views/panels/MediaTile.h"
 #include "widgets/TAVOKitHost.h"
+#include "widgets/TAScrollArea.h"
 #include "widgets/TASearchField.h"
 #include "widgets/TAVOThemeRoot.h"
 

@@ -91,35 +91,51 @@ TEST_F(CanvasDragTest, TheDragPreviewsLiveWithoutAnUndoStep) {
     EXPECT_EQ(undoCount(), steps + 1);
 }
 
-TEST_F(CanvasDragTest, RippleTrimPullsLaterClips) {
-    model->setTool(Tool::ripple);
-    drag(at(295, v1), at(265, v1));  // A's tail, 10 frames left
-    EXPECT_EQ(v1Layout(), "A 0-90; B 90-190; C 290-390; ");
-    EXPECT_EQ(undoName(), "Ripple Trim");
+// One drag along V1 with a tool: where it starts and ends, the timeline it
+// leaves, the undo step it records and B's source in afterwards.
+struct ToolDrag {
+    const char* name;
+    Tool tool;
+    int fromX, toX;
+    const char* layout;
+    const char* undo;
+    std::int64_t bSourceIn;
+};
+
+void PrintTo(const ToolDrag& row, std::ostream* out) { *out << row.name; }
+
+class ToolDragTest : public CanvasDragTest, public ::testing::WithParamInterface<ToolDrag> {};
+
+TEST_P(ToolDragTest, LeavesTheTimelineAndRecordsItsStep) {
+    const ToolDrag& row = GetParam();
+    model->setTool(row.tool);
+    drag(at(row.fromX, v1), at(row.toX, v1));
+    EXPECT_EQ(v1Layout(), row.layout);
+    EXPECT_EQ(v1Clip(1).sourceIn, row.bSourceIn);
+    EXPECT_EQ(undoName(), row.undo);
+    EXPECT_EQ(undoCount(), steps + 1);
 }
 
-TEST_F(CanvasDragTest, RollMovesTheCut) {
-    model->setTool(Tool::roll);
-    drag(at(300, v1), at(315, v1));  // the cut, 5 frames right (beyond the 4-frame snap)
-    EXPECT_EQ(v1Layout(), "A 0-105; B 105-200; C 300-400; ");
-    EXPECT_EQ(v1Clip(1).sourceIn, 105);
-    EXPECT_EQ(undoName(), "Roll Edit");
-}
-
-TEST_F(CanvasDragTest, RollOnAHeadAfterAGapMovesTheClip) {
-    model->setTool(Tool::roll);
-    drag(at(902, v1), at(932, v1));  // C's head; nothing ends at 300
-    EXPECT_EQ(v1Layout(), "A 0-100; B 100-200; C 310-410; ");
-    EXPECT_EQ(undoName(), "Move Clips");
-}
-
-TEST_F(CanvasDragTest, SlipShowsAnEarlierPartWhenDraggedRight) {
-    model->setTool(Tool::slip);
-    drag(at(450, v1), at(480, v1));  // 10 frames right, never snapped
-    EXPECT_EQ(v1Layout(), "A 0-100; B 100-200; C 300-400; ");
-    EXPECT_EQ(v1Clip(1).sourceIn, 90);
-    EXPECT_EQ(undoName(), "Slip");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Tools, ToolDragTest,
+    ::testing::Values(
+        // A's tail, 10 frames left: the later clips follow.
+        ToolDrag{"RippleTrimPullsLaterClips", Tool::ripple, 295, 265, "A 0-90; B 90-190; C 290-390; ", "Ripple Trim", 100},
+        // The cut, 5 frames right (beyond the 4-frame snap).
+        ToolDrag{"RollMovesTheCut", Tool::roll, 300, 315, "A 0-105; B 105-200; C 300-400; ", "Roll Edit", 105},
+        // C's head; nothing ends at 300, so the clip moves.
+        ToolDrag{"RollOnAHeadAfterAGapMovesTheClip", Tool::roll, 902, 932, "A 0-100; B 100-200; C 310-410; ",
+                 "Move Clips", 100},
+        // 10 frames right, never snapped: an earlier part shows.
+        ToolDrag{"SlipShowsAnEarlierPartWhenDraggedRight", Tool::slip, 450, 480, "A 0-100; B 100-200; C 300-400; ",
+                 "Slip", 90},
+        // 5 frames right: the neighbours give and take.
+        ToolDrag{"SlideLetsTheNeighboursGiveAndTake", Tool::slide, 450, 465, "A 0-105; B 105-205; C 300-400; ",
+                 "Slide", 100},
+        // B's tail, 10 frames right into the gap, nothing else moves.
+        ToolDrag{"TrimToolTrimsWithoutMovingAnything", Tool::trim, 605, 635, "A 0-100; B 100-210; C 300-400; ", "Trim",
+                 100}),
+    [](const ::testing::TestParamInfo<ToolDrag>& info) { return std::string(info.param.name); });
 
 TEST_F(CanvasDragTest, SlipOfAColourClipRecordsNothing) {
     Project p = model->project();
@@ -129,20 +145,6 @@ TEST_F(CanvasDragTest, SlipOfAColourClipRecordsNothing) {
     const std::size_t before = undoCount();
     drag(at(450, v1), at(480, v1));
     EXPECT_EQ(undoCount(), before);
-}
-
-TEST_F(CanvasDragTest, SlideLetsTheNeighboursGiveAndTake) {
-    model->setTool(Tool::slide);
-    drag(at(450, v1), at(465, v1));  // 5 frames right
-    EXPECT_EQ(v1Layout(), "A 0-105; B 105-205; C 300-400; ");
-    EXPECT_EQ(undoName(), "Slide");
-}
-
-TEST_F(CanvasDragTest, TrimToolTrimsWithoutMovingAnything) {
-    model->setTool(Tool::trim);
-    drag(at(605, v1), at(635, v1));  // B's tail, 10 frames right into the gap
-    EXPECT_EQ(v1Layout(), "A 0-100; B 100-210; C 300-400; ");
-    EXPECT_EQ(undoName(), "Trim");
 }
 
 TEST_F(CanvasDragTest, BladeCutsAtThePressAndRecordsOneStep) {

@@ -83,6 +83,32 @@ TEST(ClipDrawing, TransitionBadgeSpan) {
     EXPECT_EQ(badgeWidth(badgeSpan(100, 25), 3), 75);
 }
 
+TEST(ClipDrawing, BadgeNameStaysOutOfTheLabelStrip) {
+    // Badges over a video row (box height 51) and an audio row (43); a name 50 wide, its line 12 high.
+    const Box video{255, 60, 90, 51};
+    const Box audio{255, 124, 90, 43};
+    for (const Box& badge : {video, audio}) {
+        const std::optional<Box> line = badgeNameBox(badge, 50, 12);
+        ASSERT_TRUE(line);
+        EXPECT_GE(line->y, badge.y + labelHeight);   // under the clips' names
+        EXPECT_LE(line->maxY(), badge.maxY());       // inside the badge
+        EXPECT_DOUBLE_EQ(line->x + line->width / 2, badge.x + badge.width / 2);  // centred across it
+    }
+    struct Case {
+        const char* why;
+        Box badge;
+        double nameWidth, lineHeight;
+    };
+    for (const Case& c : {
+             Case{"60 points wide or less", {0, 0, 60, 51}, 20, 12},
+             Case{"the name and its plate wider than the badge", {0, 0, 70, 51}, 60, 12},
+             Case{"no room for the line below the strip", {0, 0, 90, 26}, 50, 12},
+         }) {
+        SCOPED_TRACE(c.why);
+        EXPECT_FALSE(badgeNameBox(c.badge, c.nameWidth, c.lineHeight));
+    }
+}
+
 TEST(ClipDrawing, ThumbnailIndexes) {
     MediaItem item = timelinetest::movieItem();
     item.duration = 10;  // seconds
@@ -259,6 +285,27 @@ TEST_F(PainterTest, SelectionHaloLeavesTheBox) {
     const QRgb halo = selected.pixel(298, 90);
     EXPECT_GT(qBlue(halo), 120);
     EXPECT_LT(qBlue(plain.pixel(298, 90)), 40);
+}
+
+TEST_F(PainterTest, TheBadgeNameLeavesTheLabelStripFree) {
+    // Two unnamed dark clips with a 30-frame crossfade on their cut at frame 100 (x 300); the badge spans
+    // x 255 ... 345 over V1's box (y 60 ... 111), its label strip y 60 ... 74.
+    Project project = timelinetest::emptyProject();
+    Clip a = timelinetest::colourClip("", 0, 100, RGBA{0, 0, 0, 1});
+    Clip b = timelinetest::colourClip("", 100, 100, RGBA{0, 0, 0, 1});
+    b.transitionIn = Transition{TransitionKind::crossfade, 30, RGBA{}};
+    project.active().video[0].clips = SharedList<Clip>{a, b};
+    const QImage image = paint(project);
+    // White text pixels between the cross's arms (x 282 ... 318): none in the strip, where the
+    // incoming clip's name goes; the name in the badge's lower part instead.
+    const auto brightIn = [&](int y0, int y1) {
+        int bright = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 282; x < 318; ++x) bright += qGray(image.pixel(x, y)) > 160;
+        return bright;
+    };
+    EXPECT_EQ(brightIn(60, 74), 0);
+    EXPECT_GT(brightIn(98, 110), 10);
 }
 
 TEST_F(PainterTest, BadgeOnlyAtACutAndLockedOverlay) {

@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include "widgets/TAScrollArea.h"
 #include <QWheelEvent>
 
 #include "tests/views/timeline/TimelineTestSupport.h"
@@ -224,7 +226,7 @@ TEST_F(PanelWidgetsTest, RowsScrollWithTheirOwnIndicator) {
         project.active().audio.push_back(Track::make(TrackKind::audio, "A" + std::to_string(i)));
     showPanel(project);  // 8 tracks: 426 points of rows in a 400-point panel
     QScrollArea& rows = *panel->rowsView();
-    auto* bar = qobject_cast<RowsScrollBar*>(rows.verticalScrollBar());
+    auto* bar = qobject_cast<TAScrollBar*>(rows.verticalScrollBar());
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(bar->isVisible());
     ASSERT_GT(bar->maximum(), 0);

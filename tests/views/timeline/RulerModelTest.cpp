@@ -118,24 +118,6 @@ TEST(ScrollBar, Drag) {
     EXPECT_EQ(scrollbar::scrollForDrag(20, 20, tight), 1000);
 }
 
-TEST(ScrollBar, RowsIndicator) {
-    // 400 points of rows in a 200-point view: half the bar, at the top, the middle, the end.
-    const scrollbar::Indicator top = scrollbar::indicator(100, 0, 200, 200);
-    EXPECT_EQ(top, (scrollbar::Indicator{50, 0}));
-    EXPECT_EQ(scrollbar::indicator(100, 100, 200, 200).offset, 25);
-    EXPECT_EQ(scrollbar::indicator(100, 200, 200, 200).offset, 50);
-    // Never shorter than 30 points, never longer than the bar; nothing to scroll: the whole bar.
-    EXPECT_EQ(scrollbar::indicator(100, 0, 100'000, 10).length, 30);
-    EXPECT_EQ(scrollbar::indicator(20, 0, 100, 100).length, 20);
-    EXPECT_EQ(scrollbar::indicator(100, 0, 0, 50), (scrollbar::Indicator{100, 0}));
-    // A press holds the thumb's centre; the ends give 0 and the maximum.
-    EXPECT_EQ(scrollbar::indicatorValue(25, 100, top, 200), 0);
-    EXPECT_EQ(scrollbar::indicatorValue(50, 100, top, 200), 100);
-    EXPECT_EQ(scrollbar::indicatorValue(100, 100, top, 200), 200);
-    EXPECT_EQ(scrollbar::indicatorValue(-10, 100, top, 200), 0);
-    EXPECT_EQ(scrollbar::indicatorValue(50, 100, scrollbar::indicator(100, 0, 0, 50), 0), 0);
-}
-
 TEST(Toolbar, ZoomSliderIsLogarithmic) {
     EXPECT_NEAR(timelinetools::sliderMinimum(), -2.99573, 1e-5);
     EXPECT_NEAR(timelinetools::sliderMaximum(), 3.68888, 1e-5);
