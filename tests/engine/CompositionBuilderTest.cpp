@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -570,6 +571,50 @@ TEST_F(MediaBuildTest, FramesReadBackShowTheRightSourceFrames) {
         EXPECT_NEAR(px[1], want.g, 3) << "frame " << e.frame;
         EXPECT_NEAR(px[0], want.b, 3) << "frame " << e.frame;
     }
+}
+
+// A 10-frame crossfade on a cut where neither clip has spare footage: the red
+// clip ends on its file's last frame and the blue one starts on its file's
+// first. Every frame of the window, read as the player reads it, mixes both
+// pictures: the blue share rises from frame to frame and the picture never
+// dips toward black.
+TEST_F(MediaBuildTest, CrossfadeWithoutSpareFootageMixesTwoPicturesInEveryFrame) {
+    const MediaItem red = movieItem((folder / "red.mp4").string(), 1.0);
+    const MediaItem pureBlue = movieItem((folder / "pure-blue.mp4").string(), 1.0);
+    writeMovie(red.path, 30, [](int) { return Pixel{200, 0, 0}; });
+    writeMovie(pureBlue.path, 30, [](int) { return Pixel{0, 0, 200}; });
+    project.media.push_back(red);
+    project.media.push_back(pureBlue);
+    Clip b = mediaClip(pureBlue, "B", 30, 30);
+    b.transitionIn = Transition{TransitionKind::crossfade, 10, {}, Direction::left};
+    OrvSequence seq = sequenceOf({mediaClip(red, "A", 0, 30), b});
+    seq.width = 64;
+    seq.height = 36;
+    const CompositionBuild result = build(seq);
+
+    media::CompositionFrameReader reader(result.composition, result.videoComposition);
+    auto colourAt = [&](std::int64_t frame) {
+        const media::CompositionResult composed = reader.frameAt(*compositionTime(frame, seq.rate));
+        EXPECT_EQ(composed.status, media::CompositionResult::Status::frame) << frame;
+        if (composed.frame.width != 64) return Pixel{-1, -1, -1};
+        const std::uint8_t* px = composed.frame.row(18) + 4 * 32;
+        return Pixel{px[2], px[1], px[0]};
+    };
+    const Pixel before = colourAt(24), after = colourAt(35);
+    EXPECT_NEAR(before.r, 200, 4);
+    EXPECT_NEAR(after.b, 200, 4);
+    double previousShare = 0;
+    for (std::int64_t frame = 25; frame < 35; ++frame) {
+        const Pixel p = colourAt(frame);
+        EXPECT_GT(p.r, 0) << "frame " << frame;
+        EXPECT_GT(p.b, 0) << "frame " << frame;
+        EXPECT_NEAR(p.r + p.b, 200, 12) << "frame " << frame;
+        const double share = static_cast<double>(p.b) / std::max(p.r + p.b, 1);
+        EXPECT_GT(share, previousShare) << "frame " << frame;
+        previousShare = share;
+    }
+    AssetCache::shared().forget(red.path);
+    AssetCache::shared().forget(pureBlue.path);
 }
 
 TEST_F(MediaBuildTest, SoundTracksPlayTheStemsUnderTheAudioMix) {
