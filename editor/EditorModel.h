@@ -28,6 +28,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -55,8 +56,11 @@ struct SpeechPlatform;
 class VoiceOverRecorder;
 
 // How the controller builds a playback composition (CompositionBuilder::build
-// unless a test replaces it). Runs on the build thread with value copies.
-using PlaybackBuilder = std::function<CompositionBuild(const Project&, const OrvSequence&, const BuildOptions&)>;
+// unless a test replaces it). Runs on the build thread with value copies; the
+// cancel check answers true once the build is no longer wanted (a newer
+// request, or the controller is going away), and the builder then throws.
+using PlaybackBuilder =
+    std::function<CompositionBuild(const Project&, const OrvSequence&, const BuildOptions&, const BuildCancelCheck&)>;
 
 // What the controller uses of the world outside; every member may be left
 // empty for the application's default.
@@ -601,6 +605,7 @@ private:
     std::int64_t buildGeneration_ = 0;
     EditorTimer rebuildWork_;
     std::shared_ptr<WorkQueue> buildQueue_;  // "tavo.orvanel.build", serial
+    std::stop_source buildStop_;             // stops the newest request's build
     int timeObserver_ = 0;
     int sourceObserver_ = 0;
     EditorTimer reverseTimer_;

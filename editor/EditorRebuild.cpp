@@ -16,6 +16,7 @@ struct BuildRequest {
     OrvSequence sequence;
     BuildOptions options;
     std::int64_t generation = 0;
+    std::stop_token stop;  // requested when a newer request or the controller's end makes it moot
 };
 
 }  // namespace
@@ -23,12 +24,16 @@ struct BuildRequest {
 void EditorModel::scheduleRebuild(double delaySeconds) {
     rebuildWork_.reset();
     const std::int64_t generation = ++buildGeneration_;
+    // An older build could never be installed now: stop it where it is.
+    buildStop_.request_stop();
+    buildStop_ = std::stop_source();
 
     auto request = std::make_shared<BuildRequest>();
     request->project = project_;
     request->sequence = project_.active();
     request->options.useProxies = useProxies_;  // output size, reframe and captions as the sequence has them; sound on
     request->generation = generation;
+    request->stop = buildStop_.get_token();
 
     rebuildWork_ = scheduler_->singleShot(delaySeconds, guarded([request](EditorModel& model) {
         // The build thread sees only the snapshot, the builder and the way back.
@@ -37,9 +42,10 @@ void EditorModel::scheduleRebuild(double delaySeconds) {
             std::shared_ptr<const CompositionBuild> build;
             try {
                 build = std::make_shared<const CompositionBuild>(
-                    builder(request->project, request->sequence, request->options));
+                    builder(request->project, request->sequence, request->options,
+                            [stop = request->stop] { return stop.stop_requested(); }));
             } catch (const std::exception&) {
-                // A rate or length the time base cannot express: nothing to play.
+                // Cancelled, or a rate or length the time base cannot express: nothing to install.
                 return;
             }
             const std::int64_t generation = request->generation;

@@ -11,6 +11,10 @@ namespace orv {
 
 namespace {
 
+void stopIfCancelled(const BuildCancelCheck& cancelled) {
+    if (cancelled && cancelled()) throw CompositionBuildCancelled();
+}
+
 // Transition halves: the smaller half lies before the cut, the larger after it.
 std::int64_t halfBefore(std::int64_t frames) { return frames / 2; }
 std::int64_t halfAfter(std::int64_t frames) { return frames - frames / 2; }
@@ -19,13 +23,15 @@ std::int64_t halfAfter(std::int64_t frames) { return frames - frames / 2; }
 // of every layer as it goes. One per build.
 class EntryMaker {
 public:
-    EntryMaker(const Project& project, TrackAllocator& allocator, PlacementSettings settings)
-        : project_(project), allocator_(allocator), settings_(settings) {}
+    EntryMaker(const Project& project, TrackAllocator& allocator, PlacementSettings settings,
+               const BuildCancelCheck& cancelled)
+        : project_(project), allocator_(allocator), settings_(settings), cancelled_(cancelled) {}
 
     std::vector<RenderEntry> entries(const OrvSequence& seq, std::int64_t offset, const FrameWindow& window,
                                      int depth) {
         std::vector<RenderEntry> result;
         for (const Track& track : seq.video) {
+            stopIfCancelled(cancelled_);
             if (track.muted) continue;
             trackEntries(track, offset, window, depth, result);
         }
@@ -42,6 +48,7 @@ private:
         // Pass 1: one layer item per clip that draws, with its transition handles.
         std::vector<LayerItemPtr> items;
         for (std::size_t i = 0; i < enabled.size(); ++i) {
+            stopIfCancelled(cancelled_);
             const Clip& clip = *enabled[i];
             const Clip* previous = i > 0 && enabled[i - 1]->end() == clip.start ? enabled[i - 1] : nullptr;
             const Clip* next = i + 1 < enabled.size() && enabled[i + 1]->start == clip.end() ? enabled[i + 1] : nullptr;
@@ -125,6 +132,7 @@ private:
     const Project& project_;
     TrackAllocator& allocator_;
     PlacementSettings settings_;
+    const BuildCancelCheck& cancelled_;
     std::int64_t nestedLayers_ = 0;  // layer items made inside nested sequences so far
 };
 
@@ -218,13 +226,14 @@ AudioMix CompositionBuild::makeAudioMix(const OrvSequence& seq) const {
 
 namespace CompositionBuilder {
 
-CompositionBuild build(const Project& project, const OrvSequence& seq, const BuildOptions& options) {
+CompositionBuild build(const Project& project, const OrvSequence& seq, const BuildOptions& options,
+                       const BuildCancelCheck& cancelled) {
     const std::int64_t frames = std::max<std::int64_t>(seq.duration(), 1);
     checkTimeBase(seq, frames);
 
     auto composition = std::make_shared<media::Composition>();
     TrackAllocator allocator(*composition);
-    EntryMaker maker(project, allocator, PlacementSettings{seq.rate, options.useProxies});
+    EntryMaker maker(project, allocator, PlacementSettings{seq.rate, options.useProxies}, cancelled);
     std::vector<RenderEntry> entries = maker.entries(seq, 0, FrameWindow{0, frames}, 0);
 
     BaseMovie::addBaseTrack(*composition, baseMovie(), frames, seq.rate);
@@ -252,7 +261,9 @@ CompositionBuild build(const Project& project, const OrvSequence& seq, const Bui
     CompositionBuild result;
     result.plan = sharedPlan;
     result.duration = frames;
-    if (options.audio) addStemTracks(*composition, seq, project, frames, result.audioTracks, result.stems);
+    if (options.audio)
+        addStemTracks(*composition, seq, project, frames, result.audioTracks, result.stems,
+                      [&cancelled] { stopIfCancelled(cancelled); });
     result.composition = std::move(composition);
     result.videoComposition = std::move(videoComposition);
     if (options.audio) result.audioMix = result.makeAudioMix(seq);

@@ -198,10 +198,11 @@ void placeMedia(LayerItem& layer, const MediaItem& item, std::int64_t offset, co
 
 void addStemTracks(media::Composition& composition, const OrvSequence& seq, const Project& project,
                    std::int64_t frames, std::vector<AudioTrackPair>& audioTracks,
-                   std::unordered_map<Uuid, Mixer::Stem>& stems) {
+                   std::unordered_map<Uuid, Mixer::Stem>& stems, const std::function<void()>& beforeTrack) {
     const std::optional<media::MediaTime> length = compositionTime(frames, seq.rate);
     for (const Track& track : seq.audio) {
         if (track.clips.size() == 0) continue;
+        if (beforeTrack) beforeTrack();
         std::optional<Mixer::Stem> stem = Mixer::stem(track, seq, project);
         if (!stem) continue;
         std::shared_ptr<const media::MediaAsset> asset;

@@ -16,6 +16,7 @@
 // build's thread; only the asset cache and the stem table are shared (and
 // locked by their owners).
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <unordered_map>
 #include <vector>
@@ -144,9 +145,10 @@ image::Affine orientationOf(const media::AffineTransform& preferred);
 // The stem sound tracks: for every audio track of `seq` with clips, in list
 // order, its stem played from time 0 for at most `frames` frames. Tracks
 // whose stem cannot be made or read are left out. Appends to `audioTracks`
-// and `stems`.
+// and `stems`. `beforeTrack` runs before each track's stem is made (a build
+// stops there by throwing).
 void addStemTracks(media::Composition& composition, const OrvSequence& seq, const Project& project,
                    std::int64_t frames, std::vector<AudioTrackPair>& audioTracks,
-                   std::unordered_map<Uuid, Mixer::Stem>& stems);
+                   std::unordered_map<Uuid, Mixer::Stem>& stems, const std::function<void()>& beforeTrack = {});
 
 }  // namespace orv

@@ -33,8 +33,8 @@ TEST_F(EditorRebuild, ABuildOvertakenByANewerRequestIsNeverInstalled) {
     scheduler->advance(EditorModel::editRebuildDelay);  // build 2 is handed to the build queue
     model->edit("B", false, true, [](Project& p) { p.name = "B"; });  // a newer request waits for its delay
     EXPECT_EQ(buildQueue->runAll(), 1);
-    EXPECT_EQ(scheduler->runPosted(), 1);
-    EXPECT_EQ(model->build()->duration, 1);  // build 2 was dropped
+    EXPECT_EQ(scheduler->runPosted(), 0);  // build 2 was stopped: nothing came back
+    EXPECT_EQ(model->build()->duration, 1);
     EXPECT_EQ(model->player().currentItem(), firstItem);
 
     finishBuild();
@@ -57,6 +57,18 @@ TEST_F(EditorRebuild, TheInstalledMixHearsLevelChangesMadeDuringTheBuild) {
     ASSERT_EQ(model->build()->duration, 2);
     const int track = model->build()->audioTracks.at(0).second;
     EXPECT_EQ(model->player().currentItem()->audioMix().volumeByTrackID.at(track), 0.0f);
+}
+
+// Quitting while a long build runs: the build stops where it is and hands
+// nothing back, so the build thread can be joined at once.
+TEST_F(EditorRebuild, DestroyingTheControllerStopsItsRunningBuild) {
+    makeBuilt();
+    model->edit("A", false, true, [](Project& p) { p.name = "A"; });
+    scheduler->advance(EditorModel::editRebuildDelay);
+    builder->during = [this] { model.reset(); };  // the window closes while build 2 runs
+    EXPECT_EQ(buildQueue->runAll(), 1);
+    EXPECT_EQ(builder->count(), 2);
+    EXPECT_EQ(scheduler->runPosted(), 0);
 }
 
 TEST_F(EditorRebuild, ARequestWaitsForTheCurrentTurnEvenWithoutDelay) {

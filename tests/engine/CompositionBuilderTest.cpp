@@ -391,6 +391,37 @@ TEST_F(BuildTest, RatesOutsideTheTimeBaseAreRefused) {
     EXPECT_THROW(build(endless), CompositionBuildError);
 }
 
+// A build is asked whether to stop before every track and clip, nested ones
+// included, and stops at the first yes: cancelling a build of 10,000 clips
+// costs at most one more clip of work, however far the build had got.
+TEST_F(BuildTest, ACancelledBuildStopsAtTheNextClip) {
+    std::vector<Clip> v1, v2, inner;
+    for (std::int64_t i = 0; i < 5000; ++i) {
+        v1.push_back(colourClip("A", i * 10, 10, i % 2 ? std::optional<std::int64_t>(4) : std::nullopt));
+        v2.push_back(colourClip("B", i * 10, 10));
+    }
+    for (std::int64_t i = 0; i < 50; ++i) inner.push_back(colourClip("inner", i * 10, 10));
+    const OrvSequence nested = sequenceOf(inner);
+    project.sequences.push_back(nested);
+    Clip nesting = colourClip("N", 50'000, 500);
+    nesting.source = ClipSource::nested(nested.id);
+    v2.push_back(nesting);
+    const OrvSequence seq = sequenceOf(v1, v2);
+
+    int asked = 0;
+    const CompositionBuild whole = CompositionBuilder::build(project, seq, silent, [&] { return ++asked, false; });
+    EXPECT_GE(asked, 10'000 + 1 + 50);  // every clip of both tracks and of the nested sequence
+    EXPECT_EQ(whole.plan->entries.size(), build(seq).plan->entries.size());
+
+    for (const int stopAt : {1, 2, 7'000, 10'001, 10'030}) {
+        asked = 0;
+        EXPECT_THROW(CompositionBuilder::build(project, seq, silent, [&] { return ++asked >= stopAt; }),
+                     CompositionBuildCancelled)
+            << stopAt;
+        EXPECT_EQ(asked, stopAt);  // not asked again: it stopped there
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Builds over real files.
 
