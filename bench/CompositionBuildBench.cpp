@@ -110,7 +110,8 @@ Project largeProject(std::int64_t clipsPerTrack) {
             clip.duration = 100;
             clip.sourceIn = 24 + i % 50;
             clip.transform.scale = 1.1;
-            if (i % 6 == 0) clip.transitionIn = Transition{TransitionKind::crossfade, 15, {0, 0, 0, 1}, Direction::left};
+            if (i % 6 == 0)
+                clip.transitionIn = Transition{TransitionKind::crossfade, 15, {0, 0, 0, 1}, Direction::left};
             clips.push_back(std::move(clip));
         }
         seq.video[track].clips = SharedList<Clip>(std::move(clips));
@@ -130,7 +131,13 @@ void BM_LargeProject(benchmark::State& state) {
     }
     state.counters["clips"] = static_cast<double>(3 * state.range(0));
 }
-BENCHMARK(BM_LargeProject)->ArgName("clips_per_track")->Arg(2000)->Arg(16667)->Arg(33334)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LargeProject)
+    ->ArgName("clips_per_track")
+    ->Arg(2000)
+    ->Arg(16667)
+    ->Arg(33334)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // Heap in use on this thread's arena and in mapped blocks, in megabytes.
 double heapMB() {

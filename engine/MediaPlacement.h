@@ -31,14 +31,6 @@
 
 namespace orv {
 
-// A half-open range of composition frames lower ... upper - 1 that bounds
-// what a sequence may place (its nesting clip's visible part).
-struct FrameWindow {
-    std::int64_t lower = 0;
-    std::int64_t upper = 0;
-    friend bool operator==(const FrameWindow&, const FrameWindow&) = default;
-};
-
 // One stretch of a file shown over a stretch of the time line: source in
 // seconds of the file, destination in frames of the build's sequence.
 struct PlacementPiece {

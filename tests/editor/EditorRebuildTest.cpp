@@ -71,6 +71,91 @@ TEST_F(EditorRebuild, DestroyingTheControllerStopsItsRunningBuild) {
     EXPECT_EQ(scheduler->runPosted(), 0);
 }
 
+// A sequence of more than 2,000 clips, ten frames each.
+Project largeProject() {
+    Project project = projectWithClip(0);
+    std::vector<Clip> clips;
+    for (std::int64_t i = 0; i < 2001; ++i) {
+        Clip clip;
+        clip.source = ClipSource::color(RGBA{1, 0, 0, 1});
+        clip.start = i * 10;
+        clip.duration = 10;
+        clips.push_back(clip);
+    }
+    project.active().video[0].clips = SharedList<Clip>(std::move(clips));
+    return project;
+}
+
+// The first build of a large sequence shows the frames around the playhead
+// at once: a quick build of 10 s either side, without sound, is installed
+// while the whole build runs. Later builds of that sequence are whole at
+// once; another large sequence, opened, starts with its own quick picture.
+TEST_F(EditorRebuild, ALargeSequenceShowsTheFramesAroundThePlayheadFirst) {
+    Project project = largeProject();
+    OrvSequence second = project.active();
+    second.id = Uuid::make();
+    project.sequences.push_back(second);
+    make(std::move(project));
+    model->setPlayhead(12'000);  // before the build starts
+
+    std::optional<std::int64_t> shownDuringWholeBuild;
+    builder->during = [&] {
+        if (builder->count() != 2) return;
+        scheduler->runPosted();
+        shownDuringWholeBuild = model->build() ? model->build()->duration : -1;
+    };
+    finishBuild(0);
+    ASSERT_EQ(builder->count(), 2);
+    EXPECT_EQ(shownDuringWholeBuild, 1);
+    BuildOptions whole;
+    whole.useProxies = model->useProxies();
+    BuildOptions quick = whole;
+    quick.audio = false;
+    quick.region = FrameWindow{11'700, 12'301};
+    EXPECT_EQ(builder->call(0).options, quick);
+    EXPECT_EQ(builder->call(1).options, whole);
+    EXPECT_EQ(model->build()->duration, 2);
+
+    model->edit("Rename", false, true, [](Project& p) { p.name = "Renamed"; });
+    finishBuild();
+    ASSERT_EQ(builder->count(), 3);
+    EXPECT_EQ(builder->call(2).options, whole);
+
+    model->openSequence(second.id);
+    finishBuild(0);
+    ASSERT_EQ(builder->count(), 5);
+    EXPECT_EQ(builder->call(3).sequence.id, second.id);
+    EXPECT_TRUE(builder->call(3).options.region);
+}
+
+// Which first builds show a quick picture first: those of sequences with many
+// clips, or with sound (its stems take a while to mix); a small silent one
+// is built whole at once.
+TEST_F(EditorRebuild, QuickPicturesAreForLargeOrSoundedSequences) {
+    Project sounded = projectWithClip(100);
+    Clip sound = sounded.active().video[0].clips[0];
+    sound.id = Uuid::make();
+    sounded.active().audio[0].clips.push_back(sound);
+    const struct {
+        const char* name;
+        Project project;
+        bool quick;
+    } cases[] = {
+        {"2,001 clips", largeProject(), true},
+        {"one sound clip", sounded, true},
+        {"one picture clip", projectWithClip(100), false},
+    };
+    for (const auto& c : cases) {
+        model.reset();
+        builder = std::make_shared<RecordingBuilder>();
+        make(c.project);
+        finishBuild(0);
+        ASSERT_EQ(builder->count(), c.quick ? 2 : 1) << c.name;
+        EXPECT_EQ(builder->call(0).options.region.has_value(), c.quick) << c.name;
+        EXPECT_FALSE(builder->call(builder->count() - 1).options.region) << c.name;
+    }
+}
+
 TEST_F(EditorRebuild, ARequestWaitsForTheCurrentTurnEvenWithoutDelay) {
     make();
     EXPECT_EQ(builder->count(), 0);

@@ -5,8 +5,12 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
 #include <chrono>
+#include <numeric>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "tests/editor/EditorTestSupport.h"
 
@@ -70,6 +74,65 @@ TEST_F(EditorRealBuild, ScopesMeasureTheProgramFrameThreeHundredTwentyWide) {
     m.updateScopes();
     ASSERT_TRUE(m.scopes());
     EXPECT_EQ(m.scopes()->histR[255], 320u * 180u);
+}
+
+// The Program viewer's picture: the colour that fills the scopes' frame, or
+// none when no frame comes (30 s hang guard).
+std::optional<RGBA> programColour(EditorModel& m) {
+    m.setWorkspace(Workspace::color);
+    m.setScopes(std::nullopt);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!m.scopes() && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        m.updateScopes();
+    }
+    if (!m.scopes()) return std::nullopt;
+    const std::uint32_t all = std::accumulate(m.scopes()->histR.begin(), m.scopes()->histR.end(), 0u);
+    const auto full = [&](const auto& histogram) { return histogram[255] == all ? 1.0 : 0.0; };
+    return RGBA{full(m.scopes()->histR), full(m.scopes()->histG), full(m.scopes()->histB), 1};
+}
+
+// A large sequence of alternating red and blue clips: the picture at the
+// playhead is on screen while the whole build is still running.
+TEST_F(EditorRealBuild, ALargeSequenceShowsThePlayheadsFrameBeforeItsWholeBuildEnds) {
+    Project project = projectWithClip(0);
+    std::vector<Clip> clips;
+    for (std::int64_t i = 0; i < 2500; ++i) {
+        Clip clip;
+        clip.source = ClipSource::color(i % 2 ? RGBA{0, 0, 1, 1} : RGBA{1, 0, 0, 1});
+        clip.start = i * 10;
+        clip.duration = 10;
+        clips.push_back(clip);
+    }
+    project.active().video[0].clips = SharedList<Clip>(std::move(clips));
+
+    // The whole build waits until the test lets it go (or it is cancelled).
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    EditorServices services;
+    services.host = host;
+    services.scheduler = scheduler;
+    services.playerOptions.silent = true;
+    services.playerOptions.hostClock = clock;
+    services.builder = [release](const Project& p, const OrvSequence& s, const BuildOptions& o,
+                                 const BuildCancelCheck& cancelled) {
+        while (!o.region && !release->load() && !cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return CompositionBuilder::build(p, s, o, cancelled);
+    };
+    model = std::make_unique<EditorModel>(std::move(project), std::move(services));
+    EditorModel& m = *model;
+    m.setPlayhead(12'355);  // clip 1235: blue
+
+    awaitInstall(m, *scheduler, 0);
+    ASSERT_NE(m.build(), nullptr);
+    EXPECT_LT(m.build()->plan->entries.size(), 100u);  // the quick picture
+    EXPECT_EQ(m.player().currentTime(), media::MediaTime(12'355, 30));
+    EXPECT_EQ(programColour(m), (RGBA{0, 0, 1, 1}));
+
+    release->store(true);
+    awaitInstall(m, *scheduler, 0);
+    EXPECT_EQ(m.build()->plan->entries.size(), 2500u);
+    EXPECT_EQ(programColour(m), (RGBA{0, 0, 1, 1}));
 }
 
 }  // namespace

@@ -648,6 +648,35 @@ TEST_F(MediaBuildTest, CrossfadeWithoutSpareFootageMixesTwoPicturesInEveryFrame)
     AssetCache::shared().forget(pureBlue.path);
 }
 
+// A build of a region draws the sequence only there, quickly: of a long
+// track it keeps the clips that show in the region and their neighbours (so
+// transitions at its edges still have both sides), places pictures only inside
+// it, and keeps the sequence's length.
+TEST_F(MediaBuildTest, ARegionBuildKeepsOnlyTheClipsAroundTheRegion) {
+    std::vector<Clip> v1;
+    for (std::int64_t i = 0; i < 1000; ++i) {
+        const std::optional<std::int64_t> crossfade = i % 2 ? std::nullopt : std::optional<std::int64_t>(4);
+        v1.push_back(colourClip("c" + std::to_string(i), i * 10, 10, crossfade));
+    }
+    v1[501].enabled = false;
+    const OrvSequence seq = sequenceOf(v1, {mediaClip(grey, "M", 4990, 40)});
+    BuildOptions region = silent;
+    region.region = FrameWindow{5002, 5018};
+    const CompositionBuild quick = build(seq, region);
+
+    EXPECT_EQ(quick.duration, 10'000);
+    EXPECT_EQ(describe(quick.plan->entries),
+              (std::vector<std::string>{"layer c499 4990..4998", "transition c499>c500 4998..5002",
+                                        "layer c500 5002..5010", "layer c502 5020..5030", "layer M 4990..5030"}));
+    const media::CompositionTrack* track = quick.composition->track(itemNamed(quick.plan->entries, "M")->trackID);
+    ASSERT_NE(track, nullptr);
+    ASSERT_EQ(track->segments().size(), 2u);
+    EXPECT_EQ(track->segments()[1].target,
+              media::MediaTimeRange::fromStartEnd(media::MediaTime(5002, 30), media::MediaTime(5018, 30)));
+    EXPECT_EQ(track->segments()[1].source.start, media::MediaTime(12, 30));
+    EXPECT_EQ(quick.videoComposition->instructions.back()->timeRange.end(), media::MediaTime(10'000, 30));
+}
+
 TEST_F(MediaBuildTest, SoundTracksPlayTheStemsUnderTheAudioMix) {
     OrvSequence seq = sequenceOf({mediaClip(grey, "A", 0, 40)});
     seq.audio[0].clips.push_back(mediaClip(tone, "tone", 0, 30));  // A2 stays empty
