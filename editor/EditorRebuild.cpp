@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "editor/EditorModel.h"
-#include "editor/SerialQueue.h"
+#include "editor/WorkQueue.h"
 #include "model/Numeric.h"
 
 namespace orv {

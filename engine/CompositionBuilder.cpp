@@ -19,8 +19,8 @@ void stopIfCancelled(const BuildCancelCheck& cancelled) {
 
 // The clips of a track (sorted, never overlapping) that show in `region`,
 // with the enabled clip on either side, which a transition may join to them.
-std::pair<SharedList<Clip>::const_iterator, SharedList<Clip>::const_iterator> clipsAround(
-    const SharedList<Clip>& clips, const FrameWindow& region) {
+std::pair<ClipList::const_iterator, ClipList::const_iterator> clipsAround(
+    const ClipList& clips, const FrameWindow& region) {
     auto first = std::partition_point(clips.begin(), clips.end(),
                                       [&](const Clip& clip) { return clip.end() <= region.lower; });
     auto last = std::partition_point(first, clips.end(), [&](const Clip& clip) { return clip.start < region.upper; });
@@ -215,7 +215,7 @@ std::vector<std::shared_ptr<const media::VideoCompositionInstruction>> instructi
         const media::MediaTimeRange range =
             media::MediaTimeRange::fromStartEnd(*compositionTime(boundaries[i], plan->rate),
                                                 *compositionTime(boundaries[i + 1], plan->rate));
-        result.push_back(std::make_shared<OrvInstruction>(range, plan, segmentIDs[i]));
+        result.push_back(OrvInstruction::make(range, plan, segmentIDs[i]));
     }
     return result;
 }

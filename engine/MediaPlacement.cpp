@@ -4,7 +4,7 @@
 #include <limits>
 #include <optional>
 
-#include "engine/delivery/AssetCache.h"
+#include "engine/AssetCache.h"
 #include "model/Numeric.h"
 #include "platform/media/MediaError.h"
 
