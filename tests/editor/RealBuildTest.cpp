@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <numeric>
@@ -12,7 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/delivery/MediaProbe.h"
 #include "tests/editor/EditorTestSupport.h"
+#include "tools/media/Synthetic.h"
 
 using namespace orv;
 using namespace orv::testing;
@@ -133,6 +137,74 @@ TEST_F(EditorRealBuild, ALargeSequenceShowsThePlayheadsFrameBeforeItsWholeBuildE
     awaitInstall(m, *scheduler, 0);
     EXPECT_EQ(m.build()->plan->entries.size(), 2500u);
     EXPECT_EQ(programColour(m), (RGBA{0, 0, 1, 1}));
+}
+
+// The centre pixel of the picture the player shows at `frame` once its seek
+// has landed there: red, green, blue (-1 when no such picture comes; 30 s hang guard).
+std::array<int, 3> programPixelAt(EditorModel& m, media::PlayerItemVideoOutput& output, std::int64_t frame) {
+    m.setPlayhead(frame);
+    const media::MediaTime wanted(frame, 30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        media::MediaTime shown = media::MediaTime::invalid();
+        const std::optional<media::PixelBuffer> picture =
+            output.copyPixelBufferForItemTime(m.player().currentItem()->currentTime(), &shown);
+        if (picture && shown == wanted) {
+            const std::uint8_t* px = picture->row(picture->height / 2) + 4 * (picture->width / 2);
+            return {px[2], px[1], px[0]};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return {-1, -1, -1};
+}
+
+// A 10-frame crossfade where neither clip has spare footage (the red clip
+// ends on its file's last frame, the blue one starts on its file's first),
+// stepped through frame by frame in the Program viewer: every frame mixes
+// both pictures, the blue share rises, and the picture never sinks to black.
+TEST_F(EditorRealBuild, TheProgramViewerShowsACrossfadeWithoutSpareFootageMixedInEveryFrame) {
+    const std::filesystem::path folder = processFolder() / "crossfade-without-handles";
+    std::filesystem::create_directories(folder);
+    const auto flatMovie = [&](const char* name, RGBA colour) {
+        Synthetic::VideoSpec spec;
+        spec.width = 128;
+        spec.height = 72;
+        spec.frames = 30;
+        spec.solid = [colour](int) { return colour; };
+        spec.toneHz.reset();
+        return MediaProbe::probe(Synthetic::movie(spec, folder / name, false).string());
+    };
+    const MediaItem red = flatMovie("red.mp4", RGBA{200.0 / 255, 0, 0, 1});
+    const MediaItem blue = flatMovie("blue.mp4", RGBA{0, 0, 200.0 / 255, 1});
+    Project project = projectWithClip(0);
+    project.media = SharedList<MediaItem>{red, blue};
+    Clip a;
+    a.source = ClipSource::media(red.id);
+    a.duration = 30;
+    Clip b;
+    b.source = ClipSource::media(blue.id);
+    b.start = 30;
+    b.duration = 30;
+    b.transitionIn = Transition{TransitionKind::crossfade, 10, RGBA{0, 0, 0, 1}, Direction::left};
+    project.active().video[0].clips = SharedList<Clip>{a, b};
+    EditorModel& m = make(std::move(project), true);
+    awaitInstall(m, *scheduler, 0);
+    const auto output = std::make_shared<media::PlayerItemVideoOutput>();
+    m.player().currentItem()->addOutput(output);
+
+    EXPECT_NEAR(programPixelAt(m, *output, 10)[0], 200, 6);
+    EXPECT_NEAR(programPixelAt(m, *output, 45)[2], 200, 6);
+    double previousShare = 0;
+    for (std::int64_t frame = 25; frame < 35; ++frame) {
+        const auto [r, g, b] = programPixelAt(m, *output, frame);
+        EXPECT_GT(r, 0) << "frame " << frame;
+        EXPECT_GT(b, 0) << "frame " << frame;
+        EXPECT_NEAR(r + b, 200, 12) << "frame " << frame;
+        const double share = static_cast<double>(b) / std::max(r + b, 1);
+        EXPECT_GT(share, previousShare) << "frame " << frame;
+        previousShare = share;
+    }
 }
 
 }  // namespace
