@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -14,9 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/delivery/MediaProbe.h"
+#include "tests/CrossfadeWithoutSpareFootage.h"
 #include "tests/editor/EditorTestSupport.h"
-#include "tools/media/Synthetic.h"
 
 using namespace orv;
 using namespace orv::testing;
@@ -166,45 +164,19 @@ std::array<int, 3> programPixelAt(EditorModel& m, media::PlayerItemVideoOutput& 
 TEST_F(EditorRealBuild, TheProgramViewerShowsACrossfadeWithoutSpareFootageMixedInEveryFrame) {
     const std::filesystem::path folder = processFolder() / "crossfade-without-handles";
     std::filesystem::create_directories(folder);
-    const auto flatMovie = [&](const char* name, RGBA colour) {
-        Synthetic::VideoSpec spec;
-        spec.width = 128;
-        spec.height = 72;
-        spec.frames = 30;
-        spec.solid = [colour](int) { return colour; };
-        spec.toneHz.reset();
-        return MediaProbe::probe(Synthetic::movie(spec, folder / name, false).string());
-    };
-    const MediaItem red = flatMovie("red.mp4", RGBA{200.0 / 255, 0, 0, 1});
-    const MediaItem blue = flatMovie("blue.mp4", RGBA{0, 0, 200.0 / 255, 1});
+    const auto [red, blue] = crossfadeMovies(folder);
     Project project = projectWithClip(0);
     project.media = SharedList<MediaItem>{red, blue};
-    Clip a;
-    a.source = ClipSource::media(red.id);
-    a.duration = 30;
-    Clip b;
-    b.source = ClipSource::media(blue.id);
-    b.start = 30;
-    b.duration = 30;
-    b.transitionIn = Transition{TransitionKind::crossfade, 10, RGBA{0, 0, 0, 1}, Direction::left};
-    project.active().video[0].clips = SharedList<Clip>{a, b};
+    layCrossfade(project.active(), red, blue);
     EditorModel& m = make(std::move(project), true);
     awaitInstall(m, *scheduler, 0);
     const auto output = std::make_shared<media::PlayerItemVideoOutput>();
     m.player().currentItem()->addOutput(output);
 
-    EXPECT_NEAR(programPixelAt(m, *output, 10)[0], 200, 6);
-    EXPECT_NEAR(programPixelAt(m, *output, 45)[2], 200, 6);
-    double previousShare = 0;
-    for (std::int64_t frame = 25; frame < 35; ++frame) {
+    expectCrossfadeMixedInEveryFrame([&](std::int64_t frame) {
         const auto [r, g, b] = programPixelAt(m, *output, frame);
-        EXPECT_GT(r, 0) << "frame " << frame;
-        EXPECT_GT(b, 0) << "frame " << frame;
-        EXPECT_NEAR(r + b, 200, 12) << "frame " << frame;
-        const double share = static_cast<double>(b) / std::max(r + b, 1);
-        EXPECT_GT(share, previousShare) << "frame " << frame;
-        previousShare = share;
-    }
+        return std::pair{r, b};
+    });
 }
 
 }  // namespace
