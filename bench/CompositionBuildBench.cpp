@@ -3,6 +3,12 @@
 // clips (entries and segmentation alone, the reference) and once with media
 // clips over one synthetic movie (plus placement into composition tracks).
 // N = 500 and 2000 show how the build grows with the clip count.
+// BM_LargeProject: the editor's large projects, 3 picture tracks of linked
+// 100-frame clips over the movie (every sixth with a crossfade), as the
+// editor benchmark makes them: 3 x 2,000 picture clips of the 6 x 2,000-clip
+// project, 3 x 16,667 of a 100,000-clip project with as many sound clips,
+// and 3 x 33,334 when all 100,000 are picture clips (sound off: stems are a cache
+// of their own).
 // BM_SelfNesting: a sequence holding 5, 6 or 7 clips that nest the sequence
 // itself, which the nesting budget bounds (time, and the heap the finished
 // build holds).
@@ -87,6 +93,51 @@ void BM_Build(benchmark::State& state) {
     state.SetLabel(media ? "media" : "colour (reference)");
 }
 BENCHMARK(BM_Build)->ArgsProduct({{500, 2000}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+Project largeProject(std::int64_t clipsPerTrack) {
+    const MediaItem& movie = fixture().movie;
+    Project p;
+    p.media.push_back(movie);
+    OrvSequence seq = OrvSequence::make("Large", 1920, 1080, FrameRate{30, 1});  // three picture tracks
+    for (std::size_t track = 0; track < 3; ++track) {
+        std::vector<Clip> clips;
+        clips.reserve(static_cast<std::size_t>(clipsPerTrack));
+        for (std::int64_t i = 0; i < clipsPerTrack; ++i) {
+            Clip clip;
+            clip.source = ClipSource::media(movie.id);
+            clip.name = "Shot " + std::to_string(i);
+            clip.start = i * 100;
+            clip.duration = 100;
+            clip.sourceIn = 24 + i % 50;
+            clip.transform.scale = 1.1;
+            if (i % 6 == 0)
+                clip.transitionIn = Transition{TransitionKind::crossfade, 15, {0, 0, 0, 1}, Direction::left};
+            clips.push_back(std::move(clip));
+        }
+        seq.video[track].clips = SharedList<Clip>(std::move(clips));
+    }
+    p.sequences = {seq};
+    p.activeSequenceID = seq.id;
+    return p;
+}
+
+void BM_LargeProject(benchmark::State& state) {
+    const Project project = largeProject(state.range(0));
+    BuildOptions options;
+    options.audio = false;
+    for (auto _ : state) {
+        CompositionBuild build = CompositionBuilder::build(project, project.active(), options);
+        benchmark::DoNotOptimize(build.videoComposition->instructions.size());
+    }
+    state.counters["clips"] = static_cast<double>(3 * state.range(0));
+}
+BENCHMARK(BM_LargeProject)
+    ->ArgName("clips_per_track")
+    ->Arg(2000)
+    ->Arg(16667)
+    ->Arg(33334)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // Heap in use on this thread's arena and in mapped blocks, in megabytes.
 double heapMB() {

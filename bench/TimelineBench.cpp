@@ -190,7 +190,9 @@ std::unique_ptr<EditorModel> makeModel() {
     ensureApplication();
     EditorServices services;
     services.playerOptions.silent = true;
-    services.builder = [](const Project&, const OrvSequence&, const BuildOptions&) { return CompositionBuild{}; };
+    services.builder = [](const Project&, const OrvSequence&, const BuildOptions&, const BuildCancelCheck&) {
+        return CompositionBuild{};
+    };
     return std::make_unique<EditorModel>(largeProject(), std::move(services));
 }
 

@@ -68,7 +68,10 @@ EditorModel::EditorModel(Project project, EditorServices services, QObject* pare
 }
 
 EditorModel::~EditorModel() {
-    // The worker threads first: a running build or job ends before the rest goes.
+    // The worker threads first: a running build or job ends before the rest
+    // goes. A build stops at its next clip, so quitting never waits for a
+    // long one.
+    buildStop_.request_stop();
     buildQueue_.reset();
     jobQueue_.reset();
     rebuildWork_.reset();

@@ -28,6 +28,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,11 @@ struct SpeechPlatform;
 class VoiceOverRecorder;
 
 // How the controller builds a playback composition (CompositionBuilder::build
-// unless a test replaces it). Runs on the build thread with value copies.
-using PlaybackBuilder = std::function<CompositionBuild(const Project&, const OrvSequence&, const BuildOptions&)>;
+// unless a test replaces it). Runs on the build thread with value copies; the
+// cancel check answers true once the build is no longer wanted (a newer
+// request, or the controller is going away), and the builder then throws.
+using PlaybackBuilder =
+    std::function<CompositionBuild(const Project&, const OrvSequence&, const BuildOptions&, const BuildCancelCheck&)>;
 
 // What the controller uses of the world outside; every member may be left
 // empty for the application's default.
@@ -243,7 +247,9 @@ public:
     // ---- Playback build (EditorRebuild.cpp) --------------------------------
     // Cancels a waiting request and builds a snapshot of the project `delay`
     // seconds from now on the build thread; only the newest request's build is
-    // installed, at the playhead and at the rate the player had.
+    // installed, at the playhead and at the rate the player had. The first
+    // build of a large sequence installs a quick picture of the frames around
+    // the playhead first (no sound), then the whole.
     void scheduleRebuild(double delaySeconds);
     static constexpr double editRebuildDelay = 0.15;
 
@@ -515,7 +521,8 @@ private:
     void restore(std::optional<UndoStep> step, const char* prefix);
 
     // EditorRebuild.cpp
-    void install(std::shared_ptr<const CompositionBuild> build, std::int64_t generation);
+    // `whole`: the build of the whole sequence, not the quick picture around the playhead.
+    void install(std::shared_ptr<const CompositionBuild> build, std::int64_t generation, bool whole);
     // The installed build's mix for the active sequence as it is now.
     void applyAudioMix(media::PlayerItem& item) const;
 
@@ -607,6 +614,8 @@ private:
     std::int64_t buildGeneration_ = 0;
     EditorTimer rebuildWork_;
     std::shared_ptr<WorkQueue> buildQueue_;  // "tavo.orvanel.build", serial
+    std::stop_source buildStop_;             // stops the newest request's build
+    std::optional<Uuid> wholeBuildSequenceID_;  // the sequence whose whole build is installed
     int timeObserver_ = 0;
     int sourceObserver_ = 0;
     EditorTimer reverseTimer_;

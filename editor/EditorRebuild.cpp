@@ -1,12 +1,15 @@
 // The playback build: requests are debounced on the main thread, built one at
 // a time on the build thread from value snapshots, and only the newest
-// request's build is installed in the program player.
+// request's build is installed in the program player. A large sequence shows
+// the frames around the playhead first, while its whole build runs on.
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "editor/EditorLog.h"
 #include "editor/EditorModel.h"
 #include "editor/WorkQueue.h"
+#include "model/Numeric.h"
 
 namespace orv {
 
@@ -17,43 +20,90 @@ struct BuildRequest {
     OrvSequence sequence;
     BuildOptions options;
     std::int64_t generation = 0;
+    std::stop_token stop;  // requested when a newer request or the controller's end makes it moot
+    std::optional<FrameWindow> quickRegion;  // frames to show first, before the whole build
 };
+
+// Sequences whose whole build leaves the Program viewer black for a while:
+// many clips to place, or sound to mix into stems (rendered afresh by the
+// first build of each run, for the sequence's whole length).
+constexpr std::size_t quickPictureClips = 2000;
+// The quick picture covers this much on either side of the playhead.
+constexpr double quickPictureSeconds = 10;
+
+bool wantsQuickPicture(const OrvSequence& seq) {
+    if (seq.rate.num < 1 || seq.rate.den < 1) return false;  // the build refuses it anyway
+    std::size_t clips = 0;
+    bool sound = false;
+    for (const TrackRef& ref : seq.trackRefs()) {
+        const std::size_t count = seq.track(ref)->clips.size();
+        clips += count;
+        sound = sound || (ref.kind == TrackKind::audio && count > 0);
+    }
+    return clips > quickPictureClips || sound;
+}
 
 }  // namespace
 
 void EditorModel::scheduleRebuild(double delaySeconds) {
     rebuildWork_.reset();
     const std::int64_t generation = ++buildGeneration_;
+    // An older build could never be installed now: stop it where it is.
+    buildStop_.request_stop();
+    buildStop_ = std::stop_source();
 
     auto request = std::make_shared<BuildRequest>();
     request->project = project_;
     request->sequence = project_.active();
     request->options.useProxies = useProxies_;  // output size, reframe and captions as the sequence has them; sound on
     request->generation = generation;
+    request->stop = buildStop_.get_token();
+    const bool quickPicture = wholeBuildSequenceID_ != request->sequence.id && wantsQuickPicture(request->sequence);
 
-    rebuildWork_ = scheduler_->singleShot(delaySeconds, guarded([request](EditorModel& model) {
+    rebuildWork_ = scheduler_->singleShot(delaySeconds, guarded([request, quickPicture](EditorModel& model) {
+        if (quickPicture) {
+            // Around the playhead as it is when the build starts.
+            const auto reach = static_cast<std::int64_t>(quickPictureSeconds * request->sequence.rate.fps());
+            request->quickRegion =
+                FrameWindow{subtractSaturating(model.playhead_, reach), addSaturating(model.playhead_, reach + 1)};
+        }
         // The build thread sees only the snapshot, the builder and the way back.
         model.buildQueue_->async([request, builder = model.builder_, scheduler = model.scheduler_,
                                   self = QPointer<EditorModel>(&model)] {
-            std::shared_ptr<const CompositionBuild> build;
-            try {
-                build = std::make_shared<const CompositionBuild>(
-                    builder(request->project, request->sequence, request->options));
-            } catch (const std::exception& error) {
-                // A rate or length the time base cannot express: nothing to play.
-                qCWarning(lcEditor) << "build: nothing to play:" << error.what();
-                return;
+            const BuildCancelCheck cancelled = [stop = request->stop] { return stop.stop_requested(); };
+            // Builds with `options` and hands the result to the main thread; false when there is none.
+            const auto buildAndInstall = [&](const BuildOptions& options, bool whole) {
+                std::shared_ptr<const CompositionBuild> build;
+                try {
+                    build = std::make_shared<const CompositionBuild>(
+                        builder(request->project, request->sequence, options, cancelled));
+                } catch (const CompositionBuildCancelled&) {
+                    return false;  // a newer request or the controller going away stopped it
+                } catch (const std::exception& error) {
+                    // A rate or length the time base cannot express: nothing to play.
+                    qCWarning(lcEditor) << "build: nothing to play:" << error.what();
+                    return false;
+                }
+                scheduler->post([self, build = std::move(build), generation = request->generation, whole]() mutable {
+                    if (self) self->install(std::move(build), generation, whole);
+                });
+                return true;
+            };
+            if (request->quickRegion) {
+                BuildOptions quick = request->options;
+                quick.audio = false;
+                quick.region = request->quickRegion;
+                if (!buildAndInstall(quick, false)) return;
             }
-            const std::int64_t generation = request->generation;
-            scheduler->post([self, build = std::move(build), generation]() mutable {
-                if (self) self->install(std::move(build), generation);
-            });
+            buildAndInstall(request->options, true);
         });
     }));
 }
 
-void EditorModel::install(std::shared_ptr<const CompositionBuild> build, std::int64_t generation) {
+void EditorModel::install(std::shared_ptr<const CompositionBuild> build, std::int64_t generation, bool whole) {
     if (generation != buildGeneration_) return;  // a newer request installs its own build
+    wholeBuildSequenceID_.reset();
+    if (whole) wholeBuildSequenceID_ = project_.active().id;
     const float rate = player_->rate();
     build_ = std::move(build);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "engine/MediaPlacement.h"
 #include "engine/OrvCompositor.h"
@@ -11,6 +13,24 @@ namespace orv {
 
 namespace {
 
+void stopIfCancelled(const BuildCancelCheck& cancelled) {
+    if (cancelled && cancelled()) throw CompositionBuildCancelled();
+}
+
+// The clips of a track (sorted, never overlapping) that show in `region`,
+// with the enabled clip on either side, which a transition may join to them.
+std::pair<ClipList::const_iterator, ClipList::const_iterator> clipsAround(
+    const ClipList& clips, const FrameWindow& region) {
+    auto first = std::partition_point(clips.begin(), clips.end(),
+                                      [&](const Clip& clip) { return clip.end() <= region.lower; });
+    auto last = std::partition_point(first, clips.end(), [&](const Clip& clip) { return clip.start < region.upper; });
+    while (first != clips.begin())
+        if ((--first)->enabled) break;
+    while (last != clips.end())
+        if ((last++)->enabled) break;
+    return {first, last};
+}
+
 // Transition halves: the smaller half lies before the cut, the larger after it.
 std::int64_t halfBefore(std::int64_t frames) { return frames / 2; }
 std::int64_t halfAfter(std::int64_t frames) { return frames - frames / 2; }
@@ -19,13 +39,16 @@ std::int64_t halfAfter(std::int64_t frames) { return frames - frames / 2; }
 // of every layer as it goes. One per build.
 class EntryMaker {
 public:
-    EntryMaker(const Project& project, TrackAllocator& allocator, PlacementSettings settings)
-        : project_(project), allocator_(allocator), settings_(settings) {}
+    // With a region, the build's own tracks keep only the clips around it.
+    EntryMaker(const Project& project, TrackAllocator& allocator, PlacementSettings settings,
+               std::optional<FrameWindow> region, const BuildCancelCheck& cancelled)
+        : project_(project), allocator_(allocator), settings_(settings), region_(region), cancelled_(cancelled) {}
 
     std::vector<RenderEntry> entries(const OrvSequence& seq, std::int64_t offset, const FrameWindow& window,
                                      int depth) {
         std::vector<RenderEntry> result;
         for (const Track& track : seq.video) {
+            stopIfCancelled(cancelled_);
             if (track.muted) continue;
             trackEntries(track, offset, window, depth, result);
         }
@@ -36,12 +59,15 @@ private:
     void trackEntries(const Track& track, std::int64_t offset, const FrameWindow& window, int depth,
                       std::vector<RenderEntry>& out) {
         std::vector<const Clip*> enabled;
-        for (const Clip& clip : track.clips)
-            if (clip.enabled) enabled.push_back(&clip);
+        const auto [first, last] = depth == 0 && region_ ? clipsAround(track.clips, *region_)
+                                                         : std::pair{track.clips.begin(), track.clips.end()};
+        for (auto clip = first; clip != last; ++clip)
+            if (clip->enabled) enabled.push_back(&*clip);
 
         // Pass 1: one layer item per clip that draws, with its transition handles.
         std::vector<LayerItemPtr> items;
         for (std::size_t i = 0; i < enabled.size(); ++i) {
+            stopIfCancelled(cancelled_);
             const Clip& clip = *enabled[i];
             const Clip* previous = i > 0 && enabled[i - 1]->end() == clip.start ? enabled[i - 1] : nullptr;
             const Clip* next = i + 1 < enabled.size() && enabled[i + 1]->start == clip.end() ? enabled[i + 1] : nullptr;
@@ -125,6 +151,8 @@ private:
     const Project& project_;
     TrackAllocator& allocator_;
     PlacementSettings settings_;
+    std::optional<FrameWindow> region_;
+    const BuildCancelCheck& cancelled_;
     std::int64_t nestedLayers_ = 0;  // layer items made inside nested sequences so far
 };
 
@@ -218,14 +246,19 @@ AudioMix CompositionBuild::makeAudioMix(const OrvSequence& seq) const {
 
 namespace CompositionBuilder {
 
-CompositionBuild build(const Project& project, const OrvSequence& seq, const BuildOptions& options) {
+CompositionBuild build(const Project& project, const OrvSequence& seq, const BuildOptions& options,
+                       const BuildCancelCheck& cancelled) {
     const std::int64_t frames = std::max<std::int64_t>(seq.duration(), 1);
     checkTimeBase(seq, frames);
 
     auto composition = std::make_shared<media::Composition>();
     TrackAllocator allocator(*composition);
-    EntryMaker maker(project, allocator, PlacementSettings{seq.rate, options.useProxies});
-    std::vector<RenderEntry> entries = maker.entries(seq, 0, FrameWindow{0, frames}, 0);
+    FrameWindow window{0, frames};
+    if (options.region)
+        window = FrameWindow{std::clamp(options.region->lower, std::int64_t{0}, frames),
+                             std::clamp(options.region->upper, std::int64_t{0}, frames)};
+    EntryMaker maker(project, allocator, PlacementSettings{seq.rate, options.useProxies}, options.region, cancelled);
+    std::vector<RenderEntry> entries = maker.entries(seq, 0, window, 0);
 
     BaseMovie::addBaseTrack(*composition, baseMovie(), frames, seq.rate);
 
@@ -252,7 +285,9 @@ CompositionBuild build(const Project& project, const OrvSequence& seq, const Bui
     CompositionBuild result;
     result.plan = sharedPlan;
     result.duration = frames;
-    if (options.audio) addStemTracks(*composition, seq, project, frames, result.audioTracks, result.stems);
+    if (options.audio)
+        addStemTracks(*composition, seq, project, frames, result.audioTracks, result.stems,
+                      [&cancelled] { stopIfCancelled(cancelled); });
     result.composition = std::move(composition);
     result.videoComposition = std::move(videoComposition);
     if (options.audio) result.audioMix = result.makeAudioMix(seq);

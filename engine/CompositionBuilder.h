@@ -7,10 +7,12 @@
 // result through media::CompositionFrameReader.
 //
 // Threads: a build runs synchronously on its caller's thread and shares only
-// the asset cache, the stem table and the base movie with other threads. The
-// result is read-only once returned (apart from `audioMix`, which its holder
+// the asset cache, the stem table and the base movie with other threads; its
+// caller may stop it from any thread through its cancel check. The result is
+// read-only once returned (apart from `audioMix`, which its holder
 // may replace) and may then be shared between threads without locks.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -53,6 +55,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Thrown by a build whose cancel check answered true; the build leaves nothing
+// behind (composition tracks, the plan and the instructions are dropped).
+class CompositionBuildCancelled : public std::runtime_error {
+public:
+    CompositionBuildCancelled() : std::runtime_error("The composition build was cancelled.") {}
+};
+
+// Asked on the build's thread before every track, every clip and every stem;
+// once it answers true the build stops there. Empty: never cancelled.
+using BuildCancelCheck = std::function<bool()>;
+
 namespace CompositionBuilder {
 
 // Nested sequences are expanded while the nesting clip lies at most this deep
@@ -70,8 +83,10 @@ inline constexpr std::int64_t nestedLayerLimit = 100'000;
 // Builds `seq` of `project`. Missing media, missing nested sequences and
 // refused platform steps are skipped, never reported: every supported
 // sequence gives a build. Throws CompositionBuildError only for a rate or
-// length outside the time base (see above).
-CompositionBuild build(const Project& project, const OrvSequence& seq, const BuildOptions& options);
+// length outside the time base (see above), and CompositionBuildCancelled
+// when `cancelled` answers true.
+CompositionBuild build(const Project& project, const OrvSequence& seq, const BuildOptions& options,
+                       const BuildCancelCheck& cancelled = {});
 
 }  // namespace CompositionBuilder
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "engine/AssetCache.h"
 #include "engine/EngineLog.h"
@@ -84,34 +85,33 @@ std::vector<PlacementPiece> placementPieces(const Clip& clip, const PlacedRange&
     return pieces;
 }
 
+namespace {
+
+// The length of one picture of the file: its frame duration when it states
+// one, else a frame of the sequence; never more than the file holds.
+double fileFrameSeconds(const media::AssetTrack& sourceTrack, double sourceEndSeconds, const FrameRate& rate) {
+    double seconds = 1 / rate.fps();
+    if (sourceTrack.minFrameDuration.isNumeric() && sourceTrack.minFrameDuration > media::MediaTime::zero())
+        seconds = sourceTrack.minFrameDuration.seconds();
+    return std::min(seconds, sourceEndSeconds);
+}
+
+}  // namespace
+
 void placePieces(TrackAllocator& allocator, TrackAllocator::Entry& track, const std::vector<PlacementPiece>& pieces,
                  const std::string& path, const media::AssetTrack& sourceTrack, double sourceEndSeconds,
-                 const FrameRate& rate) {
+                 const FrameRate& rate, const HeldEnds& held) {
     media::CompositionTrack* compositionTrack = allocator.composition().track(track.trackID);
     if (!compositionTrack) return;
-    for (PlacementPiece piece : pieces) {
-        double& s0 = piece.sourceStart;
-        double& s1 = piece.sourceEnd;
-        double& d0 = piece.destinationStart;
-        double& d1 = piece.destinationEnd;
-        const double ratio = (d1 - d0) / std::max(s1 - s0, 1e-9);
-        // The file has nothing before its start or after its end: keep the
-        // part that exists, at the destination it would have had.
-        if (s0 < 0) {
-            d0 = d0 - s0 * ratio;
-            s0 = 0;
-        }
-        if (sourceEndSeconds < s1) {
-            d1 = d1 - (s1 - sourceEndSeconds) * ratio;
-            s1 = sourceEndSeconds;
-        }
-        if (!(s1 - s0 > minimumPieceSourceSeconds) || !(d1 - d0 > minimumPieceDestinationFrames)) continue;
 
+    // Lays source s0 ... s1 over destination frames d0 ... d1 after what the track holds.
+    const auto lay = [&](double s0, double s1, double d0, double d1) {
+        if (!(s1 - s0 > minimumPieceSourceSeconds) || !(d1 - d0 > minimumPieceDestinationFrames)) return;
         const media::MediaTime t0 = destinationTime(d0, rate);
         const media::MediaTime t1 = destinationTime(d1, rate);
         const media::MediaTime destinationLength = t1 - t0;
         // A sliver that rounds to nothing on the time line would be inserted unscaled.
-        if (!(destinationLength > media::MediaTime::zero())) continue;
+        if (!(destinationLength > media::MediaTime::zero())) return;
         const media::MediaTimeRange source = media::MediaTimeRange::fromStartEnd(
             media::MediaTime::fromSeconds(s0, sourceTimescale), media::MediaTime::fromSeconds(s1, sourceTimescale));
         try {
@@ -120,7 +120,7 @@ void placePieces(TrackAllocator& allocator, TrackAllocator::Entry& track, const 
             compositionTrack->insertTimeRange(source, path, sourceTrack, t0);
         } catch (const media::MediaError& error) {
             qCWarning(lcEngine) << "build: a piece of a clip is left out:" << error.what();
-            continue;  // the piece is skipped; the track's end stays
+            return;  // the piece is skipped; the track's end stays
         }
         media::MediaTime placedLength = source.duration;
         if (!(source.duration == destinationLength)) {
@@ -133,6 +133,33 @@ void placePieces(TrackAllocator& allocator, TrackAllocator::Entry& track, const 
             }
         }
         track.end = t0 + placedLength;
+    };
+
+    const double frameSeconds = fileFrameSeconds(sourceTrack, sourceEndSeconds, rate);
+    for (const PlacementPiece& piece : pieces) {
+        double s0 = piece.sourceStart;
+        double s1 = piece.sourceEnd;
+        double d0 = piece.destinationStart;
+        double d1 = piece.destinationEnd;
+        const double ratio = (d1 - d0) / std::max(s1 - s0, 1e-9);
+        // The file has nothing before its start or after its end: keep the
+        // part that exists, at the destination it would have had. Inside the
+        // layer's held ends its first or last picture stands in for the rest.
+        std::optional<double> lastHeldFrom;
+        if (sourceEndSeconds < s1) {
+            const double fileEnds = d1 - (s1 - sourceEndSeconds) * ratio;
+            lastHeldFrom = std::max({fileEnds, d0, held.lastFrom});
+            d1 = fileEnds;
+            s1 = sourceEndSeconds;
+        }
+        if (s0 < 0) {
+            const double fileStarts = d0 - s0 * ratio;
+            lay(0, frameSeconds, d0, std::min({fileStarts, piece.destinationEnd, held.firstUntil}));
+            d0 = fileStarts;
+            s0 = 0;
+        }
+        lay(s0, s1, d0, d1);
+        if (lastHeldFrom) lay(sourceEndSeconds - frameSeconds, sourceEndSeconds, *lastHeldFrom, piece.destinationEnd);
     }
 }
 
@@ -158,6 +185,7 @@ void placeMedia(LayerItem& layer, const MediaItem& item, std::int64_t offset, co
     const double sourceEndSeconds = video->timeRange.end().seconds();
 
     const std::int64_t clipStart = addSaturating(offset, clip.start);
+    const std::int64_t clipEnd = addSaturating(offset, clip.end());
     const PlacedRange range{a, b, subtractSaturating(a, clipStart), subtractSaturating(b, clipStart)};
     const std::vector<PlacementPiece> pieces = placementPieces(clip, range, sourceEndSeconds, reversedCopy, settings.rate);
 
@@ -165,15 +193,19 @@ void placeMedia(LayerItem& layer, const MediaItem& item, std::int64_t offset, co
     if (!firstFrame) return;
     TrackAllocator::Entry& track = allocator.trackFrom(*firstFrame);
     layer.trackID = track.trackID;
-    placePieces(allocator, track, pieces, path, *video, sourceEndSeconds, settings.rate);
+    // Frames outside the clip are transition handles: there the clip holds
+    // the picture at the file's end rather than leave the transition nothing to mix.
+    placePieces(allocator, track, pieces, path, *video, sourceEndSeconds, settings.rate,
+                HeldEnds{static_cast<double>(clipStart), static_cast<double>(clipEnd)});
 }
 
 void addStemTracks(media::Composition& composition, const OrvSequence& seq, const Project& project,
                    std::int64_t frames, std::vector<AudioTrackPair>& audioTracks,
-                   std::unordered_map<Uuid, Mixer::Stem>& stems) {
+                   std::unordered_map<Uuid, Mixer::Stem>& stems, const std::function<void()>& beforeTrack) {
     const std::optional<media::MediaTime> length = compositionTime(frames, seq.rate);
     for (const Track& track : seq.audio) {
         if (track.clips.size() == 0) continue;
+        if (beforeTrack) beforeTrack();
         std::optional<Mixer::Stem> stem = Mixer::stem(track, seq, project);
         if (!stem) continue;
         std::shared_ptr<const media::MediaAsset> asset;

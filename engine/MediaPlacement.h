@@ -16,6 +16,8 @@
 // build's thread; only the asset cache and the stem table are shared (and
 // locked by their owners).
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -28,14 +30,6 @@
 #include "platform/media/MediaTime.h"
 
 namespace orv {
-
-// A half-open range of composition frames lower ... upper - 1 that bounds
-// what a sequence may place (its nesting clip's visible part).
-struct FrameWindow {
-    std::int64_t lower = 0;
-    std::int64_t upper = 0;
-    friend bool operator==(const FrameWindow&, const FrameWindow&) = default;
-};
 
 // One stretch of a file shown over a stretch of the time line: source in
 // seconds of the file, destination in frames of the build's sequence.
@@ -99,14 +93,28 @@ struct PlacedRange {
 std::vector<PlacementPiece> placementPieces(const Clip& clip, const PlacedRange& range, double sourceEndSeconds,
                                             bool reversedCopy, const FrameRate& rate);
 
+// Destination frames where a layer shows the file's first picture for
+// source before the file's start (frames before `firstUntil`), and its last
+// picture for source past the file's end (frames from `lastFrom` on). A media
+// layer's held ends are its transition handles, the frames outside its clip,
+// so that both sides of a transition always have a picture. The default holds
+// nothing.
+struct HeldEnds {
+    double firstUntil = -std::numeric_limits<double>::infinity();
+    double lastFrom = std::numeric_limits<double>::infinity();
+    friend bool operator==(const HeldEnds&, const HeldEnds&) = default;
+};
+
 // Lays the pieces, in order, onto `track` of the allocator's composition:
 // trims each to the part of the file that exists (0 ... sourceEndSeconds),
-// drops pieces below the thresholds, fills gaps with empty ranges, inserts the
-// source range of `sourceTrack` from file `path` and scales it to its
-// destination length. A refused insertion skips only its piece.
+// shows one picture of the file (its frame duration long, stretched) over the
+// trimmed destination that lies inside `held`, drops pieces below the
+// thresholds, fills gaps with empty ranges, inserts the source range of
+// `sourceTrack` from file `path` and scales it to its destination length. A
+// refused insertion skips only its piece.
 void placePieces(TrackAllocator& allocator, TrackAllocator::Entry& track, const std::vector<PlacementPiece>& pieces,
                  const std::string& path, const media::AssetTrack& sourceTrack, double sourceEndSeconds,
-                 const FrameRate& rate);
+                 const FrameRate& rate, const HeldEnds& held = {});
 
 // What placement needs of its build.
 struct PlacementSettings {
@@ -116,7 +124,8 @@ struct PlacementSettings {
 
 // Places a media layer's pictures for its visible frames (offset + visFrom ...
 // offset + visTo, clipped to `window`) on a composition track and sets the
-// layer's trackID and preferred orientation. Nothing is placed (trackID stays
+// layer's trackID and preferred orientation. Inside its transition handles a
+// clip whose file ends there holds the file's first or last picture. Nothing is placed (trackID stays
 // 0) when that range is empty or the file has no picture track.
 void placeMedia(LayerItem& layer, const MediaItem& item, std::int64_t offset, const FrameWindow& window,
                 TrackAllocator& allocator, const PlacementSettings& settings);
@@ -128,9 +137,10 @@ image::Affine orientationOf(const media::AffineTransform& preferred);
 // The stem sound tracks: for every audio track of `seq` with clips, in list
 // order, its stem played from time 0 for at most `frames` frames. Tracks
 // whose stem cannot be made or read are left out. Appends to `audioTracks`
-// and `stems`.
+// and `stems`. `beforeTrack` runs before each track's stem is made (a build
+// stops there by throwing).
 void addStemTracks(media::Composition& composition, const OrvSequence& seq, const Project& project,
                    std::int64_t frames, std::vector<AudioTrackPair>& audioTracks,
-                   std::unordered_map<Uuid, Mixer::Stem>& stems);
+                   std::unordered_map<Uuid, Mixer::Stem>& stems, const std::function<void()>& beforeTrack = {});
 
 }  // namespace orv

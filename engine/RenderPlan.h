@@ -40,12 +40,26 @@ struct EnumTexts<Reframe> {
          {Reframe::fill, "Fill (crop to fill)"}}};
 };
 
+// A half-open range of composition frames lower ... upper - 1 that bounds
+// what a sequence may place (its nesting clip's visible part, or a build's region).
+struct FrameWindow {
+    std::int64_t lower = 0;
+    std::int64_t upper = 0;
+    friend bool operator==(const FrameWindow&, const FrameWindow&) = default;
+};
+
 struct BuildOptions {
     bool useProxies = false;           // read a media item's proxy when it exists
     std::optional<Size> size;          // output size; none = the sequence's size
     Reframe reframe = Reframe::fit;    // canvas into output
     std::optional<bool> burnCaptions;  // none = the sequence caption style's burnIn
     bool audio = true;                 // stems, sound tracks and the audio mix
+    // Only these frames of the sequence are drawn (none = all of them): clips
+    // of the sequence's own tracks that neither show there nor touch one that
+    // does are left out, and pictures are placed only there, so a few seconds
+    // of a long sequence build in a moment. The build keeps the sequence's
+    // length; elsewhere it shows black.
+    std::optional<FrameWindow> region;
     friend bool operator==(const BuildOptions&, const BuildOptions&) = default;
 };
 

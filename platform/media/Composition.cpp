@@ -77,51 +77,66 @@ std::optional<SourcePosition> CompositionTrack::sourcePosition(const MediaTime& 
     return SourcePosition{segment->path, segment->sourceTrackID, segment->source.start + sourceOffset};
 }
 
+std::vector<CompositionSegment>::iterator CompositionTrack::firstStartingAtOrAfter(const MediaTime& t) {
+    return std::lower_bound(segments_.begin(), segments_.end(), t,
+                            [](const CompositionSegment& s, const MediaTime& time) { return s.target.start < time; });
+}
+
 void CompositionTrack::splitAt(const MediaTime& t) {
-    for (std::size_t i = 0; i < segments_.size(); ++i) {
-        CompositionSegment& segment = segments_[i];
-        if (!(segment.target.start < t && t < segment.target.end())) continue;
-        CompositionSegment second = segment;
-        const MediaTime firstLength = t - segment.target.start;
-        segment.target.duration = firstLength;
-        second.target = MediaTimeRange::fromStartEnd(t, second.target.end());
-        if (!segment.isEmpty()) {
-            const MediaTime sourceEnd = second.source.end();
-            const MediaTime sourceSplit =
-                segment.source.start + (second.source.duration == firstLength + second.target.duration
-                                            ? firstLength
-                                            : scaledTime(firstLength, second.source.duration,
-                                                         firstLength + second.target.duration));
-            segment.source = MediaTimeRange::fromStartEnd(segment.source.start, sourceSplit);
-            second.source = MediaTimeRange::fromStartEnd(sourceSplit, sourceEnd);
-        } else {
-            second.source = {};
-        }
-        segments_.insert(segments_.begin() + static_cast<std::ptrdiff_t>(i) + 1, second);
-        return;
+    // Segments tile the track in time order: only the one starting last at or before t can hold it.
+    auto found = std::upper_bound(segments_.begin(), segments_.end(), t,
+                                  [](const MediaTime& time, const CompositionSegment& s) { return time < s.target.start; });
+    if (found == segments_.begin()) return;
+    const std::size_t i = static_cast<std::size_t>(std::prev(found) - segments_.begin());
+    CompositionSegment& segment = segments_[i];
+    if (!(segment.target.start < t && t < segment.target.end())) return;
+    CompositionSegment second = segment;
+    const MediaTime firstLength = t - segment.target.start;
+    segment.target.duration = firstLength;
+    second.target = MediaTimeRange::fromStartEnd(t, second.target.end());
+    if (!segment.isEmpty()) {
+        const MediaTime sourceEnd = second.source.end();
+        const MediaTime sourceSplit =
+            segment.source.start + (second.source.duration == firstLength + second.target.duration
+                                        ? firstLength
+                                        : scaledTime(firstLength, second.source.duration,
+                                                     firstLength + second.target.duration));
+        segment.source = MediaTimeRange::fromStartEnd(segment.source.start, sourceSplit);
+        second.source = MediaTimeRange::fromStartEnd(sourceSplit, sourceEnd);
+    } else {
+        second.source = {};
     }
+    segments_.insert(segments_.begin() + static_cast<std::ptrdiff_t>(i) + 1, second);
 }
 
 void CompositionTrack::shiftFrom(const MediaTime& from, const MediaTime& by) {
-    for (CompositionSegment& segment : segments_)
-        if (segment.target.start >= from) segment.target.start += by;
+    for (auto it = firstStartingAtOrAfter(from); it != segments_.end(); ++it) it->target.start += by;
 }
 
-void CompositionTrack::insertSegment(CompositionSegment segment) {
-    auto position = std::lower_bound(segments_.begin(), segments_.end(), segment.target.start,
-                                     [](const CompositionSegment& s, const MediaTime& t) { return s.target.start < t; });
-    segments_.insert(position, std::move(segment));
+std::size_t CompositionTrack::insertSegment(CompositionSegment segment) {
+    const auto index = firstStartingAtOrAfter(segment.target.start) - segments_.begin();
+    segments_.insert(segments_.begin() + index, std::move(segment));
+    return static_cast<std::size_t>(index);
 }
 
-void CompositionTrack::mergeEmpties() {
-    for (std::size_t i = 1; i < segments_.size();) {
-        if (segments_[i].isEmpty() && segments_[i - 1].isEmpty()) {
-            segments_[i - 1].target = MediaTimeRange::fromStartEnd(segments_[i - 1].target.start, segments_[i].target.end());
-            segments_.erase(segments_.begin() + static_cast<std::ptrdiff_t>(i));
-        } else {
-            ++i;
-        }
+void CompositionTrack::mergeEmpties(std::size_t inserted) {
+    const auto mergeWithNext = [this](std::size_t i) {
+        if (i + 1 >= segments_.size() || !segments_[i].isEmpty() || !segments_[i + 1].isEmpty()) return false;
+        segments_[i].target = MediaTimeRange::fromStartEnd(segments_[i].target.start, segments_[i + 1].target.end());
+        segments_.erase(segments_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        return true;
+    };
+    if (emptiesMayTouch_) {
+        // A scale removed collapsed segments somewhere: look at every pair once.
+        for (std::size_t i = 0; i + 1 < segments_.size();)
+            if (!mergeWithNext(i)) ++i;
+        emptiesMayTouch_ = false;
+        return;
     }
+    // No two empties touched before this insertion (which may have split one
+    // empty in two around it): only its neighbours can merge.
+    mergeWithNext(inserted);
+    if (inserted > 0) mergeWithNext(inserted - 1);
 }
 
 void CompositionTrack::insertTimeRange(const MediaTimeRange& sourceRange, const std::string& path,
@@ -142,14 +157,15 @@ void CompositionTrack::insertEmptyTimeRange(const MediaTimeRange& range) {
     if (!range.isValid() || range.start < MediaTime::zero()) refuse("The empty range to insert is not a valid range.");
     if (range.duration == MediaTime::zero()) return;
     const MediaTime trackEnd = end();
+    std::size_t inserted = 0;
     if (range.start > trackEnd) {
-        insertSegment(CompositionSegment{MediaTimeRange::fromStartEnd(trackEnd, range.end()), {}, 0, {}});
+        inserted = insertSegment(CompositionSegment{MediaTimeRange::fromStartEnd(trackEnd, range.end()), {}, 0, {}});
     } else {
         splitAt(range.start);
         shiftFrom(range.start, range.duration);
-        insertSegment(CompositionSegment{range, {}, 0, {}});
+        inserted = insertSegment(CompositionSegment{range, {}, 0, {}});
     }
-    mergeEmpties();
+    mergeEmpties(inserted);
 }
 
 void CompositionTrack::scaleTimeRange(const MediaTimeRange& range, const MediaTime& toDuration) {
@@ -165,19 +181,23 @@ void CompositionTrack::scaleTimeRange(const MediaTimeRange& range, const MediaTi
         if (x == rangeEnd) return range.start + toDuration;
         return range.start + scaledTime(x - range.start, toDuration, range.duration);
     };
-    for (CompositionSegment& segment : segments_) {
+    // Segments before the range end at or before its start (it was split there) and stay as they are.
+    const auto first = firstStartingAtOrAfter(range.start);
+    for (auto it = first; it != segments_.end(); ++it) {
+        CompositionSegment& segment = *it;
         const MediaTime start = segment.target.start;
         if (start >= rangeEnd) {
             segment.target.start = start + change;
-        } else if (start >= range.start) {
+        } else {
             const MediaTime newStart = mapped(start);
             const MediaTime newEnd = mapped(segment.target.end());
             segment.target = MediaTimeRange::fromStartEnd(newStart, newEnd);
         }
     }
-    segments_.erase(std::remove_if(segments_.begin(), segments_.end(),
-                                   [](const CompositionSegment& s) { return s.target.duration <= MediaTime::zero(); }),
-                    segments_.end());
+    const auto kept = std::remove_if(first, segments_.end(),
+                                     [](const CompositionSegment& s) { return s.target.duration <= MediaTime::zero(); });
+    if (kept != segments_.end()) emptiesMayTouch_ = true;  // the neighbours of a collapsed segment now touch
+    segments_.erase(kept, segments_.end());
 }
 
 // ---------------------------------------------------------------------------

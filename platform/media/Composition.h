@@ -68,14 +68,19 @@ public:
     std::optional<SourcePosition> sourcePosition(const MediaTime& t) const;
 
 private:
+    // Edits cost O(log n) plus the segments they move, so laying clips one
+    // after another at the end stays linear in the clip count.
+    std::vector<CompositionSegment>::iterator firstStartingAtOrAfter(const MediaTime& t);
     void splitAt(const MediaTime& t);
     void shiftFrom(const MediaTime& from, const MediaTime& by);
-    void insertSegment(CompositionSegment segment);
-    void mergeEmpties();
+    std::size_t insertSegment(CompositionSegment segment);  // its index
+    // Joins touching empty segments after an empty range was inserted at `inserted`.
+    void mergeEmpties(std::size_t inserted);
 
     int trackID_ = 0;
     MediaType type_ = MediaType::video;
     std::vector<CompositionSegment> segments_;  // in time order, tiling 0 ... end()
+    bool emptiesMayTouch_ = false;  // a scale removed a segment between two others since the last merge
 };
 
 class Composition {

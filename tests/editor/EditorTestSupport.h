@@ -57,9 +57,13 @@ public:
     // Track stems to report (their peaks drive the meters).
     std::unordered_map<Uuid, Mixer::Stem> stems;
 
+    // Runs inside each build, before the build looks at its cancel check.
+    std::function<void()> during;
+
     PlaybackBuilder function() {
-        return [self = shared_from_this()](const Project& p, const OrvSequence& s, const BuildOptions& o) {
-            return self->build(p, s, o);
+        return [self = shared_from_this()](const Project& p, const OrvSequence& s, const BuildOptions& o,
+                                           const BuildCancelCheck& cancelled) {
+            return self->build(p, s, o, cancelled);
         };
     }
 
@@ -67,8 +71,12 @@ public:
     const Call& call(int index) const { return calls_.at(static_cast<std::size_t>(index)); }
 
 private:
-    CompositionBuild build(const Project& project, const OrvSequence& seq, const BuildOptions& options) {
+    // Like a real build, a cancelled one throws and gives nothing.
+    CompositionBuild build(const Project& project, const OrvSequence& seq, const BuildOptions& options,
+                           const BuildCancelCheck& cancelled) {
         calls_.push_back(Call{project, seq, options});
+        if (during) during();
+        if (cancelled && cancelled()) throw CompositionBuildCancelled();
         CompositionBuild build;
         build.duration = static_cast<std::int64_t>(calls_.size());
         if (!soundTracks.empty()) {

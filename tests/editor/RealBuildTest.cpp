@@ -5,9 +5,15 @@
 
 #include <QCoreApplication>
 
+#include <array>
+#include <atomic>
 #include <chrono>
+#include <numeric>
+#include <optional>
 #include <thread>
+#include <vector>
 
+#include "tests/CrossfadeWithoutSpareFootage.h"
 #include "tests/editor/EditorTestSupport.h"
 
 using namespace orv;
@@ -70,6 +76,107 @@ TEST_F(EditorRealBuild, ScopesMeasureTheProgramFrameThreeHundredTwentyWide) {
     m.updateScopes();
     ASSERT_TRUE(m.scopes());
     EXPECT_EQ(m.scopes()->histR[255], 320u * 180u);
+}
+
+// The Program viewer's picture: the colour that fills the scopes' frame, or
+// none when no frame comes (30 s hang guard).
+std::optional<RGBA> programColour(EditorModel& m) {
+    m.setWorkspace(Workspace::color);
+    m.setScopes(std::nullopt);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!m.scopes() && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        m.updateScopes();
+    }
+    if (!m.scopes()) return std::nullopt;
+    const std::uint32_t all = std::accumulate(m.scopes()->histR.begin(), m.scopes()->histR.end(), 0u);
+    const auto full = [&](const auto& histogram) { return histogram[255] == all ? 1.0 : 0.0; };
+    return RGBA{full(m.scopes()->histR), full(m.scopes()->histG), full(m.scopes()->histB), 1};
+}
+
+// A large sequence of alternating red and blue clips: the picture at the
+// playhead is on screen while the whole build is still running.
+TEST_F(EditorRealBuild, ALargeSequenceShowsThePlayheadsFrameBeforeItsWholeBuildEnds) {
+    Project project = projectWithClip(0);
+    std::vector<Clip> clips;
+    for (std::int64_t i = 0; i < 2500; ++i) {
+        Clip clip;
+        clip.source = ClipSource::color(i % 2 ? RGBA{0, 0, 1, 1} : RGBA{1, 0, 0, 1});
+        clip.start = i * 10;
+        clip.duration = 10;
+        clips.push_back(clip);
+    }
+    project.active().video[0].clips = SharedList<Clip>(std::move(clips));
+
+    // The whole build waits until the test lets it go (or it is cancelled).
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    EditorServices services;
+    services.host = host;
+    services.scheduler = scheduler;
+    services.playerOptions.silent = true;
+    services.playerOptions.hostClock = clock;
+    services.builder = [release](const Project& p, const OrvSequence& s, const BuildOptions& o,
+                                 const BuildCancelCheck& cancelled) {
+        while (!o.region && !release->load() && !cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return CompositionBuilder::build(p, s, o, cancelled);
+    };
+    model = std::make_unique<EditorModel>(std::move(project), std::move(services));
+    EditorModel& m = *model;
+    m.setPlayhead(12'355);  // clip 1235: blue
+
+    awaitInstall(m, *scheduler, 0);
+    ASSERT_NE(m.build(), nullptr);
+    EXPECT_LT(m.build()->plan->entries.size(), 100u);  // the quick picture
+    EXPECT_EQ(m.player().currentTime(), media::MediaTime(12'355, 30));
+    EXPECT_EQ(programColour(m), (RGBA{0, 0, 1, 1}));
+
+    release->store(true);
+    awaitInstall(m, *scheduler, 0);
+    EXPECT_EQ(m.build()->plan->entries.size(), 2500u);
+    EXPECT_EQ(programColour(m), (RGBA{0, 0, 1, 1}));
+}
+
+// The centre pixel of the picture the player shows at `frame` once its seek
+// has landed there: red, green, blue (-1 when no such picture comes; 30 s hang guard).
+std::array<int, 3> programPixelAt(EditorModel& m, media::PlayerItemVideoOutput& output, std::int64_t frame) {
+    m.setPlayhead(frame);
+    const media::MediaTime wanted(frame, 30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        media::MediaTime shown = media::MediaTime::invalid();
+        const std::optional<media::PixelBuffer> picture =
+            output.copyPixelBufferForItemTime(m.player().currentItem()->currentTime(), &shown);
+        if (picture && shown == wanted) {
+            const std::uint8_t* px = picture->row(picture->height / 2) + 4 * (picture->width / 2);
+            return {px[2], px[1], px[0]};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return {-1, -1, -1};
+}
+
+// A 10-frame crossfade where neither clip has spare footage (the red clip
+// ends on its file's last frame, the blue one starts on its file's first),
+// stepped through frame by frame in the Program viewer: every frame mixes
+// both pictures, the blue share rises, and the picture never sinks to black.
+TEST_F(EditorRealBuild, TheProgramViewerShowsACrossfadeWithoutSpareFootageMixedInEveryFrame) {
+    const std::filesystem::path folder = processFolder() / "crossfade-without-handles";
+    std::filesystem::create_directories(folder);
+    const auto [red, blue] = crossfadeMovies(folder);
+    Project project = projectWithClip(0);
+    project.media = SharedList<MediaItem>{red, blue};
+    layCrossfade(project.active(), red, blue);
+    EditorModel& m = make(std::move(project), true);
+    awaitInstall(m, *scheduler, 0);
+    const auto output = std::make_shared<media::PlayerItemVideoOutput>();
+    m.player().currentItem()->addOutput(output);
+
+    expectCrossfadeMixedInEveryFrame([&](std::int64_t frame) {
+        const auto [r, g, b] = programPixelAt(m, *output, frame);
+        return std::pair{r, b};
+    });
 }
 
 }  // namespace

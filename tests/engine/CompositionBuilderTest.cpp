@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -390,6 +391,37 @@ TEST_F(BuildTest, RatesOutsideTheTimeBaseAreRefused) {
     EXPECT_THROW(build(endless), CompositionBuildError);
 }
 
+// A build is asked whether to stop before every track and clip, nested ones
+// included, and stops at the first yes: cancelling a build of 10,000 clips
+// costs at most one more clip of work, however far the build had got.
+TEST_F(BuildTest, ACancelledBuildStopsAtTheNextClip) {
+    std::vector<Clip> v1, v2, inner;
+    for (std::int64_t i = 0; i < 5000; ++i) {
+        v1.push_back(colourClip("A", i * 10, 10, i % 2 ? std::optional<std::int64_t>(4) : std::nullopt));
+        v2.push_back(colourClip("B", i * 10, 10));
+    }
+    for (std::int64_t i = 0; i < 50; ++i) inner.push_back(colourClip("inner", i * 10, 10));
+    const OrvSequence nested = sequenceOf(inner);
+    project.sequences.push_back(nested);
+    Clip nesting = colourClip("N", 50'000, 500);
+    nesting.source = ClipSource::nested(nested.id);
+    v2.push_back(nesting);
+    const OrvSequence seq = sequenceOf(v1, v2);
+
+    int asked = 0;
+    const CompositionBuild whole = CompositionBuilder::build(project, seq, silent, [&] { return ++asked, false; });
+    EXPECT_GE(asked, 10'000 + 1 + 50);  // every clip of both tracks and of the nested sequence
+    EXPECT_EQ(whole.plan->entries.size(), build(seq).plan->entries.size());
+
+    for (const int stopAt : {1, 2, 7'000, 10'001, 10'030}) {
+        asked = 0;
+        EXPECT_THROW(CompositionBuilder::build(project, seq, silent, [&] { return ++asked >= stopAt; }),
+                     CompositionBuildCancelled)
+            << stopAt;
+        EXPECT_EQ(asked, stopAt);  // not asked again: it stopped there
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Builds over real files.
 
@@ -570,6 +602,79 @@ TEST_F(MediaBuildTest, FramesReadBackShowTheRightSourceFrames) {
         EXPECT_NEAR(px[1], want.g, 3) << "frame " << e.frame;
         EXPECT_NEAR(px[0], want.b, 3) << "frame " << e.frame;
     }
+}
+
+// A 10-frame crossfade on a cut where neither clip has spare footage: the red
+// clip ends on its file's last frame and the blue one starts on its file's
+// first. Every frame of the window, read as the player reads it, mixes both
+// pictures: the blue share rises from frame to frame and the picture never
+// dips toward black.
+TEST_F(MediaBuildTest, CrossfadeWithoutSpareFootageMixesTwoPicturesInEveryFrame) {
+    const MediaItem red = movieItem((folder / "red.mp4").string(), 1.0);
+    const MediaItem pureBlue = movieItem((folder / "pure-blue.mp4").string(), 1.0);
+    writeMovie(red.path, 30, [](int) { return Pixel{200, 0, 0}; });
+    writeMovie(pureBlue.path, 30, [](int) { return Pixel{0, 0, 200}; });
+    project.media.push_back(red);
+    project.media.push_back(pureBlue);
+    Clip b = mediaClip(pureBlue, "B", 30, 30);
+    b.transitionIn = Transition{TransitionKind::crossfade, 10, {}, Direction::left};
+    OrvSequence seq = sequenceOf({mediaClip(red, "A", 0, 30), b});
+    seq.width = 64;
+    seq.height = 36;
+    const CompositionBuild result = build(seq);
+
+    media::CompositionFrameReader reader(result.composition, result.videoComposition);
+    auto colourAt = [&](std::int64_t frame) {
+        const media::CompositionResult composed = reader.frameAt(*compositionTime(frame, seq.rate));
+        EXPECT_EQ(composed.status, media::CompositionResult::Status::frame) << frame;
+        if (composed.frame.width != 64) return Pixel{-1, -1, -1};
+        const std::uint8_t* px = composed.frame.row(18) + 4 * 32;
+        return Pixel{px[2], px[1], px[0]};
+    };
+    const Pixel before = colourAt(24), after = colourAt(35);
+    EXPECT_NEAR(before.r, 200, 4);
+    EXPECT_NEAR(after.b, 200, 4);
+    double previousShare = 0;
+    for (std::int64_t frame = 25; frame < 35; ++frame) {
+        const Pixel p = colourAt(frame);
+        EXPECT_GT(p.r, 0) << "frame " << frame;
+        EXPECT_GT(p.b, 0) << "frame " << frame;
+        EXPECT_NEAR(p.r + p.b, 200, 12) << "frame " << frame;
+        const double share = static_cast<double>(p.b) / std::max(p.r + p.b, 1);
+        EXPECT_GT(share, previousShare) << "frame " << frame;
+        previousShare = share;
+    }
+    AssetCache::shared().forget(red.path);
+    AssetCache::shared().forget(pureBlue.path);
+}
+
+// A build of a region draws the sequence only there, quickly: of a long
+// track it keeps the clips that show in the region and their neighbours (so
+// transitions at its edges still have both sides), places pictures only inside
+// it, and keeps the sequence's length.
+TEST_F(MediaBuildTest, ARegionBuildKeepsOnlyTheClipsAroundTheRegion) {
+    std::vector<Clip> v1;
+    for (std::int64_t i = 0; i < 1000; ++i) {
+        const std::optional<std::int64_t> crossfade = i % 2 ? std::nullopt : std::optional<std::int64_t>(4);
+        v1.push_back(colourClip("c" + std::to_string(i), i * 10, 10, crossfade));
+    }
+    v1[501].enabled = false;
+    const OrvSequence seq = sequenceOf(v1, {mediaClip(grey, "M", 4990, 40)});
+    BuildOptions region = silent;
+    region.region = FrameWindow{5002, 5018};
+    const CompositionBuild quick = build(seq, region);
+
+    EXPECT_EQ(quick.duration, 10'000);
+    EXPECT_EQ(describe(quick.plan->entries),
+              (std::vector<std::string>{"layer c499 4990..4998", "transition c499>c500 4998..5002",
+                                        "layer c500 5002..5010", "layer c502 5020..5030", "layer M 4990..5030"}));
+    const media::CompositionTrack* track = quick.composition->track(itemNamed(quick.plan->entries, "M")->trackID);
+    ASSERT_NE(track, nullptr);
+    ASSERT_EQ(track->segments().size(), 2u);
+    EXPECT_EQ(track->segments()[1].target,
+              media::MediaTimeRange::fromStartEnd(media::MediaTime(5002, 30), media::MediaTime(5018, 30)));
+    EXPECT_EQ(track->segments()[1].source.start, media::MediaTime(12, 30));
+    EXPECT_EQ(quick.videoComposition->instructions.back()->timeRange.end(), media::MediaTime(10'000, 30));
 }
 
 TEST_F(MediaBuildTest, SoundTracksPlayTheStemsUnderTheAudioMix) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -158,6 +159,50 @@ TEST(PlacePieces, SourceOutsideTheFileKeepsTheDestinationsItWouldHaveHad) {
     // ... and the 1-second file ends at its frame 30, on frame 60.
     EXPECT_EQ(segments[1].source, media::MediaTimeRange::fromStartEnd(media::MediaTime::zero(), seconds(1.0)));
     EXPECT_EQ(track.end, frameTime(60));
+}
+
+// Transition handles where the file has no spare footage: the handle holds
+// the file's first or last picture (one frame long, stretched) instead of
+// leaving the transition nothing to mix; the clip's own frames still show
+// only what the file holds.
+TEST(PlacePieces, HeldEndsShowTheFilesFirstOrLastPictureWhereItHasNone) {
+    struct Case {
+        const char* name;
+        Clip clip;
+        PlacedRange range;
+        double fileSeconds;
+        // (source start, source end) in 30ths of a second and (from, to) frames of each placed segment.
+        std::vector<std::array<double, 4>> placed;
+    };
+    const double end1 = 30;  // a one-second file ends at source frame 30
+    const Case cases[] = {
+        {"lead-in before source frame 0", clipAt(30, 30, 0), PlacedRange{25, 60, -5, 30}, 1.0,
+         {{0, 1, 25, 30}, {0, end1, 30, 60}}},
+        {"lead-in reaching 2 frames before the file", clipAt(30, 27, 3), PlacedRange{25, 57, -5, 27}, 1.0,
+         {{0, 1, 25, 27}, {0, end1, 27, 57}}},
+        {"lead-out past the file's end", clipAt(0, 30, 0), PlacedRange{0, 35, 0, 35}, 1.0,
+         {{0, end1, 0, 30}, {end1 - 1, end1, 30, 35}}},
+        {"a file ending inside the clip leaves the rest of the clip empty", clipAt(0, 30, 0),
+         PlacedRange{0, 35, 0, 35}, 0.5, {{0, 15, 0, 15}, {14, 15, 30, 35}}},
+    };
+    for (const Case& c : cases) {
+        media::Composition composition;
+        TrackAllocator allocator(composition);
+        const auto pieces = placementPieces(c.clip, c.range, c.fileSeconds, false, rate30);
+        TrackAllocator::Entry& track = allocator.trackFrom(*compositionTime(c.range.a, rate30));
+        placePieces(allocator, track, pieces, "/movie.mov", pictureTrack(c.fileSeconds), c.fileSeconds, rate30,
+                    HeldEnds{static_cast<double>(c.clip.start), static_cast<double>(c.clip.end())});
+        std::vector<std::array<double, 4>> placed;
+        for (const media::CompositionSegment& segment : composition.track(track.trackID)->segments()) {
+            if (segment.isEmpty()) continue;
+            placed.push_back({std::round(segment.source.start.seconds() * 30 * 1000) / 1000,
+                              std::round(segment.source.end().seconds() * 30 * 1000) / 1000,
+                              std::round(segment.target.start.seconds() * 30 * 1000) / 1000,
+                              std::round(segment.target.end().seconds() * 30 * 1000) / 1000});
+        }
+        EXPECT_EQ(placed, c.placed) << c.name;
+        EXPECT_EQ(track.end, frameTime(c.range.b)) << c.name;
+    }
 }
 
 TEST(PlacePieces, RampPiecesAreScaledToSevenAndAHalfFramesEach) {

@@ -142,6 +142,28 @@ TEST(CompositionTrack, TwelveScaledPiecesTileWithoutGaps) {
     }
 }
 
+// Touching empty ranges become one: an empty range inserted inside or next to
+// another, and the two empties left touching when a scale squeezes the
+// segment between them to nothing.
+TEST(CompositionTrack, TouchingEmptyRangesAreJoined) {
+    Composition composition;
+    CompositionTrack& track = composition.addTrack(MediaType::video);
+    track.insertEmptyTimeRange(range30(0, 10));
+    track.insertTimeRange(MediaTimeRange{MediaTime::zero(), MediaTime(1, 90000)}, "/a.mov", videoTrack(), frames30(10));
+    track.insertEmptyTimeRange(MediaTimeRange::fromStartEnd(track.end(), frames30(31)));
+    track.insertEmptyTimeRange(range30(4, 7));  // inside the first
+    ASSERT_EQ(track.segments().size(), 3u);
+    EXPECT_EQ(track.segments()[0].target, range30(0, 13));
+    EXPECT_EQ(track.segments()[2].target.end(), frames30(34));
+
+    track.scaleTimeRange(MediaTimeRange{MediaTime::zero(), track.end()}, MediaTime(1, 1000));
+    ASSERT_EQ(track.segments().size(), 2u);  // the sliver is gone; its neighbours touch
+    track.insertEmptyTimeRange(MediaTimeRange{track.end(), MediaTime(1, 1000)});
+    ASSERT_EQ(track.segments().size(), 1u);
+    EXPECT_TRUE(track.segments()[0].isEmpty());
+    EXPECT_EQ(track.segments()[0].target, (MediaTimeRange{MediaTime::zero(), MediaTime(2, 1000)}));
+}
+
 TEST(CompositionTrack, InvalidEditsAreRefused) {
     Composition composition;
     CompositionTrack& track = composition.addTrack(MediaType::video);
