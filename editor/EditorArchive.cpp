@@ -20,7 +20,7 @@ void EditorModel::archivePanel() {
 
     setBusy("Archiving project…");
     setBusyProgress(0);
-    jobQueue_->async([project = project_, folder = chosen.front(), back = reply(), progress = busyProgressReporter()] {
+    jobQueue_->async([project = doc_.project, folder = chosen.front(), back = reply(), progress = busyProgressReporter()] {
         try {
             const std::filesystem::path file = Archiver::collect(project, folder, progress);
             back([file](EditorModel& model) {

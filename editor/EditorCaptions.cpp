@@ -69,7 +69,7 @@ void EditorModel::transcribe() {
     }
 
     setBusy("Listening and writing captions (on this computer)…");
-    jobQueue_->async([sequence = seq(), project = project_, speech = speech_, back = reply()] {
+    jobQueue_->async([sequence = seq(), project = doc_.project, speech = speech_, back = reply()] {
         const auto fail = [&back](std::string message) {
             back([message = std::move(message)](EditorModel& model) {
                 model.setBusy(std::nullopt);

@@ -39,12 +39,12 @@ std::optional<Clip> clipUnder(const OrvSequence& s, TrackKind kind, std::int64_t
 }  // namespace
 
 std::vector<TrackItem> EditorModel::selectedItems() const {
-    const OrvSequence& s = project_.active();
+    const OrvSequence& s = doc_.project.active();
     std::vector<TrackItem> items;
-    if (selection_.empty()) return items;
-    items.reserve(selection_.size());
-    if (selection_.size() <= fewSelected) {
-        for (const Uuid& id : selection_)
+    if (timeline_.selection.empty()) return items;
+    items.reserve(timeline_.selection.size());
+    if (timeline_.selection.size() <= fewSelected) {
+        for (const Uuid& id : timeline_.selection)
             if (const auto at = s.locate(id)) items.push_back({at->track, s.track(at->track)->clips[at->index]});
         return items;
     }
@@ -52,8 +52,8 @@ std::vector<TrackItem> EditorModel::selectedItems() const {
     std::unordered_map<Uuid, TrackItem> found;
     for (TrackRef ref : s.allRefs())
         for (const Clip& clip : s.track(ref)->clips)
-            if (selection_.contains(clip.id)) found.try_emplace(clip.id, TrackItem{ref, clip});
-    for (const Uuid& id : selection_)
+            if (timeline_.selection.contains(clip.id)) found.try_emplace(clip.id, TrackItem{ref, clip});
+    for (const Uuid& id : timeline_.selection)
         if (auto it = found.find(id); it != found.end()) items.push_back(std::move(it->second));
     return items;
 }
@@ -71,11 +71,11 @@ std::optional<Clip> EditorModel::focusClip() const {
     for (const TrackItem& item : selected)
         if (!earliest || item.clip.start < earliest->clip.start) earliest = &item;
     if (earliest) return earliest->clip;
-    return clipUnder(project_.active(), TrackKind::video, playhead_);
+    return clipUnder(doc_.project.active(), TrackKind::video, timeline_.playhead);
 }
 
 std::optional<Clip> EditorModel::focusAudioClip() const {
-    const OrvSequence& s = project_.active();
+    const OrvSequence& s = doc_.project.active();
     const std::vector<TrackItem> selected = selectedItems();
     for (const TrackItem& item : selected)
         if (item.track.kind == TrackKind::audio) return item.clip;
@@ -86,19 +86,19 @@ std::optional<Clip> EditorModel::focusAudioClip() const {
             if (at && at->track.kind == TrackKind::audio) return s.track(at->track)->clips[at->index];
         }
     }
-    return clipUnder(s, TrackKind::audio, playhead_);
+    return clipUnder(s, TrackKind::audio, timeline_.playhead);
 }
 
 std::optional<Clip> EditorModel::focusVideoClip() const {
     for (const TrackItem& item : selectedItems())
         if (item.track.kind == TrackKind::video) return item.clip;
-    return clipUnder(project_.active(), TrackKind::video, playhead_);
+    return clipUnder(doc_.project.active(), TrackKind::video, timeline_.playhead);
 }
 
 void EditorModel::addKey(double value, bool volume) {
     const std::optional<Clip> clip = focusAudioClip();
     if (!clip) return;
-    const std::int64_t k = subtractSaturating(playhead_, clip->start);
+    const std::int64_t k = subtractSaturating(timeline_.playhead, clip->start);
     // 0 ... duration inclusive: one past the last frame is a key at the clip's end.
     if (k < 0 || k > clip->duration) return;
     updateClip(clip->id, volume ? "Volume Keyframe" : "Pan Keyframe", false, true, [&](Clip& c) {
@@ -113,7 +113,7 @@ void EditorModel::addPanKey(double value) { addKey(value, false); }
 
 void EditorModel::setSpeed(const Uuid& clipID, std::optional<double> rate, std::optional<bool> reverse,
                            std::optional<bool> freeze, std::optional<std::optional<double>> rampTo) {
-    const std::optional<Clip> clip = project_.active().clip(clipID);
+    const std::optional<Clip> clip = doc_.project.active().clip(clipID);
     if (!clip) return;
     SpeedSettings next = clip->speed;
     if (rate) next.rate = std::clamp(*rate, minimumRate, maximumRate);

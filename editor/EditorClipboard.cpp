@@ -9,31 +9,31 @@
 namespace orv {
 
 void EditorModel::copySelection() {
-    const OrvSequence& s = project_.active();
+    const OrvSequence& s = doc_.project.active();
     std::vector<TrackItem> copied;
     for (TrackRef ref : s.allRefs())
         for (const Clip& clip : s.track(ref)->clips)
-            if (selection_.contains(clip.id)) copied.push_back({ref, clip});
+            if (timeline_.selection.contains(clip.id)) copied.push_back({ref, clip});
     if (copied.empty()) return;
 
     std::int64_t earliest = copied.front().clip.start;
     for (const TrackItem& item : copied) earliest = std::min(earliest, item.clip.start);
-    attributeSource_ = copied.front().clip;
+    copied_.attributeSource = copied.front().clip;
     for (TrackItem& item : copied) item.clip.start = subtractSaturating(item.clip.start, earliest);
     const std::size_t count = copied.size();
-    clipboard_ = std::move(copied);
+    copied_.items = std::move(copied);
     setStatus("Copied " + std::to_string(count) + " clip" + (count == 1 ? "" : "s"));
 }
 
 void EditorModel::paste() {
-    if (clipboard_.empty()) return;
-    const std::int64_t p = playhead_;
+    if (copied_.items.empty()) return;
+    const std::int64_t p = timeline_.playhead;
     // Clips linked together on copy are linked again, under a link id of their own.
     std::unordered_map<Uuid, Uuid> newLinks;
     std::vector<TrackItem> pasted;
-    pasted.reserve(clipboard_.size());
+    pasted.reserve(copied_.items.size());
     std::int64_t extent = 0;
-    for (const TrackItem& item : clipboard_) {
+    for (const TrackItem& item : copied_.items) {
         Clip clip = item.clip;
         clip.id = Uuid::make();
         clip.start = addSaturating(p, item.clip.start);
@@ -57,7 +57,7 @@ void EditorModel::paste() {
 }
 
 void EditorModel::selectAll() {
-    const OrvSequence& s = project_.active();
+    const OrvSequence& s = doc_.project.active();
     ClipSelection all;
     for (TrackRef ref : s.allRefs())
         for (const Clip& clip : s.track(ref)->clips) all.insert(clip.id);
@@ -65,10 +65,10 @@ void EditorModel::selectAll() {
 }
 
 void EditorModel::deleteSelection(bool ripple) {
-    if (!selection_.empty()) {
-        const Project before = project_;
-        const ClipIDs ids = selection_.ids();
-        const bool linked = linkedSelection_;
+    if (!timeline_.selection.empty()) {
+        const Project before = doc_.project;
+        const ClipIDs ids = timeline_.selection.ids();
+        const bool linked = timeline_.linkedSelection;
         editSeq(ripple ? "Ripple Delete" : "Delete", false, true, [&](OrvSequence& s) {
             if (ripple) {
                 s.rippleDelete(ids, linked);
@@ -77,11 +77,11 @@ void EditorModel::deleteSelection(bool ripple) {
             }
         });
         // A delete that changed nothing (every clip on a locked track) keeps the selection.
-        if (!(project_ == before)) setSelection({});
+        if (!(doc_.project == before)) setSelection({});
         return;
     }
-    if (markIn_ && markOut_ && *markIn_ < *markOut_) {
-        const std::int64_t from = *markIn_, to = *markOut_;
+    if (timeline_.markIn && timeline_.markOut && *timeline_.markIn < *timeline_.markOut) {
+        const std::int64_t from = *timeline_.markIn, to = *timeline_.markOut;
         editSeq(ripple ? "Extract" : "Lift", false, true, [&](OrvSequence& s) {
             if (ripple) {
                 s.extract(from, to);
@@ -93,29 +93,29 @@ void EditorModel::deleteSelection(bool ripple) {
 }
 
 void EditorModel::bladeAtPlayhead(bool allTracks) {
-    const std::int64_t frame = playhead_;
-    const TrackRef video{TrackKind::video, targetVideo_};
-    const TrackRef audio{TrackKind::audio, targetAudio_};
+    const std::int64_t frame = timeline_.playhead;
+    const TrackRef video{TrackKind::video, timeline_.targetVideo};
+    const TrackRef audio{TrackKind::audio, timeline_.targetAudio};
     editSeq("Blade", false, true, [&](OrvSequence& s) {
         s.blade(frame, allTracks ? s.unlockedRefs() : std::vector<TrackRef>{video, audio});
     });
 }
 
 void EditorModel::closeGapAtPlayhead() {
-    const std::int64_t frame = playhead_;
+    const std::int64_t frame = timeline_.playhead;
     editSeq("Close Gap", false, true, [&](OrvSequence& s) {
         for (TrackRef ref : s.unlockedRefs()) s.closeGap(frame, ref);
     });
 }
 
 void EditorModel::pasteAttributes() {
-    if (!attributeSource_) {
+    if (!copied_.attributeSource) {
         raiseAlert("Nothing copied", "Select a clip and choose Edit \u25B8 Copy first.");
         return;
     }
-    const Clip source = *attributeSource_;
-    const ClipIDs ids = selection_.ids();
-    const AttributeSet what = pasteWhat_;
+    const Clip source = *copied_.attributeSource;
+    const ClipIDs ids = timeline_.selection.ids();
+    const AttributeSet what = copied_.pasteWhat;
     editSeq("Paste Attributes", false, true, [&](OrvSequence& s) { s.pasteAttributes(source, ids, what); });
 }
 

@@ -28,22 +28,22 @@ void changeActive(Project& project, const EditorModel::SequenceChange& change) {
 }  // namespace
 
 void EditorModel::edit(const std::string& name, bool coalesce, bool rebuild, const ProjectChange& change) {
-    Project after = project_;
+    Project after = doc_.project;
     change(after);
     // The controller always holds a sequence; a change that removes the last one is refused.
-    if (after.sequences.empty() || after == project_) return;
+    if (after.sequences.empty() || after == doc_.project) return;
 
-    bool newStep = !coalesce || name != lastEditName_;
+    bool newStep = !coalesce || name != doc_.lastEditName;
     if (!newStep) {
-        const double elapsed = scheduler_->now().secondsSince2001 - lastEditTime_.secondsSince2001;
+        const double elapsed = scheduler_->now().secondsSince2001 - doc_.lastEditTime.secondsSince2001;
         newStep = elapsed >= coalesceSeconds;
     }
     // The project as it was moves into the history: no second copy.
     Q_EMIT willChange();
-    Project before = std::exchange(project_, std::move(after));
-    if (newStep) history_.push(std::move(before), name);
-    lastEditName_ = name;
-    lastEditTime_ = scheduler_->now();
+    Project before = std::exchange(doc_.project, std::move(after));
+    if (newStep) doc_.history.push(std::move(before), name);
+    doc_.lastEditName = name;
+    doc_.lastEditTime = scheduler_->now();
     Q_EMIT projectChanged();
     setDirty(true);
     setStatus(name);
@@ -65,26 +65,26 @@ void EditorModel::updateClip(const Uuid& clipID, const std::string& name, bool c
 }
 
 void EditorModel::refreshPlayback(bool rebuild) {
-    if (rebuild || !build_) {
+    if (rebuild || !builds_.installed) {
         scheduleRebuild(editRebuildDelay);
         return;
     }
-    if (auto item = player_->currentItem()) applyAudioMix(*item);
+    if (auto item = playback_.player->currentItem()) applyAudioMix(*item);
 }
 
 void EditorModel::commitStep(const std::string& name, Project before, Project after) {
-    history_.push(std::move(before), name);
-    lastEditName_ = name;
-    lastEditTime_ = scheduler_->now();
+    doc_.history.push(std::move(before), name);
+    doc_.lastEditName = name;
+    doc_.lastEditTime = scheduler_->now();
     setProject(std::move(after));
     setDirty(true);
     setStatus(name);
     scheduleRebuild(editRebuildDelay);
 }
 
-void EditorModel::undo() { restore(history_.takeUndo(project_), "Undo "); }
+void EditorModel::undo() { restore(doc_.history.takeUndo(doc_.project), "Undo "); }
 
-void EditorModel::redo() { restore(history_.takeRedo(project_), "Redo "); }
+void EditorModel::redo() { restore(doc_.history.takeRedo(doc_.project), "Redo "); }
 
 void EditorModel::restore(std::optional<UndoStep> step, const char* prefix) {
     if (!step) {
@@ -94,51 +94,51 @@ void EditorModel::restore(std::optional<UndoStep> step, const char* prefix) {
     setProject(std::move(step->project));
     setDirty(true);
     setStatus(prefix + step->name);
-    lastEditName_.clear();
+    doc_.lastEditName.clear();
     // Keep the selected clips that the restored active sequence still has, in their order.
     ClipIDs present;
-    if (!selection_.empty()) {
-        const OrvSequence& active = project_.active();
+    if (!timeline_.selection.empty()) {
+        const OrvSequence& active = doc_.project.active();
         for (const auto* tracks : {&active.video, &active.audio})
             for (const Track& track : *tracks)
                 for (const Clip& clip : track.clips)
-                    if (selection_.contains(clip.id)) present.insert(clip.id);
+                    if (timeline_.selection.contains(clip.id)) present.insert(clip.id);
     }
     ClipSelection kept;
-    for (const Uuid& id : selection_)
+    for (const Uuid& id : timeline_.selection)
         if (present.contains(id)) kept.insert(id);
     setSelection(std::move(kept));
     scheduleRebuild(editRebuildDelay);
 }
 
 void EditorModel::beginDrag() {
-    dragBase_ = project_;
+    timeline_.dragBase = doc_.project;
     setDragPreview(true);
 }
 
 void EditorModel::previewDrag(const SequenceChange& change) {
-    if (!dragBase_) return;
-    Project copy = *dragBase_;
+    if (!timeline_.dragBase) return;
+    Project copy = *timeline_.dragBase;
     changeActive(copy, change);
     setProject(std::move(copy));
 }
 
 void EditorModel::endDrag(const std::string& name) {
-    if (!dragBase_) return;
-    Project base = std::move(*dragBase_);
-    dragBase_.reset();
+    if (!timeline_.dragBase) return;
+    Project base = std::move(*timeline_.dragBase);
+    timeline_.dragBase.reset();
     setDragPreview(false);
-    if (project_ == base) return;
-    history_.push(std::move(base), name);
+    if (doc_.project == base) return;
+    doc_.history.push(std::move(base), name);
     setDirty(true);
     setStatus(name);
-    lastEditName_.clear();
+    doc_.lastEditName.clear();
     scheduleRebuild(editRebuildDelay);
 }
 
 void EditorModel::cancelDrag() {
-    if (dragBase_) setProject(std::move(*dragBase_));
-    dragBase_.reset();
+    if (timeline_.dragBase) setProject(std::move(*timeline_.dragBase));
+    timeline_.dragBase.reset();
     setDragPreview(false);
 }
 

@@ -43,7 +43,7 @@ void EditorModel::queueExport(const ExportPreset& preset, bool burnCaptions, Ref
     const std::optional<std::filesystem::path> url = host_->runSavePanel(request);
     if (!url || url->empty()) return;
 
-    renderQueue_->append(std::make_shared<RenderJob>(sequence.name + " → " + preset.name, preset, *url, project_,
+    renderQueue_->append(std::make_shared<RenderJob>(sequence.name + " → " + preset.name, preset, *url, doc_.project,
                                                      sequence, burnCaptions, reframe));
     if (startNow && !renderQueue_->running()) renderQueue_->start();
 }

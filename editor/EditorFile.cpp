@@ -54,8 +54,8 @@ bool samePath(const fs::path& a, const fs::path& b) {
 }  // namespace
 
 bool EditorModel::confirmDiscard() {
-    if (!dirty_) return true;
-    const Question question{"Save changes to “" + project_.name + "”?",
+    if (!doc_.dirty) return true;
+    const Question question{"Save changes to “" + doc_.project.name + "”?",
                             "Your changes will be lost if you don't save them.",
                             {"Save", "Cancel", "Don't Save"}};
     const std::optional<int> answer = host_->ask(question);
@@ -68,9 +68,9 @@ void EditorModel::replaceProject(Project project, std::optional<fs::path> file, 
     setProject(std::move(project));
     setFileURL(std::move(file));
     setDirty(dirty);
-    history_ = History{};
+    doc_.history = History{};
     // The next edit opens a step of its own: there is no earlier step to join.
-    lastEditName_.clear();
+    doc_.lastEditName.clear();
 }
 
 void EditorModel::newProject() {
@@ -79,7 +79,7 @@ void EditorModel::newProject() {
     setSelection({});
     setPlayheadValue(0);
     setSourceMediaID(std::nullopt);
-    sourcePlayer_->replaceCurrentItem(nullptr);
+    playback_.sourcePlayer->replaceCurrentItem(nullptr);
     scheduleRebuild(0);
 }
 
@@ -106,8 +106,8 @@ void EditorModel::open(const fs::path& url) {
     setSelection({});
     setPlayheadValue(0);
     setSourceMediaID(std::nullopt);
-    sourcePlayer_->replaceCurrentItem(nullptr);
-    for (const MediaItem& item : project_.media) requestThumbs(item);
+    playback_.sourcePlayer->replaceCurrentItem(nullptr);
+    for (const MediaItem& item : doc_.project.media) requestThumbs(item);
     scheduleRebuild(0);
     host_->noteRecentDocument(file);
     const std::size_t missing = missingMedia().size();
@@ -116,23 +116,23 @@ void EditorModel::open(const fs::path& url) {
 
 bool EditorModel::save(bool as) {
     fs::path target;
-    if (!fileURL_ || as) {
+    if (!doc_.fileURL || as) {
         SavePanelRequest request;
         request.fileTypes = projectFileTypes();
-        request.proposedName = UserTexts::fileName(project_.name + "." + projectExtension);
+        request.proposedName = UserTexts::fileName(doc_.project.name + "." + projectExtension);
         const std::optional<fs::path> chosen = host_->runSavePanel(request);
         if (!chosen || chosen->empty()) return false;
         target = *chosen;
         // The project takes the file's name; not an edit (no step, dirty unchanged).
-        Project renamed = project_;
+        Project renamed = doc_.project;
         renamed.name = target.stem().string();
         setProject(std::move(renamed));
     } else {
-        target = *fileURL_;
+        target = *doc_.fileURL;
     }
     Project written;
     try {
-        written = ProjectFile::save(project_, target);
+        written = ProjectFile::save(doc_.project, target);
     } catch (const std::exception& error) {
         raiseAlert("Could not save", error.what());
         return false;
@@ -140,8 +140,8 @@ bool EditorModel::save(bool as) {
     setProject(std::move(written));
     setFileURL(target);
     setDirty(false);
-    autosave_->settle();  // a record being written now would outlive the save
-    Autosave::discard(project_);
+    autosaving_.writer->settle();  // a record being written now would outlive the save
+    Autosave::discard(doc_.project);
     setStatus("Saved “" + target.filename().string() + "”");
     host_->noteRecentDocument(target);
     return true;
@@ -149,11 +149,11 @@ bool EditorModel::save(bool as) {
 
 bool EditorModel::shouldQuit() {
     // The take's file is closed; it is not imported.
-    if (voiceOverActive_) stopRecorder();
+    if (voiceOver_.active) stopRecorder();
     const bool ok = confirmDiscard();
     if (ok) {
-        autosave_->settle();
-        Autosave::discard(project_);
+        autosaving_.writer->settle();
+        Autosave::discard(doc_.project);
         Autosave::endSession();
         cancelExportsAndWait();
     }
@@ -161,16 +161,16 @@ bool EditorModel::shouldQuit() {
 }
 
 void EditorModel::startAutosave(double seconds) {
-    autosaveTimer_.reset();
-    autosaveTimer_ = scheduler_->repeating(seconds, guarded([](EditorModel& model) { model.autosaveTick(); }));
+    autosaving_.timer.reset();
+    autosaving_.timer = scheduler_->repeating(seconds, guarded([](EditorModel& model) { model.autosaveTick(); }));
 }
 
 void EditorModel::autosaveTick() {
-    if (!dirty_) return;
-    const std::optional<std::string> original = fileURL_ ? std::optional(fileURL_->string()) : std::nullopt;
+    if (!doc_.dirty) return;
+    const std::optional<std::string> original = doc_.fileURL ? std::optional(doc_.fileURL->string()) : std::nullopt;
     // Written in the background; a write still under way makes this tick pass.
     // A recovery copy that cannot be written is said, not swallowed.
-    autosave_->write(project_, original, [back = reply()](const std::optional<ProjectFileError>& error) {
+    autosaving_.writer->write(doc_.project, original, [back = reply()](const std::optional<ProjectFileError>& error) {
         if (!error) return;
         back([message = std::string("Autosave failed: ") + error->what()](EditorModel& model) {
             model.setStatus(message);
@@ -190,12 +190,12 @@ void EditorModel::recover(const fs::path& url, const AutosaveRecord& record) {
     if (!confirmDiscard()) return;
     const std::optional<fs::path> file = recordedProjectFile(record);
     replaceProject(record.project, file, true);
-    for (const MediaItem& item : project_.media) requestThumbs(item);
+    for (const MediaItem& item : doc_.project.media) requestThumbs(item);
     // The recovered project's own record is written before the old one goes,
     // so a crash right now still finds it. Same id, same file: nothing to delete.
-    autosave_->settle();
-    const auto error = Autosave::write(project_, file ? std::optional(file->string()) : std::nullopt);
-    if (!error && !samePath(Autosave::recordPath(project_.id), url)) {
+    autosaving_.writer->settle();
+    const auto error = Autosave::write(doc_.project, file ? std::optional(file->string()) : std::nullopt);
+    if (!error && !samePath(Autosave::recordPath(doc_.project.id), url)) {
         std::error_code ignored;
         fs::remove(url, ignored);
     }

@@ -90,7 +90,7 @@ void EditorModel::finishImport(std::vector<MediaItem> probed, const std::vector<
                                const ImportCompletion& completion) {
     setBusy(std::nullopt);
     std::unordered_set<std::string> known;
-    for (const MediaItem& item : project_.media) known.insert(canonical(item.path));
+    for (const MediaItem& item : doc_.project.media) known.insert(canonical(item.path));
     std::vector<MediaItem> added;
     for (MediaItem& item : probed)
         if (!known.contains(canonical(item.path))) added.push_back(std::move(item));
@@ -102,7 +102,7 @@ void EditorModel::finishImport(std::vector<MediaItem> probed, const std::vector<
         });
     }
     for (const MediaItem& item : added) requestThumbs(item);
-    if (autoProxies_) {
+    if (timeline_.autoProxies) {
         for (const MediaItem& item : added)
             if (item.kind == MediaKind::video && (item.width > proxyAboveSide || item.height > proxyAboveSide))
                 makeProxy(item.id);
@@ -132,7 +132,7 @@ void EditorModel::requestThumbs(const MediaItem& item) {
 
 std::vector<MediaItem> EditorModel::missingMedia() const {
     std::vector<MediaItem> missing;
-    for (const MediaItem& item : project_.media) {
+    for (const MediaItem& item : doc_.project.media) {
         std::error_code ignored;
         if (!fs::exists(item.path, ignored)) missing.push_back(item);
     }
@@ -140,7 +140,7 @@ std::vector<MediaItem> EditorModel::missingMedia() const {
 }
 
 void EditorModel::removeMedia(const Uuid& mediaID) {
-    for (const OrvSequence& s : project_.sequences) {
+    for (const OrvSequence& s : doc_.project.sequences) {
         for (const TrackRef& ref : s.allRefs()) {
             for (const Clip& clip : s.track(ref)->clips) {
                 const Uuid* shown = clip.source.mediaID();

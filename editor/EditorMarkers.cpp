@@ -53,24 +53,24 @@ std::vector<float> renderClipSound(Clip clip, const OrvSequence& seq, const Proj
 
 void EditorModel::placeGenerated(const std::string& name, TrackRef track, Clip clip) {
     const Uuid id = clip.id;
-    const std::int64_t at = playhead_;
+    const std::int64_t at = timeline_.playhead;
     editSeq(name, false, true, [&](OrvSequence& s) { s.overwrite({{track, clip}}, at); });
     // Selected even when the track could not take it.
     setSelection({id});
 }
 
 void EditorModel::addTitle(TitleStyle style) {
-    const OrvSequence& s = project_.active();
+    const OrvSequence& s = doc_.project.active();
     const std::int64_t fps = PlaybackMath::wholeFramesPerSecond(s.rate);
     const std::string_view name = text(style);
     Clip clip;
     clip.source = ClipSource::title(TitleSpec::forStyle(style));
     clip.name = std::string(name);
-    clip.start = playhead_;
+    clip.start = timeline_.playhead;
     clip.duration = fps * (name == text(TitleStyle::credits) ? creditsSeconds : titleSeconds);
     // One above the target track, never above the top one and never V1.
     const auto count = static_cast<std::int64_t>(s.video.size());
-    const std::int64_t index = std::max<std::int64_t>(1, std::min<std::int64_t>(std::int64_t{targetVideo_} + 1, count - 1));
+    const std::int64_t index = std::max<std::int64_t>(1, std::min<std::int64_t>(std::int64_t{timeline_.targetVideo} + 1, count - 1));
     placeGenerated("Add " + std::string(name), TrackRef{TrackKind::video, static_cast<int>(index)}, std::move(clip));
 }
 
@@ -78,33 +78,33 @@ void EditorModel::addColorClip() {
     Clip clip;
     clip.source = ClipSource::color(RGBA{0.1, 0.12, 0.2, 1});
     clip.name = "Color";
-    clip.start = playhead_;
-    clip.duration = colorClipSeconds * PlaybackMath::wholeFramesPerSecond(project_.active().rate);
-    placeGenerated("Add Color Clip", TrackRef{TrackKind::video, targetVideo_}, std::move(clip));
+    clip.start = timeline_.playhead;
+    clip.duration = colorClipSeconds * PlaybackMath::wholeFramesPerSecond(doc_.project.active().rate);
+    placeGenerated("Add Color Clip", TrackRef{TrackKind::video, timeline_.targetVideo}, std::move(clip));
 }
 
 void EditorModel::markInPoint() {
-    if (focus_ == ViewerFocus::source && sourceMediaID_) {
-        setSourceIn(sourcePlayhead_);
-        if (sourceOut_ && sourcePlayhead_ >= *sourceOut_) setSourceOut(std::nullopt);
+    if (timeline_.focus == ViewerFocus::source && source_.mediaID) {
+        setSourceIn(source_.playhead);
+        if (source_.out && source_.playhead >= *source_.out) setSourceOut(std::nullopt);
         return;
     }
-    setMarkIn(playhead_);
-    if (markOut_ && playhead_ >= *markOut_) setMarkOut(std::nullopt);
+    setMarkIn(timeline_.playhead);
+    if (timeline_.markOut && timeline_.playhead >= *timeline_.markOut) setMarkOut(std::nullopt);
 }
 
 void EditorModel::markOutPoint() {
-    if (focus_ == ViewerFocus::source && sourceMediaID_) {
-        setSourceOut(addSaturating(sourcePlayhead_, 1));
-        if (sourceIn_ && sourcePlayhead_ < *sourceIn_) setSourceIn(std::nullopt);
+    if (timeline_.focus == ViewerFocus::source && source_.mediaID) {
+        setSourceOut(addSaturating(source_.playhead, 1));
+        if (source_.in && source_.playhead < *source_.in) setSourceIn(std::nullopt);
         return;
     }
-    setMarkOut(addSaturating(playhead_, 1));
-    if (markIn_ && playhead_ < *markIn_) setMarkIn(std::nullopt);
+    setMarkOut(addSaturating(timeline_.playhead, 1));
+    if (timeline_.markIn && timeline_.playhead < *timeline_.markIn) setMarkIn(std::nullopt);
 }
 
 void EditorModel::clearMarks() {
-    if (focus_ == ViewerFocus::source) {
+    if (timeline_.focus == ViewerFocus::source) {
         setSourceIn(std::nullopt);
         setSourceOut(std::nullopt);
         return;
@@ -114,19 +114,19 @@ void EditorModel::clearMarks() {
 }
 
 void EditorModel::gotoEdit(bool next) {
-    const OrvSequence& s = project_.active();
+    const OrvSequence& s = doc_.project.active();
     std::vector<std::int64_t> points = s.editPoints();
     for (const Marker& m : s.markers) points.push_back(m.frame);
     std::optional<std::int64_t> target;
     for (std::int64_t point : points) {
-        if (next && point > playhead_ && (!target || point < *target)) target = point;
-        if (!next && point < playhead_ && (!target || point > *target)) target = point;
+        if (next && point > timeline_.playhead && (!target || point < *target)) target = point;
+        if (!next && point < timeline_.playhead && (!target || point > *target)) target = point;
     }
     if (target) setPlayhead(*target);
 }
 
 void EditorModel::addMarker() {
-    const std::int64_t frame = playhead_;
+    const std::int64_t frame = timeline_.playhead;
     editSeq("Add Marker", false, true, [&](OrvSequence& s) {
         if (std::any_of(s.markers.begin(), s.markers.end(), [&](const Marker& m) { return m.frame == frame; })) return;
         s.markers.push_back(Marker{Uuid::make(), frame, "Marker " + std::to_string(s.markers.size() + 1),
@@ -155,12 +155,12 @@ void EditorModel::detectBeats() {
     }
     setBusy("Listening for the beat\u2026");
     // The job works on copies; its result goes to the sequence it listened to.
-    const OrvSequence seq = project_.active();
+    const OrvSequence seq = doc_.project.active();
     std::function<void(std::vector<double>)> finish =
         [self = QPointer<EditorModel>(this), sequenceID = seq.id, start = clip->start](const std::vector<double>& beats) {
             if (self) self->markBeats(sequenceID, start, beats);
         };
-    jobQueue_->async([clip = *clip, seq, project = project_, scheduler = scheduler_, finish = std::move(finish)]() mutable {
+    jobQueue_->async([clip = *clip, seq, project = doc_.project, scheduler = scheduler_, finish = std::move(finish)]() mutable {
         std::vector<double> beats;
         try {
             beats = BeatDetector::beats(renderClipSound(clip, seq, project), beatMinGapSeconds);
@@ -179,7 +179,7 @@ void EditorModel::markBeats(const Uuid& sequenceID, std::int64_t clipStart, cons
         return;
     }
     // The sequence listened to, wherever it is now; gone: the beats are dropped.
-    if (!project_.sequence(sequenceID)) return;
+    if (!doc_.project.sequence(sequenceID)) return;
     edit("Mark Beats", false, true, [&](Project& p) {
         OrvSequence* s = p.sequence(sequenceID);
         if (!s) return;

@@ -9,31 +9,31 @@
 namespace orv {
 
 void EditorModel::startMeters() {
-    meterTimer_ = scheduler_->repeating(Meters::intervalSeconds, guarded([](EditorModel& model) { model.updateMeters(); }));
+    levels_.meterTimer = scheduler_->repeating(Meters::intervalSeconds, guarded([](EditorModel& model) { model.updateMeters(); }));
 }
 
 void EditorModel::updateMeters() {
-    if (!build_) return;
-    MeterReading reading = Meters::read(project_.active(), build_->stems, player_->currentTime().seconds());
+    if (!builds_.installed) return;
+    MeterReading reading = Meters::read(doc_.project.active(), builds_.installed->stems, playback_.player->currentTime().seconds());
     setMeters(std::move(reading.tracks));
     setMasterMeter(reading.master);
 }
 
 void EditorModel::updateScopes() {
-    if (workspace_ != Workspace::color) return;
-    const auto item = player_->currentItem();
+    if (timeline_.workspace != Workspace::color) return;
+    const auto item = playback_.player->currentItem();
     if (!item) return;
-    std::optional<media::PixelBuffer> buffer = videoOutput_->copyPixelBufferForItemTime(item->currentTime());
+    std::optional<media::PixelBuffer> buffer = playback_.videoOutput->copyPixelBufferForItemTime(item->currentTime());
     if (!buffer || buffer->empty()) {
-        if (!lastScopeBuffer_) {
+        if (!levels_.lastScopeBuffer) {
             scheduler_->after(ScopePicture::retryDelaySeconds, guarded([](EditorModel& model) {
-                if (!model.scopes_) model.retryScopes();
+                if (!model.levels_.scopes) model.retryScopes();
             }));
             return;
         }
-        buffer = lastScopeBuffer_;
+        buffer = levels_.lastScopeBuffer;
     }
-    lastScopeBuffer_ = buffer;
+    levels_.lastScopeBuffer = buffer;
 
     const image::Image frame = FrameRenderer::picture(*buffer);
     const int width = ScopePicture::width;
@@ -45,9 +45,9 @@ void EditorModel::updateScopes() {
 }
 
 void EditorModel::retryScopes() {
-    ++scopeRetries_;
-    if (scopeRetries_ >= ScopePicture::retryLimit) return;
-    seekProgram(playhead_);
+    ++levels_.scopeRetries;
+    if (levels_.scopeRetries >= ScopePicture::retryLimit) return;
+    seekProgram(timeline_.playhead);
     scheduler_->after(ScopePicture::retryDelaySeconds, guarded([](EditorModel& model) { model.updateScopes(); }));
 }
 

@@ -113,43 +113,43 @@ public:
     static Project defaultProject();
 
     // ---- Published fields: reading ---------------------------------------
-    const Project& project() const { return project_; }
-    const std::optional<std::filesystem::path>& fileURL() const { return fileURL_; }
-    bool dirty() const { return dirty_; }
+    const Project& project() const { return doc_.project; }
+    const std::optional<std::filesystem::path>& fileURL() const { return doc_.fileURL; }
+    bool dirty() const { return doc_.dirty; }
     // In the order the clips were selected (see ClipSelection).
-    const ClipSelection& selection() const { return selection_; }
-    std::int64_t playhead() const { return playhead_; }          // frames of the active sequence
-    std::optional<std::int64_t> markIn() const { return markIn_; }
-    std::optional<std::int64_t> markOut() const { return markOut_; }  // exclusive
-    Tool tool() const { return tool_; }
-    bool snapping() const { return snapping_; }
-    bool linkedSelection() const { return linkedSelection_; }
-    Workspace workspace() const { return workspace_; }
-    double pixelsPerFrame() const { return pixelsPerFrame_; }  // timeline zoom, points per frame
-    int targetVideo() const { return targetVideo_; }
-    int targetAudio() const { return targetAudio_; }
-    ViewerFocus focus() const { return focus_; }
-    bool useProxies() const { return useProxies_; }
-    bool autoProxies() const { return autoProxies_; }
-    std::optional<SheetKind> sheet() const { return sheet_; }
-    const std::optional<AlertInfo>& alert() const { return alert_; }
-    const std::string& status() const { return status_; }
-    const std::optional<std::string>& busy() const { return busy_; }
-    double busyProgress() const { return busyProgress_; }  // 0 ... 1
-    const std::string& binFilter() const { return binFilter_; }
-    const std::optional<Uuid>& selectedMediaID() const { return selectedMediaID_; }
-    std::int64_t thumbsVersion() const { return thumbsVersion_; }
-    bool dragPreview() const { return dragPreview_; }
-    const std::optional<Uuid>& sourceMediaID() const { return sourceMediaID_; }
-    std::optional<std::int64_t> sourceIn() const { return sourceIn_; }
-    std::optional<std::int64_t> sourceOut() const { return sourceOut_; }  // exclusive
-    std::int64_t sourcePlayhead() const { return sourcePlayhead_; }  // sequence frames
-    float playRate() const { return playRate_; }  // 0 when stopped, negative backwards
-    const TrackLevels& meters() const { return meters_; }
-    LevelPair masterMeter() const { return masterMeter_; }
-    const std::optional<ScopeData>& scopes() const { return scopes_; }
-    bool voiceOverActive() const { return voiceOverActive_; }
-    AttributeSet pasteWhat() const { return pasteWhat_; }
+    const ClipSelection& selection() const { return timeline_.selection; }
+    std::int64_t playhead() const { return timeline_.playhead; }          // frames of the active sequence
+    std::optional<std::int64_t> markIn() const { return timeline_.markIn; }
+    std::optional<std::int64_t> markOut() const { return timeline_.markOut; }  // exclusive
+    Tool tool() const { return timeline_.tool; }
+    bool snapping() const { return timeline_.snapping; }
+    bool linkedSelection() const { return timeline_.linkedSelection; }
+    Workspace workspace() const { return timeline_.workspace; }
+    double pixelsPerFrame() const { return timeline_.pixelsPerFrame; }  // timeline zoom, points per frame
+    int targetVideo() const { return timeline_.targetVideo; }
+    int targetAudio() const { return timeline_.targetAudio; }
+    ViewerFocus focus() const { return timeline_.focus; }
+    bool useProxies() const { return timeline_.useProxies; }
+    bool autoProxies() const { return timeline_.autoProxies; }
+    std::optional<SheetKind> sheet() const { return window_.sheet; }
+    const std::optional<AlertInfo>& alert() const { return window_.alert; }
+    const std::string& status() const { return window_.status; }
+    const std::optional<std::string>& busy() const { return window_.busy; }
+    double busyProgress() const { return window_.busyProgress; }  // 0 ... 1
+    const std::string& binFilter() const { return window_.binFilter; }
+    const std::optional<Uuid>& selectedMediaID() const { return window_.selectedMediaID; }
+    std::int64_t thumbsVersion() const { return window_.thumbsVersion; }
+    bool dragPreview() const { return timeline_.dragPreview; }
+    const std::optional<Uuid>& sourceMediaID() const { return source_.mediaID; }
+    std::optional<std::int64_t> sourceIn() const { return source_.in; }
+    std::optional<std::int64_t> sourceOut() const { return source_.out; }  // exclusive
+    std::int64_t sourcePlayhead() const { return source_.playhead; }  // sequence frames
+    float playRate() const { return playback_.playRate; }  // 0 when stopped, negative backwards
+    const TrackLevels& meters() const { return levels_.tracks; }
+    LevelPair masterMeter() const { return levels_.master; }
+    const std::optional<ScopeData>& scopes() const { return levels_.scopes; }
+    bool voiceOverActive() const { return voiceOver_.active; }
+    AttributeSet pasteWhat() const { return copied_.pasteWhat; }
 
     // ---- Published fields: writing ---------------------------------------
     // setProject replaces the project without an undo step; a project without
@@ -195,20 +195,20 @@ public:
     void raiseAlert(std::string title, std::string message);
 
     // ---- Plain state and services ----------------------------------------
-    History& history() { return history_; }
-    const History& history() const { return history_; }
+    History& history() { return doc_.history; }
+    const History& history() const { return doc_.history; }
     // The build installed in the program player; null before the first install.
-    const CompositionBuild* build() const { return build_.get(); }
-    media::Player& player() { return *player_; }
-    media::Player& sourcePlayer() { return *sourcePlayer_; }
-    const std::optional<Clip>& attributeSource() const { return attributeSource_; }
+    const CompositionBuild* build() const { return builds_.installed.get(); }
+    media::Player& player() { return *playback_.player; }
+    media::Player& sourcePlayer() { return *playback_.sourcePlayer; }
+    const std::optional<Clip>& attributeSource() const { return copied_.attributeSource; }
     EditorHost& host() { return *host_; }
     EditorScheduler& scheduler() { return *scheduler_; }
 
     // ---- Accessors --------------------------------------------------------
     // A copy of the active sequence: the one whose id is activeSequenceID,
     // else the first.
-    OrvSequence seq() const { return project_.active(); }
+    OrvSequence seq() const { return doc_.project.active(); }
 
     // ---- Undoable edits, history and drags (EditorEdits.cpp) --------------
     using ProjectChange = std::function<void(Project&)>;
@@ -278,7 +278,7 @@ public:
     void updateMeters();  // from the installed build's stems at the player's time
     void updateScopes();  // the program frame into `scopes`, COLOR workspace only
     // Automatic retries made so far by refreshes that found no frame at all (never reset).
-    int scopeRetries() const { return scopeRetries_; }
+    int scopeRetries() const { return levels_.scopeRetries; }
 
     // ---- Further areas follow, one block per source file -------------------
     // (file actions and autosave, placement, clipboard, transitions, clip
@@ -573,68 +573,98 @@ private:
     void placeGenerated(const std::string& name, TrackRef track, Clip clip);
     void markBeats(const Uuid& sequenceID, std::int64_t clipStart, const std::vector<double>& seconds);
 
-    // ---- Stored fields, in the controller's declaration order --------------
-    Project project_;
-    std::optional<std::filesystem::path> fileURL_;
-    bool dirty_ = false;
-    History history_;
-    std::string lastEditName_;
-    Date lastEditTime_{-std::numeric_limits<double>::infinity()};  // the distant past
-    ClipSelection selection_;
-    std::int64_t playhead_ = 0;
-    std::optional<std::int64_t> markIn_;
-    std::optional<std::int64_t> markOut_;
-    Tool tool_ = Tool::select;
-    bool snapping_ = true;
-    bool linkedSelection_ = true;
-    Workspace workspace_ = Workspace::edit;
-    double pixelsPerFrame_ = 3.0;
-    int targetVideo_ = 0;
-    int targetAudio_ = 0;
-    ViewerFocus focus_ = ViewerFocus::program;
-    bool useProxies_ = true;
-    bool autoProxies_ = true;
-    std::optional<SheetKind> sheet_;
-    std::optional<AlertInfo> alert_;
-    std::string status_ = "Ready";
-    std::optional<std::string> busy_;
-    double busyProgress_ = 0;
-    std::string binFilter_;
-    std::optional<Uuid> selectedMediaID_;
-    std::int64_t thumbsVersion_ = 0;
-    bool dragPreview_ = false;
-    std::optional<Uuid> sourceMediaID_;
-    std::optional<std::int64_t> sourceIn_;
-    std::optional<std::int64_t> sourceOut_;
-    std::int64_t sourcePlayhead_ = 0;
-    std::unique_ptr<media::Player> player_;
-    std::unique_ptr<media::Player> sourcePlayer_;
-    float playRate_ = 0;
-    std::shared_ptr<const CompositionBuild> build_;
-    std::int64_t buildGeneration_ = 0;
-    EditorTimer rebuildWork_;
-    std::shared_ptr<WorkQueue> buildQueue_;  // "tavo.orvanel.build", serial
-    std::stop_source buildStop_;             // stops the newest request's build
-    std::optional<Uuid> wholeBuildSequenceID_;  // the sequence whose whole build is installed
-    int timeObserver_ = 0;
-    int sourceObserver_ = 0;
-    EditorTimer reverseTimer_;
-    std::shared_ptr<media::PlayerItemVideoOutput> videoOutput_;  // BGRA, on every program item
-    TrackLevels meters_;
-    LevelPair masterMeter_;
-    std::optional<ScopeData> scopes_;
-    EditorTimer meterTimer_;
-    EditorTimer autosaveTimer_;
-    std::unique_ptr<AutosaveWriter> autosave_;  // its queue ends (a write under way first) before the rest goes
-    bool voiceOverActive_ = false;
-    std::shared_ptr<VoiceOverRecorder> recorder_;  // main thread; set once
-    std::int64_t voStart_ = 0;
-    std::vector<TrackItem> clipboard_;  // starts relative to the earliest copied clip
-    std::optional<Clip> attributeSource_;
-    AttributeSet pasteWhat_{7};  // transform, colour grade, sound settings
-    std::optional<Project> dragBase_;
-    std::optional<media::PixelBuffer> lastScopeBuffer_;
-    int scopeRetries_ = 0;
+    // ---- Stored state, grouped by area; each Editor*.cpp keeps to its own --
+    // The document and its file (EditorFile.cpp, EditorEdits.cpp).
+    struct Document {
+        Project project;
+        std::optional<std::filesystem::path> fileURL;
+        bool dirty = false;
+        History history;
+        std::string lastEditName;
+        Date lastEditTime{-std::numeric_limits<double>::infinity()};  // the distant past
+    } doc_;
+    // Where the user is on the timeline and how it is shown.
+    struct TimelineState {
+        ClipSelection selection;
+        std::int64_t playhead = 0;
+        std::optional<std::int64_t> markIn;
+        std::optional<std::int64_t> markOut;
+        Tool tool = Tool::select;
+        bool snapping = true;
+        bool linkedSelection = true;
+        Workspace workspace = Workspace::edit;
+        double pixelsPerFrame = 3.0;
+        int targetVideo = 0;
+        int targetAudio = 0;
+        ViewerFocus focus = ViewerFocus::program;
+        bool useProxies = true;
+        bool autoProxies = true;
+        bool dragPreview = false;
+        std::optional<Project> dragBase;
+    } timeline_;
+    // What the window shows around the timeline: sheets, alerts, status, bin.
+    struct WindowState {
+        std::optional<SheetKind> sheet;
+        std::optional<AlertInfo> alert;
+        std::string status = "Ready";
+        std::optional<std::string> busy;
+        double busyProgress = 0;
+        std::string binFilter;
+        std::optional<Uuid> selectedMediaID;
+        std::int64_t thumbsVersion = 0;
+    } window_;
+    // The Source viewer's clip and marks (frames of the source).
+    struct SourceState {
+        std::optional<Uuid> mediaID;
+        std::optional<std::int64_t> in;
+        std::optional<std::int64_t> out;
+        std::int64_t playhead = 0;
+    } source_;
+    // The two players (EditorPlayback.cpp).
+    struct Playback {
+        std::unique_ptr<media::Player> player;
+        std::unique_ptr<media::Player> sourcePlayer;
+        float playRate = 0;
+        int timeObserver = 0;
+        int sourceObserver = 0;
+        EditorTimer reverseTimer;
+        std::shared_ptr<media::PlayerItemVideoOutput> videoOutput;  // BGRA, on every program item
+    } playback_;
+    // The playback composition's builds (EditorRebuild.cpp).
+    struct Builds {
+        std::shared_ptr<const CompositionBuild> installed;
+        std::int64_t generation = 0;
+        EditorTimer rebuildWork;
+        std::shared_ptr<WorkQueue> queue;  // "tavo.orvanel.build", serial
+        std::stop_source stop;                      // stops the newest request's build
+        std::optional<Uuid> wholeBuildSequenceID;  // the sequence whose whole build is installed
+    } builds_;
+    // Meters and scopes (EditorMeters.cpp).
+    struct Levels {
+        TrackLevels tracks;
+        LevelPair master;
+        std::optional<ScopeData> scopes;
+        EditorTimer meterTimer;
+        std::optional<media::PixelBuffer> lastScopeBuffer;
+        int scopeRetries = 0;
+    } levels_;
+    // Autosave (EditorFile.cpp).
+    struct Autosaving {
+        EditorTimer timer;
+        std::unique_ptr<AutosaveWriter> writer;  // its queue ends (a write under way first) before the rest goes
+    } autosaving_;
+    // The voice-over take (EditorVoiceOver.cpp).
+    struct VoiceOver {
+        bool active = false;
+        std::shared_ptr<VoiceOverRecorder> recorder;  // main thread; set once
+        std::int64_t start = 0;
+    } voiceOver_;
+    // Copy, paste and paste attributes (EditorClipboard.cpp).
+    struct Copied {
+        std::vector<TrackItem> items;  // starts relative to the earliest copied clip
+        std::optional<Clip> attributeSource;
+        AttributeSet pasteWhat{7};  // transform, colour grade, sound settings
+    } copied_;
 
     // Services (not document state).
     std::shared_ptr<EditorHost> host_;

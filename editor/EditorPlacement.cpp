@@ -26,7 +26,7 @@ std::int64_t firstLength(const std::vector<TrackItem>& items) {
 
 std::vector<TrackItem> EditorModel::makeClips(const MediaItem& item, std::int64_t sourceIn,
                                               std::int64_t duration) const {
-    const OrvSequence& s = project_.active();
+    const OrvSequence& s = doc_.project.active();
     const std::optional<std::int64_t> limit = Project::sourceLimit(item, s.rate);
     std::optional<Uuid> link;
     if (item.hasVideo && item.hasAudio) link = Uuid::make();
@@ -44,15 +44,15 @@ std::vector<TrackItem> EditorModel::makeClips(const MediaItem& item, std::int64_
     };
     std::vector<TrackItem> items;
     if (item.hasVideo)
-        items.push_back({targetTrack(s, TrackKind::video, targetVideo_), makeClip(item.kind == MediaKind::image ? 0 : sourceIn)});
-    if (item.hasAudio) items.push_back({targetTrack(s, TrackKind::audio, targetAudio_), makeClip(sourceIn)});
+        items.push_back({targetTrack(s, TrackKind::video, timeline_.targetVideo), makeClip(item.kind == MediaKind::image ? 0 : sourceIn)});
+    if (item.hasAudio) items.push_back({targetTrack(s, TrackKind::audio, timeline_.targetAudio), makeClip(sourceIn)});
     return items;
 }
 
 std::optional<ThreePointEdit> EditorModel::threePointClips() {
     std::optional<MediaItem> item = sourceMedia();
-    if (!item && selectedMediaID_) {
-        if (const MediaItem* selected = project_.mediaItem(*selectedMediaID_)) item = *selected;
+    if (!item && window_.selectedMediaID) {
+        if (const MediaItem* selected = doc_.project.mediaItem(*window_.selectedMediaID)) item = *selected;
     }
     if (!item) {
         raiseAlert("Nothing to edit in",
@@ -62,11 +62,11 @@ std::optional<ThreePointEdit> EditorModel::threePointClips() {
     const std::int64_t usable = sourceLimit(*item);
 
     // Source marks count only for the item loaded in the Source viewer.
-    const bool loaded = sourceMediaID_ && *sourceMediaID_ == item->id;
-    const std::optional<std::int64_t> si = loaded ? sourceIn_ : std::nullopt;
-    const std::optional<std::int64_t> so = loaded ? sourceOut_ : std::nullopt;
-    const std::optional<std::int64_t> pi = markIn_;
-    const std::optional<std::int64_t> po = markOut_;
+    const bool loaded = source_.mediaID && *source_.mediaID == item->id;
+    const std::optional<std::int64_t> si = loaded ? source_.in : std::nullopt;
+    const std::optional<std::int64_t> so = loaded ? source_.out : std::nullopt;
+    const std::optional<std::int64_t> pi = timeline_.markIn;
+    const std::optional<std::int64_t> po = timeline_.markOut;
 
     std::int64_t start = 0;
     std::int64_t length = usable;
@@ -98,7 +98,7 @@ std::optional<ThreePointEdit> EditorModel::threePointClips() {
         start = std::max<std::int64_t>(std::min(start, usable - 1), 0);
         length = std::max<std::int64_t>(std::min(length, usable - start), 1);
     }
-    std::int64_t point = pi ? *pi : po ? subtractSaturating(*po, length) : playhead_;
+    std::int64_t point = pi ? *pi : po ? subtractSaturating(*po, length) : timeline_.playhead;
     length = std::max<std::int64_t>(length, 1);
     point = std::max<std::int64_t>(point, 0);
     return ThreePointEdit{makeClips(*item, start, length), point};
@@ -128,7 +128,7 @@ void EditorModel::appendEdit() {
     if (!edit) return;
     // Where append lands: the latest end among the tracks the clips go to.
     std::int64_t landing = 0;
-    const OrvSequence& s = project_.active();
+    const OrvSequence& s = doc_.project.active();
     for (const TrackItem& item : edit->items)
         if (const Track* t = s.track(item.track)) landing = std::max(landing, t->end());
     editSeq("Append", false, true, [&](OrvSequence& seq) { seq.append(edit->items); });
@@ -139,7 +139,7 @@ void EditorModel::appendEdit() {
 
 void EditorModel::dropMedia(const Uuid& mediaID, std::int64_t at, std::optional<int> videoTrack,
                             std::optional<int> audioTrack) {
-    const MediaItem* found = project_.mediaItem(mediaID);
+    const MediaItem* found = doc_.project.mediaItem(mediaID);
     if (!found) return;
     const MediaItem item = *found;
     std::vector<TrackItem> items = makeClips(item, 0, sourceLimit(item));
@@ -153,7 +153,7 @@ void EditorModel::dropMedia(const Uuid& mediaID, std::int64_t at, std::optional<
 
 void EditorModel::freezeFrameAtPlayhead() {
     const std::optional<Clip> clip = focusVideoClip();
-    const std::int64_t p = playhead_;
+    const std::int64_t p = timeline_.playhead;
     if (!clip || !clip->source.mediaID() || !(clip->start <= p && p < clip->end())) {
         raiseAlert("No clip under the playhead", "Put the playhead over a video clip.");
         return;
@@ -172,14 +172,14 @@ void EditorModel::freezeFrameAtPlayhead() {
     still.source = clip->source;
     still.name = clip->name + " (freeze)";
     still.start = p;
-    still.duration = freezeSeconds * PlaybackMath::wholeFramesPerSecond(project_.active().rate);
+    still.duration = freezeSeconds * PlaybackMath::wholeFramesPerSecond(doc_.project.active().rate);
     still.sourceIn = addSaturating(clip->sourceIn, roundHalfAway(advance));
     still.sourceLimit = clip->sourceLimit;
     still.speed.freeze = true;
     still.transform = clip->transform;
     still.grade = clip->grade;
 
-    const auto location = project_.active().locate(clip->id);
+    const auto location = doc_.project.active().locate(clip->id);
     if (!location) return;
     editSeq("Freeze Frame", false, true, [&](OrvSequence& s) { s.insert({{location->track, still}}, p); });
 }

@@ -19,61 +19,61 @@ constexpr double scopesAfterStopSeconds = 0.05;
 }  // namespace
 
 void EditorModel::seekProgram(std::int64_t frame) {
-    player_->seek(PlaybackMath::timeOfFrame(frame, project_.active().rate));
+    playback_.player->seek(PlaybackMath::timeOfFrame(frame, doc_.project.active().rate));
 }
 
 void EditorModel::seekSource(std::int64_t frame) {
-    sourcePlayer_->seek(PlaybackMath::timeOfFrame(frame, project_.active().rate));
+    playback_.sourcePlayer->seek(PlaybackMath::timeOfFrame(frame, doc_.project.active().rate));
 }
 
 void EditorModel::programTimeObserved(const media::MediaTime& time) {
-    if (playRate_ == 0 && player_->rate() == 0) return;  // a stopped player never moves the playhead
-    const std::int64_t frame = PlaybackMath::frameAt(time, project_.active().rate);
-    if (frame != playhead_) setPlayheadValue(std::max<std::int64_t>(frame, 0));
+    if (playback_.playRate == 0 && playback_.player->rate() == 0) return;  // a stopped player never moves the playhead
+    const std::int64_t frame = PlaybackMath::frameAt(time, doc_.project.active().rate);
+    if (frame != timeline_.playhead) setPlayheadValue(std::max<std::int64_t>(frame, 0));
     // Playback that ended at the end of the item shows as stopped (the meters run on until stop()).
-    if (player_->rate() == 0 && !reverseTimer_) setPlayRate(0);
+    if (playback_.player->rate() == 0 && !playback_.reverseTimer) setPlayRate(0);
 }
 
 void EditorModel::sourceTimeObserved(const media::MediaTime& time) {
-    if (sourcePlayer_->rate() == 0) return;
-    setSourcePlayheadValue(PlaybackMath::frameAt(time, project_.active().rate));
+    if (playback_.sourcePlayer->rate() == 0) return;
+    setSourcePlayheadValue(PlaybackMath::frameAt(time, doc_.project.active().rate));
 }
 
 void EditorModel::setPlayhead(std::int64_t frame) {
-    const std::int64_t duration = std::max<std::int64_t>(project_.active().duration(), 0);
+    const std::int64_t duration = std::max<std::int64_t>(doc_.project.active().duration(), 0);
     const std::int64_t value = std::clamp<std::int64_t>(frame, 0, duration);
     setPlayheadValue(value);
-    if (player_->rate() != 0) stop();
+    if (playback_.player->rate() != 0) stop();
     seekProgram(value);
     setFocus(ViewerFocus::program);
 }
 
 void EditorModel::play(float rate) {
-    reverseTimer_.reset();
-    const OrvSequence& active = project_.active();
-    if (rate > 0 && playhead_ >= active.duration() - 1) {
+    playback_.reverseTimer.reset();
+    const OrvSequence& active = doc_.project.active();
+    if (rate > 0 && timeline_.playhead >= active.duration() - 1) {
         // Forward play from the last frame or beyond starts over.
-        player_->seek(PlaybackMath::timeOfFrame(0, active.rate));
+        playback_.player->seek(PlaybackMath::timeOfFrame(0, active.rate));
         setPlayheadValue(0);
     }
-    const auto item = player_->currentItem();
+    const auto item = playback_.player->currentItem();
     if (rate >= 0 || (item && item->canPlayReverse())) {
-        player_->setRate(rate);
+        playback_.player->setRate(rate);
         setPlayRate(rate);
     } else {
-        player_->pause();
+        playback_.player->pause();
         setPlayRate(rate);
-        reverseTimer_ = scheduler_->repeating(PlaybackMath::frameSeconds(active.rate), guarded([](EditorModel& model) { model.reverseTick(); }));
+        playback_.reverseTimer = scheduler_->repeating(PlaybackMath::frameSeconds(active.rate), guarded([](EditorModel& model) { model.reverseTick(); }));
     }
-    if (!meterTimer_) startMeters();
+    if (!levels_.meterTimer) startMeters();
 }
 
 void EditorModel::reverseTick() {
-    const auto stepFrames = static_cast<std::int64_t>(std::trunc(-playRate_));
-    const std::int64_t next = subtractSaturating(playhead_, stepFrames);
+    const auto stepFrames = static_cast<std::int64_t>(std::trunc(-playback_.playRate));
+    const std::int64_t next = subtractSaturating(timeline_.playhead, stepFrames);
     if (next < 1) {
         setPlayheadValue(0);
-        player_->seek(PlaybackMath::timeOfFrame(0, project_.active().rate));
+        playback_.player->seek(PlaybackMath::timeOfFrame(0, doc_.project.active().rate));
         stop();
         return;
     }
@@ -82,25 +82,25 @@ void EditorModel::reverseTick() {
 }
 
 void EditorModel::stop() {
-    reverseTimer_.reset();
-    player_->pause();
+    playback_.reverseTimer.reset();
+    playback_.player->pause();
     setPlayRate(0);
-    meterTimer_.reset();
+    levels_.meterTimer.reset();
     setMeters({});
     setMasterMeter({});
     scheduler_->after(scopesAfterStopSeconds, guarded([](EditorModel& model) { model.updateScopes(); }));
 }
 
 void EditorModel::togglePlay() {
-    if (focus_ == ViewerFocus::source && sourceMediaID_) {
-        if (sourcePlayer_->rate() == 0) {
-            sourcePlayer_->play();
+    if (timeline_.focus == ViewerFocus::source && source_.mediaID) {
+        if (playback_.sourcePlayer->rate() == 0) {
+            playback_.sourcePlayer->play();
         } else {
-            sourcePlayer_->pause();
+            playback_.sourcePlayer->pause();
         }
         return;
     }
-    if (player_->rate() == 0 && !reverseTimer_) {
+    if (playback_.player->rate() == 0 && !playback_.reverseTimer) {
         play(1);
     } else {
         stop();
@@ -108,48 +108,48 @@ void EditorModel::togglePlay() {
 }
 
 void EditorModel::jkl(char32_t key) {
-    if (focus_ == ViewerFocus::source && sourceMediaID_) {
+    if (timeline_.focus == ViewerFocus::source && source_.mediaID) {
         if (key == U'k') {
-            sourcePlayer_->pause();
+            playback_.sourcePlayer->pause();
         } else {
-            sourcePlayer_->setRate(PlaybackMath::shuttleRate(sourcePlayer_->rate(), key));
+            playback_.sourcePlayer->setRate(PlaybackMath::shuttleRate(playback_.sourcePlayer->rate(), key));
         }
         return;
     }
     if (key == U'k') {
         stop();
     } else {
-        play(PlaybackMath::shuttleRate(playRate_, key));
+        play(PlaybackMath::shuttleRate(playback_.playRate, key));
     }
 }
 
 void EditorModel::step(std::int64_t frames) {
-    if (focus_ == ViewerFocus::source) {
+    if (timeline_.focus == ViewerFocus::source) {
         if (const auto item = sourceMedia()) {
-            sourcePlayer_->pause();
+            playback_.sourcePlayer->pause();
             const std::int64_t last = sourceLimit(*item) - 1;
-            const std::int64_t value = std::max<std::int64_t>(std::min(addSaturating(sourcePlayhead_, frames), last), 0);
+            const std::int64_t value = std::max<std::int64_t>(std::min(addSaturating(source_.playhead, frames), last), 0);
             setSourcePlayheadValue(value);
             seekSource(value);
             return;
         }
     }
     stop();
-    setPlayhead(addSaturating(playhead_, frames));
+    setPlayhead(addSaturating(timeline_.playhead, frames));
 }
 
 std::optional<MediaItem> EditorModel::sourceMedia() const {
-    if (!sourceMediaID_) return std::nullopt;
-    if (const MediaItem* item = project_.mediaItem(*sourceMediaID_)) return *item;
+    if (!source_.mediaID) return std::nullopt;
+    if (const MediaItem* item = doc_.project.mediaItem(*source_.mediaID)) return *item;
     return std::nullopt;
 }
 
 std::int64_t EditorModel::sourceLimit(const MediaItem& item) const {
-    return PlaybackMath::sourceLength(item, project_.active().rate);
+    return PlaybackMath::sourceLength(item, doc_.project.active().rate);
 }
 
 void EditorModel::loadSource(const Uuid& mediaID) {
-    const MediaItem* found = project_.mediaItem(mediaID);
+    const MediaItem* found = doc_.project.mediaItem(mediaID);
     if (!found) return;
     const MediaItem item = *found;
     setSourceMediaID(mediaID);
@@ -159,19 +159,19 @@ void EditorModel::loadSource(const Uuid& mediaID) {
     setSourcePlayheadValue(0);
     setFocus(ViewerFocus::source);
     if (item.kind == MediaKind::image) {
-        sourcePlayer_->replaceCurrentItem(nullptr);  // the viewer shows the picture itself
+        playback_.sourcePlayer->replaceCurrentItem(nullptr);  // the viewer shows the picture itself
         return;
     }
     std::error_code ignored;
-    const bool proxy = useProxies_ && item.proxyPath && std::filesystem::exists(*item.proxyPath, ignored);
+    const bool proxy = timeline_.useProxies && item.proxyPath && std::filesystem::exists(*item.proxyPath, ignored);
     const auto asset = AssetCache::shared().asset(proxy ? *item.proxyPath : item.path);
-    sourcePlayer_->replaceCurrentItem(asset ? media::PlayerItem::make(asset) : nullptr);
+    playback_.sourcePlayer->replaceCurrentItem(asset ? media::PlayerItem::make(asset) : nullptr);
 }
 
 void EditorModel::setSourcePlayhead(std::int64_t frame) {
     const auto item = sourceMedia();
     if (!item) return;
-    sourcePlayer_->pause();
+    playback_.sourcePlayer->pause();
     const std::int64_t value = std::max<std::int64_t>(std::min(frame, sourceLimit(*item) - 1), 0);
     setSourcePlayheadValue(value);
     seekSource(value);

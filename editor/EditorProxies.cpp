@@ -30,7 +30,7 @@ bool storePath(EditorModel& model, const Uuid& id, std::optional<std::string> Me
 }  // namespace
 
 void EditorModel::makeProxy(const Uuid& mediaID) {
-    const MediaItem* found = project_.mediaItem(mediaID);
+    const MediaItem* found = doc_.project.mediaItem(mediaID);
     if (!found || found->kind != MediaKind::video) return;
     const MediaItem item = *found;
     setBusy("Making a 1080p proxy of “" + item.name + "”…");
@@ -54,7 +54,7 @@ void EditorModel::makeProxy(const Uuid& mediaID) {
 }
 
 void EditorModel::makeReversed(const Uuid& mediaID) {
-    const MediaItem* found = project_.mediaItem(mediaID);
+    const MediaItem* found = doc_.project.mediaItem(mediaID);
     if (!found || found->kind != MediaKind::video) return;
     std::error_code ignored;
     if (found->reversedPath && std::filesystem::exists(*found->reversedPath, ignored)) return;

@@ -46,29 +46,29 @@ bool wantsQuickPicture(const OrvSequence& seq) {
 }  // namespace
 
 void EditorModel::scheduleRebuild(double delaySeconds) {
-    rebuildWork_.reset();
-    const std::int64_t generation = ++buildGeneration_;
+    builds_.rebuildWork.reset();
+    const std::int64_t generation = ++builds_.generation;
     // An older build could never be installed now: stop it where it is.
-    buildStop_.request_stop();
-    buildStop_ = std::stop_source();
+    builds_.stop.request_stop();
+    builds_.stop = std::stop_source();
 
     auto request = std::make_shared<BuildRequest>();
-    request->project = project_;
-    request->sequence = project_.active();
-    request->options.useProxies = useProxies_;  // output size, reframe and captions as the sequence has them; sound on
+    request->project = doc_.project;
+    request->sequence = doc_.project.active();
+    request->options.useProxies = timeline_.useProxies;  // output size, reframe and captions as the sequence has them; sound on
     request->generation = generation;
-    request->stop = buildStop_.get_token();
-    const bool quickPicture = wholeBuildSequenceID_ != request->sequence.id && wantsQuickPicture(request->sequence);
+    request->stop = builds_.stop.get_token();
+    const bool quickPicture = builds_.wholeBuildSequenceID != request->sequence.id && wantsQuickPicture(request->sequence);
 
-    rebuildWork_ = scheduler_->singleShot(delaySeconds, guarded([request, quickPicture](EditorModel& model) {
+    builds_.rebuildWork = scheduler_->singleShot(delaySeconds, guarded([request, quickPicture](EditorModel& model) {
         if (quickPicture) {
             // Around the playhead as it is when the build starts.
             const auto reach = static_cast<std::int64_t>(quickPictureSeconds * request->sequence.rate.fps());
             request->quickRegion =
-                FrameWindow{subtractSaturating(model.playhead_, reach), addSaturating(model.playhead_, reach + 1)};
+                FrameWindow{subtractSaturating(model.timeline_.playhead, reach), addSaturating(model.timeline_.playhead, reach + 1)};
         }
         // The build thread sees only the snapshot, the builder and the way back.
-        model.buildQueue_->async([request, builder = model.builder_, scheduler = model.scheduler_,
+        model.builds_.queue->async([request, builder = model.builder_, scheduler = model.scheduler_,
                                   self = QPointer<EditorModel>(&model)] {
             const BuildCancelCheck cancelled = [stop = request->stop] { return stop.stop_requested(); };
             // Builds with `options` and hands the result to the main thread; false when there is none.
@@ -101,24 +101,24 @@ void EditorModel::scheduleRebuild(double delaySeconds) {
 }
 
 void EditorModel::install(std::shared_ptr<const CompositionBuild> build, std::int64_t generation, bool whole) {
-    if (generation != buildGeneration_) return;  // a newer request installs its own build
-    wholeBuildSequenceID_.reset();
-    if (whole) wholeBuildSequenceID_ = project_.active().id;
-    const float rate = player_->rate();
-    build_ = std::move(build);
+    if (generation != builds_.generation) return;  // a newer request installs its own build
+    builds_.wholeBuildSequenceID.reset();
+    if (whole) builds_.wholeBuildSequenceID = doc_.project.active().id;
+    const float rate = playback_.player->rate();
+    builds_.installed = std::move(build);
 
-    auto item = media::PlayerItem::make(build_->composition, build_->videoComposition);
+    auto item = media::PlayerItem::make(builds_.installed->composition, builds_.installed->videoComposition);
     // The mix follows the sequence as it is now, so level changes made during the build are heard.
     applyAudioMix(*item);
-    item->addOutput(videoOutput_);
-    player_->replaceCurrentItem(std::move(item));
-    seekProgram(playhead_);
-    if (rate != 0) player_->setRate(rate);
+    item->addOutput(playback_.videoOutput);
+    playback_.player->replaceCurrentItem(std::move(item));
+    seekProgram(timeline_.playhead);
+    if (rate != 0) playback_.player->setRate(rate);
 }
 
 void EditorModel::applyAudioMix(media::PlayerItem& item) const {
     media::AudioMix mix;
-    for (const AudioMixInput& input : build_->makeAudioMix(project_.active()).inputParameters)
+    for (const AudioMixInput& input : builds_.installed->makeAudioMix(doc_.project.active()).inputParameters)
         mix.volumeByTrackID[input.trackID] = input.volume;
     item.setAudioMix(std::move(mix));
 }

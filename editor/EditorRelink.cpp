@@ -43,7 +43,7 @@ void EditorModel::relink(const std::filesystem::path& folder) {
                          });
     });
     for (const auto& [id, path] : found) {
-        const MediaItem* item = project_.mediaItem(id);
+        const MediaItem* item = doc_.project.mediaItem(id);
         if (!item) continue;
         // Whatever was opened or decoded under this path belongs to the old state.
         AssetCache::shared().forget(item->path);

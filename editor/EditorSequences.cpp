@@ -4,10 +4,10 @@
 namespace orv {
 
 void EditorModel::openSequence(const Uuid& sequenceID) {
-    if (!project_.sequence(sequenceID)) return;
+    if (!doc_.project.sequence(sequenceID)) return;
     stop();
     // Viewer navigation: no undo step, and the project stays clean.
-    Project switched = project_;
+    Project switched = doc_.project;
     switched.activeSequenceID = sequenceID;
     setProject(std::move(switched));
     setSelection({});
@@ -36,7 +36,7 @@ void EditorModel::addTrack(TrackKind kind) {
 }
 
 void EditorModel::removeEmptyTrack(TrackRef track) {
-    const OrvSequence& s = project_.active();
+    const OrvSequence& s = doc_.project.active();
     const Track* found = s.track(track);
     // A sequence keeps at least one track of each kind.
     if (!found || !found->clips.empty() || s.tracks(track.kind).size() < 2) return;

@@ -18,8 +18,8 @@ Clip* clipAt(OrvSequence& s, const ClipLocation& at) { return &s.track(at.track)
 }  // namespace
 
 void EditorModel::addTransition(TransitionKind kind) {
-    const OrvSequence& active = project_.active();
-    const int t = targetVideo_;
+    const OrvSequence& active = doc_.project.active();
+    const int t = timeline_.targetVideo;
     const TrackRef ref{TrackKind::video, t};
     if (!active.valid(ref)) return;
     const auto cuts = active.cutPoints(ref);
@@ -37,7 +37,7 @@ void EditorModel::addTransition(TransitionKind kind) {
     for (const auto& cut : cuts) {
         while (index < track.clips.size() && !(track.clips[index].id == cut.second)) ++index;
         if (index == track.clips.size()) break;
-        const std::uint64_t d = distance(track.clips[index].start, playhead_);
+        const std::uint64_t d = distance(track.clips[index].start, timeline_.playhead);
         if (!chosen || d < best) {
             chosen = cut.second;
             best = d;
@@ -86,21 +86,21 @@ void EditorModel::splitEdit(bool jCut, std::int64_t frames) {
 }
 
 void EditorModel::nestSelection() {
-    if (selection_.empty()) return;
-    const std::string name = "Nested " + std::to_string(project_.sequences.size() + 1);
-    Project nested = project_;
-    nested.nest(selection_.ids(), name);
-    if (!(nested == project_)) commitStep("Nest Clips", project_, std::move(nested));
+    if (timeline_.selection.empty()) return;
+    const std::string name = "Nested " + std::to_string(doc_.project.sequences.size() + 1);
+    Project nested = doc_.project;
+    nested.nest(timeline_.selection.ids(), name);
+    if (!(nested == doc_.project)) commitStep("Nest Clips", doc_.project, std::move(nested));
     setSelection({});
 }
 
 void EditorModel::linkSelection() {
-    const ClipIDs ids = selection_.ids();
+    const ClipIDs ids = timeline_.selection.ids();
     editSeq("Link", false, true, [&ids](OrvSequence& s) { s.link(ids); });
 }
 
 void EditorModel::unlinkSelection() {
-    const ClipIDs ids = selection_.ids();
+    const ClipIDs ids = timeline_.selection.ids();
     editSeq("Unlink", false, true, [&ids](OrvSequence& s) { s.unlink(ids); });
 }
 

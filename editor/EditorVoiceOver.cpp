@@ -33,13 +33,13 @@ Clip takeClip(const MediaItem& item, std::int64_t start, const FrameRate& rate) 
 }  // namespace
 
 void EditorModel::toggleVoiceOver() {
-    if (!voiceOverActive_) {
+    if (!voiceOver_.active) {
         // There is no microphone permission to ask for on this system: a
         // missing input device is the recorder's "Could not record".
         try {
             // A take whose sound cannot be written stops as if pressed again
             // (what was recorded is placed, in sync) and says why.
-            recorder_->start([self = QPointer<EditorModel>(this)](const std::string& message) {
+            voiceOver_.recorder->start([self = QPointer<EditorModel>(this)](const std::string& message) {
                 if (!self) return;
                 if (self->voiceOverActive()) self->toggleVoiceOver();
                 self->raiseAlert("Could not record", message);
@@ -48,7 +48,7 @@ void EditorModel::toggleVoiceOver() {
             raiseAlert("Could not record", error.what());
             return;
         }
-        voStart_ = playhead_;
+        voiceOver_.start = timeline_.playhead;
         setVoiceOverActive(true);
         play(1.0f);
         setStatus("Recording voice-over… press the button again to stop");
@@ -57,11 +57,11 @@ void EditorModel::toggleVoiceOver() {
 
     setVoiceOverActive(false);
     stop();
-    const std::optional<std::filesystem::path> take = recorder_->stop();
+    const std::optional<std::filesystem::path> take = voiceOver_.recorder->stop();
     if (!take) return;
-    importFiles({*take}, [this, start = voStart_](const std::vector<Uuid>& added) {
+    importFiles({*take}, [this, start = voiceOver_.start](const std::vector<Uuid>& added) {
         if (added.empty()) return;
-        const MediaItem* found = project_.mediaItem(added.front());
+        const MediaItem* found = doc_.project.mediaItem(added.front());
         if (!found) return;
         const MediaItem item = *found;
         editSeq("Record Voice-Over", false, true, [&item, start](OrvSequence& s) {
@@ -79,7 +79,7 @@ void EditorModel::toggleVoiceOver() {
 }
 
 void EditorModel::stopRecorder() {
-    recorder_->stop();
+    voiceOver_.recorder->stop();
 }
 
 }  // namespace orv
