@@ -1,5 +1,6 @@
 #pragma once
-// StallWatchdog: reports each stretch longer than `thresholdMs` in which the
+// StallWatchdog: reports each stretch longer than `thresholdMs` (100 ms; 400
+// in sanitizer builds, which run about four times slower) in which the
 // main thread did not come back to its event loop (so the window could not
 // repaint or take input), for debug builds and the end-to-end tests. A timer
 // on the main thread beats every `beatMs`; a thread of the watchdog's own
@@ -33,7 +34,13 @@ namespace orv {
 
 class StallWatchdog final : public QObject {
 public:
-    static constexpr int thresholdMs = 100;
+#if defined(__SANITIZE_ADDRESS__)
+    // Sanitizer builds run the same work about four times slower.
+    static constexpr int sanitizerSlowdown = 4;
+#else
+    static constexpr int sanitizerSlowdown = 1;
+#endif
+    static constexpr int thresholdMs = 100 * sanitizerSlowdown;
     static constexpr int beatMs = 10;
     // The text every report starts with (for tests that look for reports).
     static constexpr const char* reportPrefix = "main thread stalled";

@@ -37,25 +37,28 @@ void runWithPauses(std::initializer_list<int> pauses, int ms) {
 }
 
 TEST(StallWatchdog, ReportsEachStallOverTheThresholdWithItsStack) {
+    // One pause well over the threshold, two under it.
+    constexpr int stallMs = 4 * StallWatchdog::thresholdMs;
+    static_assert(60 < StallWatchdog::thresholdMs);
     shelltest::ensureWidgetsApplication();
     QStringList reports;
     captured = &reports;
     const QtMessageHandler previous = qInstallMessageHandler(capture);
     {
         const StallWatchdog watchdog;
-        runWithPauses({30, 400, 60}, 1200);
+        runWithPauses({30, stallMs, 60}, 800 + stallMs);
     }
     qInstallMessageHandler(previous);
     captured = nullptr;
 
     ASSERT_EQ(reports.size(), 1) << reports.join(QLatin1Char('\n')).toStdString();
     const QString& report = reports.front();
-    // "main thread stalled 4xx ms (on CPU n ms, waiting for a CPU n ms, blocked n ms)"
+    // "main thread stalled n ms (on CPU n ms, waiting for a CPU n ms, blocked n ms)"
     const QStringList words = report.section(QLatin1Char('\n'), 0, 0).split(QLatin1Char(' '));
     ASSERT_GE(words.size(), 15) << report.toStdString();
-    EXPECT_GE(words[3].toInt(), 380) << report.toStdString();
-    EXPECT_LT(words[3].toInt(), 1000) << report.toStdString();
-    EXPECT_GE(report.section(QLatin1String("blocked "), 1).section(QLatin1Char(' '), 0, 0).toInt(), 200)
+    EXPECT_GE(words[3].toInt(), stallMs - 20) << report.toStdString();
+    EXPECT_LT(words[3].toInt(), stallMs + 600) << report.toStdString();
+    EXPECT_GE(report.section(QLatin1String("blocked "), 1).section(QLatin1Char(' '), 0, 0).toInt(), stallMs / 2)
         << report.toStdString();
     EXPECT_GT(report.count(QLatin1Char('\n')), 2) << "the main thread's stack: " << report.toStdString();
 }
