@@ -195,7 +195,12 @@ std::string UnfinishedFile::shownAsDestination(std::string message) const {
 }
 
 std::string notWritten(const fs::path& file, const std::system_error& error) {
-    return "\"" + file.filename().string() + "\" could not be written: " + error.code().message() + ".";
+    std::string text = "\"";
+    text += file.filename().string();
+    text += "\" could not be written: ";
+    text += error.code().message();
+    text += '.';
+    return text;
 }
 
 }  // namespace orv
