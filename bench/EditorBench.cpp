@@ -1,21 +1,16 @@
-// The editor controller's edit wrapper at editing scale: 6 tracks x 2,000
-// linked clips. Each benchmark runs one kind of timeline edit through
-// EditorModel::editSeq, history bookkeeping (1000-step cap, oldest dropped)
-// and equality test included; every iteration makes a real change.
-// References in the same program: the bare copy + compare; the same edit on a
-// bare copy without the controller (as bench/EditBench.cpp does); and the same
-// edits on an evolving bare project that keeps 1000 versions (what any
-// whole-snapshot undo costs, without the controller).
-// Also: undo + redo with a full history, and the heap a full history of each
-// kind of edit keeps alive (counter heap_growth_MB, scaled to 1000 steps).
-// Controller actions (ActionEdit/..., ActionMemory/...): the menu commands
-// themselves, selection, clipboard and playhead work included.
-// Run: build/release/bench/editor_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only
+// The editor controller's edits at editing scale: 6 tracks x 2,000 linked
+// clips. What each benchmark compares and measures is printed at start (see
+// `description` below); the build a rebuild request asks for is not run.
+// Run: taskset -c 0,1 build/release/bench/editor_bench --benchmark_report_aggregates_only
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -24,7 +19,7 @@
 #include <vector>
 
 #include "editor/EditorModel.h"
-#include "editor/SerialQueue.h"
+#include "editor/WorkQueue.h"
 
 using namespace orv;
 
@@ -75,29 +70,96 @@ const Project& original() {
     return project;
 }
 
-// Timers that never fire and a build queue that never builds: the benchmark
-// measures the edit wrapper, not the playback build it asks for.
-class IdleScheduler final : public EditorScheduler {
+// Timers that fire when the benchmark lets the debounce elapse: after each
+// edit, everything pending runs, as the main loop would run it once the user
+// pauses for EditorModel::editRebuildDelay. So each edit's figure holds the
+// rebuild request too: the snapshot it copies and its hand-over to the build
+// queue.
+class DebounceScheduler final : public EditorScheduler {
 public:
     Date now() const override { return Date::now(); }
-    EditorTimer singleShot(double, std::function<void()>) override { return std::make_unique<ScheduledWork>(); }
+    EditorTimer singleShot(double, std::function<void()> work) override {
+        auto alive = std::make_shared<bool>(true);
+        pending_.push_back({std::move(work), alive});
+        return std::make_unique<Handle>(std::move(alive));
+    }
+    // Meters and autosave: not part of an edit.
     EditorTimer repeating(double, std::function<void()>) override { return std::make_unique<ScheduledWork>(); }
-    void after(double, std::function<void()>) override {}
-    void post(std::function<void()>) override {}
+    void after(double, std::function<void()> work) override { pending_.push_back({std::move(work), nullptr}); }
+    void post(std::function<void()> work) override { pending_.push_back({std::move(work), nullptr}); }
+
+    // Runs the work that is due (and what it schedules in turn); cancelled
+    // timers are skipped.
+    void elapse() {
+        while (!pending_.empty()) {
+            auto due = std::exchange(pending_, {});
+            for (Pending& p : due)
+                if (!p.alive || *p.alive) p.work();
+        }
+    }
+
+private:
+    struct Pending {
+        std::function<void()> work;
+        std::shared_ptr<bool> alive;  // null: cannot be cancelled
+    };
+    class Handle final : public ScheduledWork {
+    public:
+        explicit Handle(std::shared_ptr<bool> alive) : alive_(std::move(alive)) {}
+        ~Handle() override { *alive_ = false; }
+
+    private:
+        std::shared_ptr<bool> alive_;
+    };
+    std::vector<Pending> pending_;
 };
 
-class IdleQueue final : public WorkQueue {
+// The build queue: takes each build request and drops it unbuilt (the build
+// itself is measured by composition_build_bench), so the request's snapshot
+// is released as after a build.
+class RequestQueue final : public WorkQueue {
 public:
-    void async(std::function<void()>) override {}
+    void async(std::function<void()>) override { ++requests; }
+    std::int64_t requests = 0;
 };
 
-std::unique_ptr<EditorModel> makeModel() {
-    EditorServices services;
-    services.scheduler = std::make_shared<IdleScheduler>();
-    services.buildQueue = std::make_shared<IdleQueue>();
-    services.playerOptions.silent = true;
-    return std::make_unique<EditorModel>(original(), std::move(services));
+// What a timeline repaint reads of the model after each change: the clips of
+// every track that reach into a window a screen wide around the middle of the
+// timeline, where the edits below are made (the reads, not the painting).
+constexpr std::int64_t windowFrames = 1800;
+
+std::int64_t readVisibleWindow(const Project& project) {
+    const OrvSequence& s = project.active();
+    const std::int64_t from = totalFrames / 2 - windowFrames / 2;
+    std::int64_t read = 0;
+    for (TrackRef ref : s.allRefs()) {
+        const auto& clips = s.track(ref)->clips;
+        auto it = std::lower_bound(clips.begin(), clips.end(), from,
+                                   [](const Clip& c, std::int64_t frame) { return c.end() <= frame; });
+        for (; it != clips.end() && it->start < from + windowFrames; ++it)
+            read += it->duration + static_cast<std::int64_t>(it->name.size());
+    }
+    return read;
 }
+
+struct Controller {
+    std::shared_ptr<DebounceScheduler> scheduler = std::make_shared<DebounceScheduler>();
+    std::shared_ptr<RequestQueue> builds = std::make_shared<RequestQueue>();
+    std::unique_ptr<EditorModel> model;
+    std::int64_t windowReads = 0;
+
+    Controller() {
+        EditorServices services;
+        services.scheduler = scheduler;
+        services.buildQueue = builds;
+        services.playerOptions.silent = true;
+        model = std::make_unique<EditorModel>(original(), std::move(services));
+        QObject::connect(model.get(), &EditorModel::projectChanged, [this] { windowReads += readVisibleWindow(model->project()); });
+        scheduler->elapse();
+    }
+    // After an action: the debounce elapses, the rebuild request goes out.
+    void settle() { scheduler->elapse(); }
+};
 
 const Uuid& clipOn(const OrvSequence& s, std::int64_t index) {
     return s.video[0].clips[static_cast<std::size_t>(index % static_cast<std::int64_t>(s.video[0].clips.size()))].id;
@@ -144,24 +206,31 @@ const std::vector<EditKind>& kinds() {
 // Runs edits through a controller, numbering each kind's edits on its own so
 // that every edit of a kind changes the project.
 struct Editor {
-    std::unique_ptr<EditorModel> model = makeModel();
+    Controller controller;
     std::vector<std::int64_t> counts = std::vector<std::int64_t>(kinds().size(), 0);
+    EditorModel& model() { return *controller.model; }
 
     void edit(std::size_t kind) {
         const EditKind& e = kinds()[kind];
         const std::int64_t n = counts[kind]++;
-        model->editSeq(e.name, false, true, [&](OrvSequence& s) { e.apply(s, n); });
+        model().editSeq(e.name, false, true, [&](OrvSequence& s) { e.apply(s, n); });
+        controller.settle();
     }
 };
 
-// One editSeq per iteration on a controller that has made 1000 edits of this
-// kind before (so the history is full and drops a step every time).
+// One edit per iteration, as the user waits for it: the edit, history
+// bookkeeping (1000-step cap, oldest dropped), the equality test, publication
+// (signals, the window a timeline reads) and the debounced rebuild request,
+// on a controller that has made 1000 edits of this kind before.
 void ControllerEdit(benchmark::State& state, std::size_t kind) {
     Editor editor;
     for (int i = 0; i < 1000; ++i) editor.edit(kind);
-    const std::size_t before = editor.model->history().undo.size();
+    const std::size_t before = editor.model().history().undo.size();
+    const std::int64_t requests = editor.controller.builds->requests;
     for (auto _ : state) editor.edit(kind);
     if (before != History::maxSteps) state.SkipWithError("the edits did not all change the project");
+    state.counters["rebuild_requests"] =
+        static_cast<double>(editor.controller.builds->requests - requests) / static_cast<double>(state.iterations());
 }
 
 // Reference: the same edit on a bare copy of the original project, then the comparison.
@@ -179,8 +248,8 @@ void BareEdit(benchmark::State& state, std::size_t kind) {
     if (!changed) state.SkipWithError("an edit did not change the project");
 }
 
-// Reference: what whole-snapshot undo costs without the controller: the same
-// edits on an evolving bare project that keeps its last 1000 versions.
+// Reference: the same edits on an evolving bare project that keeps its last
+// 1000 versions, without the controller.
 void BareEditWithHistory(benchmark::State& state, std::size_t kind) {
     const EditKind& edit = kinds()[kind];
     Project current = original();
@@ -210,15 +279,30 @@ void CopyCompare(benchmark::State& state) {
     }
 }
 
-// Undo then redo with a full history of mixed edits; reported per pair.
+// Undo then redo with a full history of mixed edits, each followed by its
+// publication and rebuild request; the time is per pair, the counters give
+// each half (mean microseconds).
 void UndoRedo(benchmark::State& state) {
     Editor editor;
     for (std::size_t i = 0; i < 1000; ++i) editor.edit(i % kinds().size());
+    using Clock = std::chrono::steady_clock;
+    Clock::duration undoTime{}, redoTime{};
     for (auto _ : state) {
-        editor.model->undo();
-        editor.model->redo();
+        const auto t0 = Clock::now();
+        editor.model().undo();
+        editor.controller.settle();
+        const auto t1 = Clock::now();
+        editor.model().redo();
+        editor.controller.settle();
+        undoTime += t1 - t0;
+        redoTime += Clock::now() - t1;
     }
-    state.counters["history"] = static_cast<double>(editor.model->history().undo.size());
+    const auto perStep = [&](Clock::duration total) {
+        return std::chrono::duration<double, std::micro>(total).count() / static_cast<double>(state.iterations());
+    };
+    state.counters["undo_us"] = perStep(undoTime);
+    state.counters["redo_us"] = perStep(redoTime);
+    state.counters["history"] = static_cast<double>(editor.model().history().undo.size());
 }
 
 double heapInUseMB() {
@@ -226,27 +310,35 @@ double heapInUseMB() {
     return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
-// The heap a controller holds for a full history of 1000 edits of one kind
-// (or of all kinds in turn: kind = the list's size), beyond its own project.
-// Kinds that copy thousands of clips per step stop at about 1.5 GB and the
-// figure is scaled to 1000 steps (steps_measured says how many ran).
+// The heap a controller holds after 1000 edits of one kind (or of all kinds
+// in turn: kind = the list's size) beyond the loaded project: measured after
+// the 1000th step, with its history full. peak_MB: the most it held beyond
+// the loaded project at any step.
 void HistoryMemory(benchmark::State& state, std::size_t kind) {
-    constexpr double stopAtMB = 1500;
-    double growth = 0;
-    int steps = 0;
+    double growth = 0, peak = 0, loaded = 0;
+    int recorded = 0;
     for (auto _ : state) {
+        {
+            // The project's own heap (the controller shares the benchmark's original).
+            const double empty = heapInUseMB();
+            const Project project = makeProject();
+            loaded = heapInUseMB() - empty;
+        }
         Editor editor;
         const double before = heapInUseMB();
-        for (steps = 0; steps < 1000 && heapInUseMB() - before < stopAtMB; ++steps)
-            editor.edit(kind < kinds().size() ? kind : static_cast<std::size_t>(steps) % kinds().size());
+        for (int step = 0; step < 1000; ++step) {
+            editor.edit(kind < kinds().size() ? kind : static_cast<std::size_t>(step) % kinds().size());
+            peak = std::max(peak, heapInUseMB() - before);
+        }
         growth = heapInUseMB() - before;
+        recorded = static_cast<int>(editor.model().history().undo.size());
         // In turn, an edit may find its clip moved by another kind and change nothing.
-        const auto recorded = static_cast<int>(editor.model->history().undo.size());
-        if (kind < kinds().size() && recorded != steps) state.SkipWithError("an edit did not change the project");
-        steps = recorded;
+        if (kind < kinds().size() && recorded != 1000) state.SkipWithError("an edit did not change the project");
     }
-    state.counters["heap_growth_MB"] = growth / steps * 1000;
-    state.counters["steps_measured"] = steps;
+    state.counters["loaded_project_MB"] = loaded;
+    state.counters["heap_growth_MB"] = growth;
+    state.counters["peak_MB"] = peak;
+    state.counters["steps"] = recorded;
 }
 
 // Controller actions, each call a real change of the project.
@@ -304,18 +396,26 @@ const std::vector<ActionKind>& actions() {
 }
 
 struct ActionRunner {
-    std::unique_ptr<EditorModel> model = makeModel();
+    Controller controller;
     std::int64_t count = 0;
-    explicit ActionRunner(const ActionKind& kind) { kind.setUp(*model); }
+    explicit ActionRunner(const ActionKind& kind) {
+        kind.setUp(*controller.model);
+        controller.settle();
+    }
+    void run(const ActionKind& action) {
+        action.run(*controller.model, count++);
+        controller.settle();
+    }
 };
 
-// One action per iteration on a controller that has run it 1000 times before.
+// One action per iteration (with its publication and rebuild request) on a
+// controller that has run it 1000 times before.
 void ActionEdit(benchmark::State& state, std::size_t kind) {
     const ActionKind& action = actions()[kind];
     ActionRunner runner(action);
-    for (int i = 0; i < 1000; ++i) action.run(*runner.model, runner.count++);
-    for (auto _ : state) action.run(*runner.model, runner.count++);
-    state.counters["history"] = static_cast<double>(runner.model->history().undo.size());
+    for (int i = 0; i < 1000; ++i) runner.run(action);
+    for (auto _ : state) runner.run(action);
+    state.counters["history"] = static_cast<double>(runner.controller.model->history().undo.size());
 }
 
 // The heap a controller holds after 1000 runs of the action (its history full).
@@ -326,9 +426,9 @@ void ActionMemory(benchmark::State& state, std::size_t kind) {
     for (auto _ : state) {
         ActionRunner runner(action);
         const double before = heapInUseMB();
-        for (int i = 0; i < 1000; ++i) action.run(*runner.model, runner.count++);
+        for (int i = 0; i < 1000; ++i) runner.run(action);
         growth = heapInUseMB() - before;
-        steps = runner.model->history().undo.size();
+        steps = runner.controller.model->history().undo.size();
     }
     state.counters["heap_growth_MB"] = growth;
     state.counters["steps"] = static_cast<double>(steps);
@@ -336,7 +436,7 @@ void ActionMemory(benchmark::State& state, std::size_t kind) {
 
 void registerAll() {
     const auto aggregates = [](benchmark::internal::Benchmark* b) {
-        b->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+        b->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
     };
     aggregates(benchmark::RegisterBenchmark("CopyCompare", CopyCompare));
     for (std::size_t k = 0; k < kinds().size(); ++k) {
@@ -361,13 +461,34 @@ void registerAll() {
     }
 }
 
+const char* const description = R"(editor_bench: timeline edits through the editor controller at editing scale,
+6 tracks x 2,000 linked clips (12,000 clips), 300 captions, 50 markers.
+  ControllerEdit/<kind>  what the user waits for per edit: the edit, history bookkeeping (1000-step cap),
+                         the equality test, publication (signals; the reads of a screen-wide timeline window)
+                         and the debounced rebuild request (its snapshot and hand-over to the build queue;
+                         the build itself is not run: see composition_build_bench); history full beforehand.
+  BareEdit/<kind>        reference: the same edit on a bare copy of the project, and the comparison.
+  BareEditWithHistory    reference: the same edits on an evolving bare project keeping 1000 versions.
+  CopyCompare            reference: one project copy and one comparison.
+  UndoRedo               undo then redo, each with publication and rebuild request, full mixed history;
+                         counters undo_us and redo_us give each half.
+  HistoryMemory/<kind>   heap held beyond the loaded project after 1000 edits (measured, not scaled),
+                         and its peak during them; one controller at a time.
+  ActionEdit/ActionMemory  menu actions (selection, clipboard, playhead work included), likewise.
+At exit: the process's peak resident size.
+)";
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);  // the controller's players need one
+    std::fputs(description, stdout);
     benchmark::Initialize(&argc, argv);
     registerAll();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("process peak resident size: %.0f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
     return 0;
 }

@@ -51,6 +51,7 @@ int run(const std::vector<std::string>& arguments) { return orv::testing::runPro
 std::string makeMovie(const fs::path& folder, const std::string& name, const std::string& size, int seconds,
                       const std::string& bitRate, int gop) {
     const std::string path = (folder / name).string();
+    if (fs::exists(path)) return path;  // kept from an earlier run (ORV_MEDIA_BENCH_FOLDER)
     const int result = run({"ffmpeg", "-nostdin", "-y", "-f", "lavfi", "-i",
                             "testsrc2=size=" + size + ":rate=30,noise=alls=6:allf=t", "-t", std::to_string(seconds),
                             "-c:v", "libx264", "-preset", "fast", "-profile:v", "high", "-pix_fmt", "yuv420p", "-b:v",
@@ -213,10 +214,17 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    // ORV_MEDIA_BENCH_FOLDER keeps the movies between runs (made when missing,
+    // never removed), so runs on several CPU counts measure the same files.
     char folderPattern[] = "/tmp/orv-media-bench-XXXXXX";
-    if (!mkdtemp(folderPattern)) return 1;
-    const fs::path folder = folderPattern;
-    std::fprintf(stderr, "making test movies in %s ... (%d CPUs allowed)\n", folderPattern, allowedCPUs());
+    const char* keptFolder = std::getenv("ORV_MEDIA_BENCH_FOLDER");
+    if (keptFolder) {
+        fs::create_directories(keptFolder);
+    } else if (!mkdtemp(folderPattern)) {
+        return 1;
+    }
+    const fs::path folder = keptFolder ? keptFolder : folderPattern;
+    std::fprintf(stderr, "making test movies in %s ... (%d CPUs allowed)\n", folder.c_str(), allowedCPUs());
     const std::string hd = makeMovie(folder, "hd.mp4", "1920x1080", 8, "16M", 60);
     const std::string uhd = makeMovie(folder, "uhd.mp4", "3840x2160", 4, "45M", 60);
     const int hdFrames = frameCount(hd), uhdFrames = frameCount(uhd);
@@ -273,15 +281,18 @@ int main(int argc, char** argv) {
         if (!collector.counters.contains(name + ".median_ms")) continue;
         std::printf("  4K 45 Mbit/s random frame-exact seek, GOP %d: median %.1f ms, 95th percentile %.1f ms "
                     "(%d seeks per run; %.2f frames decoded per request); ffmpeg command's exact seek to the first "
-                    "%d targets: median %.1f ms, 95th percentile %.1f ms, of which %.0f ms start-up\n",
+                    "%d targets: median %.1f ms, 95th percentile %.1f ms, of which %.0f ms start-up; ratio of the "
+                    "medians %.2f\n",
                     gop, median(collector.counters[name + ".median_ms"]), median(collector.counters[name + ".p95_ms"]),
                     seeksPerRun, median(collector.counters[name + ".decoded_per_request"]), commandSeeks,
                     median(collector.counters[name + "_FFmpegCommand.median_ms"]),
                     median(collector.counters[name + "_FFmpegCommand.p95_ms"]),
-                    median(collector.counters[name + "_FFmpegCommand.startup_ms"]));
+                    median(collector.counters[name + "_FFmpegCommand.startup_ms"]),
+                    median(collector.counters[name + ".median_ms"]) /
+                        std::max(1e-9, median(collector.counters[name + "_FFmpegCommand.median_ms"])));
     }
     std::error_code ignored;
-    fs::remove_all(folder, ignored);
+    if (!keptFolder) fs::remove_all(folder, ignored);
     benchmark::Shutdown();
     return 0;
 }

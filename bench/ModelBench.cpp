@@ -5,7 +5,7 @@
 // - 1000 such snapshots kept alive: resident memory growth (counters);
 // - save and load through a temporary folder; the text coding alone against
 //   the same coding through a JSON tree and against nlohmann's own dump and
-//   parse of the same JSON as references.
+//   parse of the same JSON as references; decoding a tree alone.
 // Run: build/<release>/bench/model_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -266,6 +266,13 @@ void BM_ReferenceTreeCoding(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReferenceTreeCoding)->Unit(benchmark::kMillisecond);
+
+// Decoding a JSON tree alone (autosave records, cache keys), in memory.
+void BM_TreeDecode(benchmark::State& state) {
+    const nlohmann::json value = json::encode(sharedProject());
+    for (auto _ : state) benchmark::DoNotOptimize(json::decode<Project>(value));
+}
+BENCHMARK(BM_TreeDecode)->Unit(benchmark::kMillisecond);
 
 // The text coding alone, in memory (save and load without the file system).
 void BM_TextCoding(benchmark::State& state) {

@@ -20,6 +20,7 @@
 // The summary at the end gives the medians and the ratios.
 #include <benchmark/benchmark.h>
 
+#include "bench/PlayerBenchSupport.h"
 #include "tests/RunProgram.h"
 #include <tbb/parallel_for.h>
 
@@ -199,20 +200,8 @@ Setup makeSetup(const fs::path& folder) {
     return s;
 }
 
-void pump(std::chrono::microseconds slice) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(std::max<long>(slice.count() / 1000, 1)));
-}
-
-bool seekAndWait(Player& player, const MediaTime& t) {
-    bool done = false, finished = false;
-    player.seek(t, [&](bool f) {
-        done = true;
-        finished = f;
-    });
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!done && std::chrono::steady_clock::now() < deadline) pump(1000us);
-    return finished;
-}
+using orv::benchsupport::pump;
+using orv::benchsupport::seekAndWait;
 
 void sequentialReader(benchmark::State& state) {
     for (auto _ : state) {
@@ -350,7 +339,7 @@ void soundClock(benchmark::State& state) {
         seekAndWait(player, MediaTime::zero());
         // A new sound stream may take a moment to start (PulseAudio stalls new streams for up to 2 s);
         // the editor's player keeps one stream for its whole life, so measure a running one.
-        for (const auto warm = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - warm < 3s;) pump(10'000us);
+        orv::benchsupport::pumpFor(3s, 10'000us);
         player.play();
         // Time moves once the first picture is there; measure from the first moment it moved.
         const auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -395,10 +384,8 @@ double median(std::vector<double> values) {
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    char folderPattern[] = "/tmp/orv-player-bench-XXXXXX";
-    if (!mkdtemp(folderPattern)) return 1;
-    std::fprintf(stderr, "making test media in %s ...\n", folderPattern);
-    Setup made = makeSetup(folderPattern);
+    orv::benchsupport::MediaFolder folder("player-bench");
+    Setup made = makeSetup(folder.path());
     setup = &made;
 
     benchmark::RegisterBenchmark("Compose_SequentialReader", sequentialReader)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
@@ -428,8 +415,6 @@ int main(int argc, char** argv) {
                     c("SoundClock.worst_drift_ms"));
     else
         std::printf("  sound clock: not measured (no sound device)\n");
-    std::error_code ignored;
-    fs::remove_all(made.folder, ignored);
     benchmark::Shutdown();
     return 0;
 }

@@ -122,10 +122,10 @@ std::shared_ptr<RenderPlan> heavyPlan(std::int64_t first, std::int64_t last) {
     return plan;
 }
 
-std::shared_ptr<const OrvInstruction> instructionFor(const std::shared_ptr<RenderPlan>& plan, std::int64_t first,
-                                                     std::int64_t last) {
+std::shared_ptr<const media::VideoCompositionInstruction> instructionFor(const std::shared_ptr<RenderPlan>& plan,
+                                                                         std::int64_t first, std::int64_t last) {
     const MediaTimeRange range{MediaTime(first, 30), MediaTime(last - first, 30)};
-    return std::make_shared<OrvInstruction>(range, plan, plan->entries, std::vector<std::int32_t>{1, 2, 3});
+    return OrvInstruction::make(range, plan, plan->entries, std::vector<std::int32_t>{1, 2, 3});
 }
 
 struct Counters {

@@ -32,8 +32,8 @@ QEvent::Type chromeThemeChangeEvent();
 // A light or dark palette for stock widgets placed inside chrome containers.
 QPalette chromePalette(bool light);
 
-// The platform's standard red and yellow as the kit uses them (meter tops,
-// LED blocks), in their light- or dark-scheme shade.
+// The kit's signal red and yellow (meter tops, LED blocks), in their light-
+// or dark-scheme shade.
 QColor standardRed(bool lightScheme);
 QColor standardYellow(bool lightScheme);
 

@@ -22,11 +22,16 @@ struct Entry {
     double rotation = 0;
     bool mirrored = false;
     char letter = 0;
+    double scale = 1;
 };
 
-// Every symbol name the interface uses. Chosen by meaning; turns and mirrors
-// make the few shapes the icon font lacks (a diamond is a square on its
-// corner, vertical sliders are horizontal ones turned).
+// Every symbol name the interface uses, each with a glyph of its own. Chosen
+// by meaning; turns and mirrors make the few shapes the icon font lacks (a
+// diamond is a square on its corner, "Blade all tracks" the blade's scissors
+// turned to cut down through every track). The zoom magnifiers are drawn
+// 1.3 times as large: the sign in the lens is what tells them apart, and at
+// the top bar's size it would be a pixel or two (the magnifier's own margin
+// keeps it inside the glyph box).
 const Entry kEntries[] = {
     {"arrow.counterclockwise", "replay", 0xE042},
     {"arrow.down", "arrow_downward", 0xE5DB},
@@ -36,7 +41,7 @@ const Entry kEntries[] = {
     {"arrow.left.arrow.right", "swap_horiz", 0xE8D4},
     {"arrow.left.to.line", "keyboard_tab", 0xE31C, 0, true},
     {"arrow.right.to.line", "keyboard_tab", 0xE31C},
-    {"arrow.right.to.line.compact", "keyboard_tab", 0xE31C},
+    {"arrow.right.to.line.compact", "input", 0xE890},
     {"arrow.up.left.and.arrow.down.right", "open_in_full", 0xF1CE},
     {"arrow.up.to.line", "vertical_align_top", 0xE25A},
     {"backward.end.fill", "skip_previous", 0xE045},
@@ -56,7 +61,7 @@ const Entry kEntries[] = {
     {"eye.fill", "visibility", 0xE8F4},
     {"eye.slash.fill", "visibility_off", 0xE8F5},
     {"film", "movie", 0xE02C},
-    {"film.circle", "movie_creation", 0xE404},
+    {"film.circle", "theaters", 0xE8DA},
     {"film.stack", "video_library", 0xE04A},
     {"forward.end.fill", "skip_next", 0xE044},
     {"forward.fill", "fast_forward", 0xE01F},
@@ -70,18 +75,18 @@ const Entry kEntries[] = {
     {"magnifyingglass", "search", 0xE8B6},
     {"metronome", "av_timer", 0xE01B},
     {"mic.fill", "mic", 0xE029},
-    {"minus.magnifyingglass", "zoom_out", 0xE900},
+    {"minus.magnifyingglass", "zoom_out", 0xE900, 0, false, 0, 1.3},
     {"move.3d", "open_with", 0xE89F},
     {"paintpalette", "palette", 0xE40A},
     {"paperplane", "send", 0xE163},
-    {"paperplane.fill", "send", 0xE163},
+    {"paperplane.fill", "rocket_launch", 0xEB9B},
     {"pause.fill", "pause", 0xE034},
     {"photo", "photo", 0xE410},
     {"play.fill", "play_arrow", 0xE037},
     {"play.rectangle", "ondemand_video", 0xE63A},
     {"play.rectangle.fill", "smart_display", 0xF06A},
     {"plus", "add", 0xE145},
-    {"plus.magnifyingglass", "zoom_in", 0xE8FF},
+    {"plus.magnifyingglass", "zoom_in", 0xE8FF, 0, false, 0, 1.3},
     {"plus.rectangle.on.rectangle", "library_add", 0xE02E},
     {"point.topleft.down.curvedto.point.bottomright.up", "show_chart", 0xE6E1},
     {"questionmark", "question_mark", 0xEB8B},
@@ -90,11 +95,11 @@ const Entry kEntries[] = {
     {"rectangle.stack", "filter_none", 0xE3E0},
     {"s.circle.fill", "circle", 0xEF4A, 0, false, 'S'},
     {"scissors", "content_cut", 0xE14E},
-    {"scissors.badge.ellipsis", "content_cut", 0xE14E, 0, false, 0},
+    {"scissors.badge.ellipsis", "content_cut", 0xE14E, 90},
     {"scope", "gps_fixed", 0xE1B3},
-    {"slider.horizontal", "tune", 0xE429},
+    {"slider.horizontal", "equalizer", 0xE01D},
     {"slider.horizontal.3", "tune", 0xE429},
-    {"slider.vertical.3", "tune", 0xE429, 90},
+    {"slider.vertical.3", "settings_input_component", 0xE8C0},
     {"speaker.slash.fill", "volume_off", 0xE04F},
     {"speaker.wave.2.fill", "volume_up", 0xE050},
     {"speedometer", "speed", 0xE9E4},
@@ -125,6 +130,7 @@ const QHash<QString, Glyph>& table() {
             g.rotationDegrees = e.rotation;
             g.mirrored = e.mirrored;
             if (e.letter) g.letter = QChar::fromLatin1(e.letter);
+            g.scale = e.scale;
             map.insert(QString::fromLatin1(e.symbol), g);
         }
         return map;
@@ -144,7 +150,7 @@ QPainterPath outline(const Glyph& g, double em) {
     QTransform t;
     t.rotate(g.rotationDegrees);
     if (g.mirrored) t.scale(-1, 1);
-    t.scale(em / big, em / big);
+    t.scale(em * g.scale / big, em * g.scale / big);
     t.translate(-big / 2, big / 2);
     return t.map(path);
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The editor's one symbol set: every symbol name the interface uses (the
-// names of Apple's SF Symbols, which cannot ship here) mapped to a glyph of
-// the Material Design icon font (Apache 2.0), drawn tinted in one colour.
-// A few entries turn or mirror their glyph, or knock a letter out of it.
+// The editor's one symbol set: every symbol name the interface uses (dotted
+// names such as "play.fill") mapped to a glyph of the Material Design icon
+// font (Apache 2.0), drawn tinted in one colour. A few entries turn, mirror
+// or enlarge their glyph, or knock a letter out of it. No two names share a
+// glyph, so two controls that do different things never look alike.
 // Drawing needs a QGuiApplication; main thread only.
 #include <QColor>
 #include <QIcon>
@@ -22,6 +23,7 @@ struct Glyph {
     double rotationDegrees = 0; // clockwise, about the glyph's centre
     bool mirrored = false;      // flipped left to right before turning
     QChar letter;               // when set, knocked out of the glyph's centre
+    double scale = 1;           // times the glyph box, for a glyph whose telling detail is small
     friend bool operator==(const Glyph&, const Glyph&) = default;
 };
 

@@ -2,6 +2,8 @@
 // on this computer (on the job queue; the captions go to the sequence the job
 // started on), and SubRip import and export. Every change of the captions is
 // one undoable edit.
+#include <QString>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +18,7 @@
 #include "engine/delivery/TemporaryFile.h"
 #include "engine/delivery/Transcriber.h"
 #include "model/AtomicFile.h"
+#include "model/TextEncoding.h"
 
 namespace orv {
 
@@ -96,7 +99,11 @@ void EditorModel::transcribe() {
                         model.raiseAlert("Transcription failed", error->message);
                         return;
                     }
-                    const auto& words = std::get<std::vector<TimedWord>>(outcome);
+                    std::vector<TimedWord> words = std::get<std::vector<TimedWord>>(outcome);
+                    // The recogniser's words become project text: whatever it
+                    // gives that is not UTF-8 is replaced, never stored.
+                    for (TimedWord& word : words)
+                        if (!TextEncoding::isUTF8(word.text)) word.text = QString::fromUtf8(word.text).toStdString();
                     const std::vector<Caption> captions =
                         CaptionBuilder::lines(words, rate, 0, captionMaxCharacters, captionMaxSeconds);
                     // Only to the sequence the sound came from; none when it has gone since.
@@ -124,7 +131,7 @@ void EditorModel::importSRT() {
         raiseAlert("Could not import captions", "“" + file.filename().string() + "” could not be read.");
         return;
     }
-    if (!UserTexts::isUTF8(*bytes)) {
+    if (!TextEncoding::isUTF8(*bytes)) {
         raiseAlert("Could not import captions",
                    "“" + file.filename().string() + "” is not UTF-8 text. Save it as UTF-8 and import it again.");
         return;

@@ -1,7 +1,8 @@
 // Project file actions: new, open, save, the unsaved-changes question, the
 // quit decision, the autosave timer, crash detection at launch and recovery
-// from an autosave record. Everything here runs on the main thread; reading,
-// writing and autosaving are synchronous.
+// from an autosave record. Everything here runs on the main thread; reading
+// and saving are synchronous, autosave records are written by the
+// AutosaveWriter on a thread of its own.
 #include <QDateTime>
 #include <QEventLoop>
 #include <QLocale>
@@ -140,6 +141,7 @@ bool EditorModel::save(bool as) {
     setProject(std::move(written));
     setFileURL(target);
     setDirty(false);
+    autosave_->settle();  // a record being written now would outlive the save
     Autosave::discard(project_);
     setStatus("Saved “" + target.filename().string() + "”");
     host_->noteRecentDocument(target);
@@ -151,6 +153,7 @@ bool EditorModel::shouldQuit() {
     if (voiceOverActive_) stopRecorder();
     const bool ok = confirmDiscard();
     if (ok) {
+        autosave_->settle();
         Autosave::discard(project_);
         Autosave::endSession();
         cancelExportsAndWait();
@@ -166,9 +169,14 @@ void EditorModel::startAutosave(double seconds) {
 void EditorModel::autosaveTick() {
     if (!dirty_) return;
     const std::optional<std::string> original = fileURL_ ? std::optional(fileURL_->string()) : std::nullopt;
+    // Written in the background; a write still under way makes this tick pass.
     // A recovery copy that cannot be written is said, not swallowed.
-    if (const auto error = Autosave::write(project_, original))
-        setStatus(std::string("Autosave failed: ") + error->what());
+    autosave_->write(project_, original, [back = reply()](const std::optional<ProjectFileError>& error) {
+        if (!error) return;
+        back([message = std::string("Autosave failed: ") + error->what()](EditorModel& model) {
+            model.setStatus(message);
+        });
+    });
 }
 
 bool EditorModel::finishLaunching() {
@@ -188,6 +196,7 @@ void EditorModel::recover(const fs::path& url, const AutosaveRecord& record) {
     for (const MediaItem& item : project_.media) requestThumbs(item);
     // The recovered project's own record is written before the old one goes,
     // so a crash right now still finds it. Same id, same file: nothing to delete.
+    autosave_->settle();
     const auto error = Autosave::write(project_, file ? std::optional(file->string()) : std::nullopt);
     if (!error && !samePath(Autosave::recordPath(project_.id), url)) {
         std::error_code ignored;

@@ -15,6 +15,7 @@
 #include "engine/AudioCache.h"
 #include "engine/delivery/MediaProbe.h"
 #include "engine/delivery/ThumbCache.h"
+#include "model/TextEncoding.h"
 
 namespace orv {
 
@@ -35,8 +36,15 @@ std::string notUTF8Message(const fs::path& url) {
            "\" has a name that is not UTF-8 text, which a project file cannot hold. Rename it and import it again.";
 }
 
+// First every type the importer takes: the panel opens on its first set and
+// hides what that set leaves out, and typed names of hidden files are dropped
+// without a word.
 std::vector<FileTypes> mediaFileTypes() {
-    return {FileTypes{"Movies", MediaProbe::videoExts()}, FileTypes{"Sound files", MediaProbe::audioExts()},
+    std::vector<std::string> every = MediaProbe::videoExts();
+    every.insert(every.end(), MediaProbe::audioExts().begin(), MediaProbe::audioExts().end());
+    every.insert(every.end(), MediaProbe::imageExts().begin(), MediaProbe::imageExts().end());
+    return {FileTypes{"Movies, sound files and pictures", std::move(every)},
+            FileTypes{"Movies", MediaProbe::videoExts()}, FileTypes{"Sound files", MediaProbe::audioExts()},
             FileTypes{"Pictures", MediaProbe::imageExts()}};
 }
 
@@ -58,7 +66,7 @@ void EditorModel::importFiles(std::vector<fs::path> urls, ImportCompletion compl
         std::vector<MediaItem> probed;
         std::vector<std::string> failures;
         for (const fs::path& url : urls) {
-            if (!UserTexts::isUTF8(url.string())) {
+            if (!TextEncoding::isUTF8(url.string())) {
                 failures.push_back(notUTF8Message(url));
                 continue;
             }

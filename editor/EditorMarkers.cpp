@@ -33,36 +33,6 @@ void sortMarkers(std::vector<Marker>& markers) {
     std::stable_sort(markers.begin(), markers.end(), [](const Marker& a, const Marker& b) { return a.frame < b.frame; });
 }
 
-TitleSpec defaultTitle(TitleStyle style) {
-    TitleSpec spec;
-    spec.style = style;
-    spec.fontName = "Helvetica Neue";
-    spec.color = RGBA{1, 1, 1, 1};
-    spec.barColor = RGBA{0.05, 0.35, 0.85, 0.85};
-    spec.shadow = true;
-    spec.fadeFrames = 12;
-    switch (style) {
-    case TitleStyle::lowerThird:
-        spec.text = "Your Name";
-        spec.subtitle = "Title or place";
-        spec.size = 64;
-        spec.showBar = true;
-        break;
-    case TitleStyle::centered:
-        spec.text = "Your Title";
-        spec.subtitle.clear();
-        spec.size = 120;
-        spec.showBar = false;
-        break;
-    case TitleStyle::credits:
-        spec.text = "Directed by\nYour Name\n\nEdited with\nTAVO Orvanel\n\nMusic\nYour Artist";
-        spec.subtitle = "THE END";
-        spec.size = 110;
-        spec.showBar = false;
-        break;
-    }
-    return spec;
-}
 
 // The sound of `clip` alone, as the mix plays it but without its own levels
 // and effects: 48 kHz interleaved stereo from the clip's first frame.
@@ -93,7 +63,7 @@ void EditorModel::addTitle(TitleStyle style) {
     const std::int64_t fps = PlaybackMath::wholeFramesPerSecond(s.rate);
     const std::string_view name = text(style);
     Clip clip;
-    clip.source = ClipSource::title(defaultTitle(style));
+    clip.source = ClipSource::title(TitleSpec::forStyle(style));
     clip.name = std::string(name);
     clip.start = playhead_;
     clip.duration = fps * (name == text(TitleStyle::credits) ? creditsSeconds : titleSeconds);

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "editor/SerialQueue.h"
+#include "editor/WorkQueue.h"
 #include "engine/VoiceOverRecorder.h"
 #include "engine/delivery/RenderQueue.h"
 #include "engine/delivery/Transcriber.h"
@@ -40,6 +40,9 @@ EditorModel::EditorModel(Project project, EditorServices services, QObject* pare
       buildQueue_(services.buildQueue ? std::move(services.buildQueue)
                                        : std::shared_ptr<WorkQueue>(std::make_shared<SerialWorkQueue>("tavo.orvanel.build"))),
       videoOutput_(std::make_shared<media::PlayerItemVideoOutput>()),
+      autosave_(std::make_unique<AutosaveWriter>(
+          services.autosaveQueue ? std::move(services.autosaveQueue)
+                                 : std::shared_ptr<WorkQueue>(std::make_shared<SerialWorkQueue>("tavo.orvanel.autosave")))),
       recorder_(services.recorder ? std::move(services.recorder) : std::make_shared<VoiceOverRecorder>()),
       host_(services.host ? std::move(services.host) : std::make_shared<HeadlessHost>()),
       scheduler_(services.scheduler ? std::move(services.scheduler) : std::make_shared<QtScheduler>()),
@@ -72,6 +75,7 @@ EditorModel::~EditorModel() {
     reverseTimer_.reset();
     meterTimer_.reset();
     autosaveTimer_.reset();
+    autosave_.reset();
     sourcePlayer_.reset();
     player_.reset();
 }

@@ -31,13 +31,14 @@
 #include <string>
 #include <vector>
 
+#include "editor/AutosaveWriter.h"
 #include "editor/ClipSelection.h"
 #include "editor/EditorHost.h"
 #include "editor/EditorScheduler.h"
 #include "editor/EditorTypes.h"
 #include "editor/History.h"
 #include "editor/Meters.h"
-#include "editor/SerialQueue.h"
+#include "editor/WorkQueue.h"
 #include "engine/CompositionBuilder.h"
 #include "engine/RenderPlan.h"
 #include "engine/ScopeData.h"
@@ -76,6 +77,8 @@ struct EditorServices {
     std::shared_ptr<const SpeechPlatform> speech;
     // The voice-over recorder. Empty: one on the default sound input.
     std::shared_ptr<VoiceOverRecorder> recorder;
+    // Where autosave records are written. Empty: a serial queue of the controller's own.
+    std::shared_ptr<WorkQueue> autosaveQueue;
 };
 
 // A three-point edit's clips and the sequence frame they go to.
@@ -399,7 +402,7 @@ public:
     void closeGapAtPlayhead();           // "Close Gap" on every unlocked track
     void pasteAttributes();              // "Paste Attributes" (pasteWhat) onto the selection
 
-    // ---- Transitions, split edits and nesting (EditorTransitions.cpp) -------
+    // ---- Transitions, split edits, nesting and links (EditorTransitions.cpp) 
     // A one-second transition at the cut of the target video track nearest the
     // playhead ("Add " + the kind's name); the sound partner gets a crossfade.
     void addTransition(TransitionKind kind);
@@ -409,6 +412,9 @@ public:
     // "Nest Clips": the selection becomes a new sequence "Nested N" shown by one
     // nested clip; the selection is emptied.
     void nestSelection();
+    // "Link" / "Unlink": the selected clips share one new link id / lose theirs.
+    void linkSelection();
+    void unlinkSelection();
 
     // ---- Focus clips and clip settings (EditorClipSettings.cpp) -------------
     // The selected clips of the active sequence, in selection order.
@@ -610,6 +616,7 @@ private:
     std::optional<ScopeData> scopes_;
     EditorTimer meterTimer_;
     EditorTimer autosaveTimer_;
+    std::unique_ptr<AutosaveWriter> autosave_;  // its queue ends (a write under way first) before the rest goes
     bool voiceOverActive_ = false;
     std::shared_ptr<VoiceOverRecorder> recorder_;  // main thread; set once
     std::int64_t voStart_ = 0;

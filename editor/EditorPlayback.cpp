@@ -7,7 +7,7 @@
 
 #include "editor/EditorModel.h"
 #include "editor/PlaybackMath.h"
-#include "engine/delivery/AssetCache.h"
+#include "engine/AssetCache.h"
 #include "model/Numeric.h"
 
 namespace orv {

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "editor/EditorModel.h"
-#include "editor/SerialQueue.h"
+#include "editor/WorkQueue.h"
 
 namespace orv {
 

@@ -7,7 +7,7 @@
 
 #include "editor/EditorModel.h"
 #include "editor/UserTexts.h"
-#include "engine/delivery/AssetCache.h"
+#include "engine/AssetCache.h"
 #include "engine/delivery/Relinker.h"
 #include "engine/delivery/ThumbCache.h"
 

@@ -94,4 +94,14 @@ void EditorModel::nestSelection() {
     setSelection({});
 }
 
+void EditorModel::linkSelection() {
+    const ClipIDs ids = selection_.ids();
+    editSeq("Link", false, true, [&ids](OrvSequence& s) { s.link(ids); });
+}
+
+void EditorModel::unlinkSelection() {
+    const ClipIDs ids = selection_.ids();
+    editSeq("Unlink", false, true, [&ids](OrvSequence& s) { s.unlink(ids); });
+}
+
 }  // namespace orv

@@ -1,6 +1,7 @@
 // Voice-over: the first press records the default sound input from the
 // playhead while the program plays; the second stops, imports the take and
-// places it on the audio track "VO" where recording began, as one step.
+// places it on the audio track "VO" where recording began, as one step. A take
+// whose sound cannot be written stops the same way, then raises the alert.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -36,7 +37,13 @@ void EditorModel::toggleVoiceOver() {
         // There is no microphone permission to ask for on this system: a
         // missing input device is the recorder's "Could not record".
         try {
-            recorder_->start();
+            // A take whose sound cannot be written stops as if pressed again
+            // (what was recorded is placed, in sync) and says why.
+            recorder_->start([self = QPointer<EditorModel>(this)](const std::string& message) {
+                if (!self) return;
+                if (self->voiceOverActive()) self->toggleVoiceOver();
+                self->raiseAlert("Could not record", message);
+            });
         } catch (const std::exception& error) {
             raiseAlert("Could not record", error.what());
             return;

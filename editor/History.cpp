@@ -10,6 +10,7 @@ std::optional<UndoStep> move(std::deque<UndoStep>& from, std::deque<UndoStep>& t
     if (from.empty()) return std::nullopt;
     UndoStep step = std::move(from.back());
     from.pop_back();
+    current.releaseViews();
     to.push_back(UndoStep{std::move(current), step.name});
     return step;
 }
@@ -23,6 +24,9 @@ std::string title(const char* verb, const std::deque<UndoStep>& steps) {
 }  // namespace
 
 void History::push(Project project, std::string name) {
+    // A step is read only when it is restored: the clip copies that reads of
+    // the live project made are not kept with it.
+    project.releaseViews();
     undo.push_back(UndoStep{std::move(project), std::move(name)});
     while (undo.size() > maxSteps) undo.pop_front();
     redo.clear();

@@ -1,8 +1,8 @@
 #pragma once
 // Undo and redo as whole-project snapshots. A step holds the project as it
 // was before its change and the change's user-facing name. Snapshots share
-// the storage of unchanged parts (model/SharedList.h), so a full history of
-// 1000 steps costs little more than the parts that differ.
+// the storage of unchanged parts (model/ClipList.h, model/SharedList.h), so a
+// full history of 1000 steps costs little more than the parts that differ.
 // Value type; the editor keeps one on the main thread.
 #include <cstddef>
 #include <deque>

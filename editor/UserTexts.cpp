@@ -1,7 +1,5 @@
 #include "editor/UserTexts.h"
 
-#include <QStringDecoder>
-
 #include <charconv>
 
 namespace orv::UserTexts {
@@ -26,12 +24,6 @@ std::string fileName(std::string_view name) {
         c = '-';
     }
     return out;
-}
-
-bool isUTF8(std::string_view bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    [[maybe_unused]] const QString text = decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    return !decoder.hasError();
 }
 
 std::string oneDecimal(double value) {

@@ -14,9 +14,6 @@ namespace orv::UserTexts {
 // An empty name stays empty.
 std::string fileName(std::string_view name);
 
-// Whether the bytes are valid UTF-8 (Linux file names and files may hold any bytes).
-bool isUTF8(std::string_view bytes);
-
 // "s" unless `count` is exactly 1 ("1 file", "2 files").
 inline std::string plural(long long count) { return count == 1 ? "" : "s"; }
 

@@ -187,7 +187,7 @@ std::vector<std::shared_ptr<const media::VideoCompositionInstruction>> instructi
         const media::MediaTimeRange range =
             media::MediaTimeRange::fromStartEnd(*compositionTime(boundaries[i], plan->rate),
                                                 *compositionTime(boundaries[i + 1], plan->rate));
-        result.push_back(std::make_shared<OrvInstruction>(range, plan, segmentIDs[i]));
+        result.push_back(OrvInstruction::make(range, plan, segmentIDs[i]));
     }
     return result;
 }

@@ -7,7 +7,7 @@
 #include "engine/RenderContext.h"
 #include "engine/TitleRenderer.h"
 #include "engine/Transitions.h"
-#include "engine/delivery/AssetCache.h"
+#include "engine/AssetCache.h"
 #include "model/Numeric.h"
 
 namespace orv::FrameRenderer {

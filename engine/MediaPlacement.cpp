@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "engine/delivery/AssetCache.h"
+#include "engine/AssetCache.h"
 #include "model/Numeric.h"
 #include "platform/media/MediaError.h"
 

@@ -5,46 +5,41 @@
 // with the frame renderer, fits the canvas into the output size, renders it
 // into an output buffer tagged BT.709 and finishes the request.
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
+#include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "engine/RenderPlan.h"
+#include "engine/SerialQueue.h"
 #include "platform/media/MediaTime.h"
 #include "platform/media/PixelBuffer.h"
 #include "platform/media/VideoComposition.h"
 
 namespace orv {
 
-// One time segment of a build's video composition. Made only by its
-// constructor; read-only afterwards and shared between threads.
-class OrvInstruction final : public media::VideoCompositionInstruction {
-public:
-    static constexpr bool enablePostProcessing = false;
-    static constexpr bool containsTweening = true;  // the picture may change within the segment
-    static constexpr std::int32_t passthroughTrackID = 0;
+// What the compositor draws for one time segment of a build's video
+// composition: the build's render plan and the entries to draw, carried as
+// the segment's payload. Read-only once made; shared between threads.
+struct OrvInstruction {
+    RenderPlanPtr plan;                                       // shared by every segment of a build
+    std::shared_ptr<const std::vector<RenderEntry>> entries;  // drawing order, first at the bottom
 
-    // `trackIDs` in any order, repeats allowed: stored ascending without
-    // repeats as requiredSourceTrackIDs (empty when the segment needs none).
-    OrvInstruction(const media::MediaTimeRange& range, RenderPlanPtr plan, std::vector<RenderEntry> entries,
-                   const std::vector<std::int32_t>& trackIDs);
-    // Draws all of the plan's entries, sharing the plan's list instead of
-    // copying it, so a build with many segments holds its entries once.
-    OrvInstruction(const media::MediaTimeRange& range, RenderPlanPtr plan, const std::vector<std::int32_t>& trackIDs);
-
-    const RenderPlanPtr plan;  // shared by every instruction of a build
-
-private:
-    std::shared_ptr<const std::vector<RenderEntry>> entryList_;  // own list, or the plan's
-
-public:
-    const std::vector<RenderEntry>& entries;  // drawing order, first at the bottom
+    // A segment drawing `entries`. `trackIDs` in any order, repeats allowed:
+    // stored ascending without repeats as requiredSourceTrackIDs.
+    static std::shared_ptr<const media::VideoCompositionInstruction> make(const media::MediaTimeRange& range,
+                                                                          RenderPlanPtr plan,
+                                                                          std::vector<RenderEntry> entries,
+                                                                          const std::vector<std::int32_t>& trackIDs);
+    // A segment drawing all of the plan's entries, sharing the plan's list
+    // instead of copying it, so a build with many segments holds them once.
+    static std::shared_ptr<const media::VideoCompositionInstruction> make(const media::MediaTimeRange& range,
+                                                                          RenderPlanPtr plan,
+                                                                          const std::vector<std::int32_t>& trackIDs);
+    // The segment's drawing data; null for a segment that carries none.
+    static const OrvInstruction* of(const media::VideoCompositionInstruction& instruction);
 };
 
 // Draws the frames of one video composition. Each compositor owns one worker
@@ -58,15 +53,7 @@ public:
     static constexpr std::string_view errorDomain = "TAVO Orvanel";
     static constexpr int noFrameBufferCode = 1;
     static constexpr std::string_view noFrameBufferMessage = "No frame buffer";
-
-    // The buffers it reads and writes: 32-bit BGRA.
-    struct PixelAttributes {
-        media::PixelFormat format = media::PixelFormat::bgra8;
-        friend bool operator==(const PixelAttributes&, const PixelAttributes&) = default;
-    };
-    static const PixelAttributes& pixelAttributes();
-    const PixelAttributes& sourcePixelBufferAttributes() const { return pixelAttributes(); }
-    const PixelAttributes& requiredPixelBufferAttributesForRenderContext() const { return pixelAttributes(); }
+    static constexpr int drawingFailedCode = 2;  // the message is the failure's own
 
     OrvCompositor();
     // Draws what is still queued, then stops the worker. Must not run on the
@@ -94,15 +81,10 @@ public:
     static double frameNumber(const media::MediaTime& compositionTime, const FrameRate& rate);
 
 private:
-    void run();
     void draw(media::CompositionRequest& request);
 
     std::atomic<bool> cancelled_{false};
-    std::mutex lock_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> jobs_;
-    bool stopping_ = false;
-    std::thread worker_;  // last: starts once everything above exists
+    SerialQueue queue_{std::string(queueLabel)};  // last: its jobs use the members above
 };
 
 }  // namespace orv

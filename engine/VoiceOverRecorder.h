@@ -9,6 +9,11 @@
 // existing one gets " 2" (then " 3" ...) before the extension, so no take is
 // ever written over. The input's buffers reach the file through the input tap
 // on the input's own thread; `stop` stops the input before closing the file.
+//
+// A buffer that cannot be written ends the take: nothing after it reaches the
+// file (which would then play early against the picture), the take stops on
+// the main thread and the caller is told, its file holding the sound up to
+// that buffer.
 #include <QDateTime>
 
 #include <filesystem>
@@ -37,6 +42,7 @@ public:
 
     using InputMaker = std::function<std::unique_ptr<SoundInput>()>;  // none: no input device
     using Clock = std::function<QDateTime()>;                          // local time
+    using Failed = std::function<void(const std::string& message)>;    // a take cut short, for the user
 
     // Records from the default input device, named by the current time.
     VoiceOverRecorder();
@@ -52,7 +58,10 @@ public:
     // Starts a new take (a running one ends first, once the new one has
     // started). Throws VoiceOverError when there is no input, the file cannot
     // be made or the input does not start; then nothing changes and no file is left.
-    void start();
+    // When the take's sound cannot be written, the take is stopped and then
+    // `failed` runs once with the reason, both on the main thread (posted
+    // through the application's event loop).
+    void start(Failed failed = {});
     // Stops the running take; gives the last take's file (none before the
     // first take; the same again on a second stop).
     std::optional<std::filesystem::path> stop();
@@ -60,13 +69,14 @@ public:
     bool isRecording() const { return engine_ != nullptr; }
     const std::optional<std::filesystem::path>& url() const { return url_; }
 
-    // The input tap: appends one buffer to the take. A buffer that cannot be
-    // written is lost and the take goes on.
-    static void inputTap(media::RecordingFile& file, const SoundBuffer& buffer) noexcept;
     // "Voice-over 2025-03-14 at 09.05.07"
     static std::string takeName(const QDateTime& time);
 
 private:
+    struct Link;  // lets posted work reach this recorder while it lives (main thread)
+    void takeFailed(const std::shared_ptr<media::RecordingFile>& file, const std::string& message, const Failed& failed);
+
+    std::shared_ptr<Link> link_;
     InputMaker makeInput_;
     Clock now_;
     std::unique_ptr<SoundInput> engine_;          // the running input

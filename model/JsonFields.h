@@ -1,7 +1,7 @@
 #pragma once
-// Private to the JSON coder (JsonText.cpp): the one list of stored fields per
-// type, the checks beyond a value's shape, and the error that carries a key
-// path outwards.
+// Private to the JSON coder (JsonWriter.cpp, JsonReader.cpp): the one list of
+// stored fields per type, the checks beyond a value's shape, and the error
+// that carries a key path outwards.
 //
 // Each list names the fields in sorted key order (byte order, as the file is
 // written), so the writers can follow it directly; the reader does not depend
@@ -118,6 +118,14 @@ ORV_JSON_FIELDS(AutosaveRecord) { v("originalPath", x.originalPath); v("project"
 
 #undef ORV_JSON_FIELDS
 
+// Every type the coder reads and writes on its own (ProjectJson.h), for
+// instantiating each of its functions once per type: X(Type) per type.
+#define ORV_JSON_STORED_TYPES(X) \
+    X(Project) X(AutosaveRecord) X(OrvSequence) X(FrameRate) X(Track) X(TrackRef) X(Clip) X(ClipSource) \
+    X(MediaItem) X(Marker) X(Caption) X(CaptionStyle) X(SpeedSettings) X(Transform) X(KenBurns) X(AudioFX) \
+    X(KeyTrack) X(Keyframe) X(Transition) X(TitleSpec) X(RGBA) X(ColorGrade) X(ColorWheel) X(ToneCurve) \
+    X(CurvePoint) X(Date) X(Uuid)
+
 // Types with a field list (objects); the rest are scalars, lists and ClipSource.
 struct FieldProbe {
     template <class M> void operator()(const char*, M&) {}
@@ -145,8 +153,6 @@ inline void validate(const Project& v) {  // every part of the editor works on t
     if (v.sequences.empty())
         throw PathError{ProjectFileError::Code::decoding, "sequences", "a project needs at least one sequence"};
 }
-
-bool isValidUTF8(std::string_view text);
 
 // The ClipSource case keys, in sorted order.
 inline constexpr std::string_view clipSourceCases[] = {"color", "media", "nested", "title"};

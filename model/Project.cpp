@@ -45,9 +45,7 @@ Track Track::make(TrackKind kind, std::string name) {
     return track;
 }
 
-void Track::sort() {
-    clips.stableSort([](const Clip& a, const Clip& b) { return a.start < b.start; });
-}
+void Track::sort() { clips.sortByStart(); }
 
 OrvSequence OrvSequence::make(std::string name, std::int64_t width, std::int64_t height, FrameRate rate) {
     OrvSequence sequence;
@@ -108,6 +106,12 @@ const MediaItem* Project::mediaItem(const Uuid& mediaID) const {
     for (const auto& item : media)
         if (item.id == mediaID) return &item;
     return nullptr;
+}
+
+void Project::releaseViews() {
+    for (OrvSequence& sequence : sequences)
+        for (auto* tracks : {&sequence.video, &sequence.audio})
+            for (Track& track : *tracks) track.clips.releaseViews();
 }
 
 std::optional<std::int64_t> Project::sourceLimit(const MediaItem& item, FrameRate rate) {

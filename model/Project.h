@@ -1,9 +1,9 @@
 #pragma once
 // The document: a project with its media, sequences, tracks and clips.
 // Plain values with value equality; nothing points at anything else except by
-// Uuid. Clip, media and caption lists share storage between copies
-// (SharedList), so copying a whole project for an undo step or a drag preview
-// is cheap and equality stops early on shared parts.
+// Uuid. Clip lists (ClipList), media and caption lists (SharedList) share
+// storage between copies, so copying a whole project for an undo step or a
+// drag preview is cheap and equality stops early on shared parts.
 // Thread: values; the editor owns the open project on the main thread and
 // hands copies to background work.
 #include <cstdint>
@@ -14,10 +14,11 @@
 #include <variant>
 #include <vector>
 
-#include "model/Cow.h"
+#include "model/Clip.h"
+#include "model/ClipList.h"
 #include "model/EnumText.h"
 #include "model/Numeric.h"
-#include "model/edit/EditTypes.h"
+#include "model/EditTypes.h"
 #include "model/Settings.h"
 #include "model/SharedList.h"
 #include "model/Uuid.h"
@@ -83,63 +84,11 @@ struct TrackRef {
     friend auto operator<=>(const TrackRef&, const TrackRef&) = default;
 };
 
-// What a clip shows: exactly one of media (by id), a title, a solid colour or a
-// nested sequence (by id).
-struct ClipSource {
-    struct Media { Uuid id; friend bool operator==(const Media&, const Media&) = default; };
-    struct Nested { Uuid id; friend bool operator==(const Nested&, const Nested&) = default; };
-    std::variant<Media, TitleSpec, RGBA, Nested> value;
-
-    static ClipSource media(Uuid id) { return {Media{id}}; }
-    static ClipSource title(TitleSpec spec) { return {std::move(spec)}; }
-    static ClipSource color(RGBA rgba) { return {rgba}; }
-    static ClipSource nested(Uuid id) { return {Nested{id}}; }
-
-    const Uuid* mediaID() const { auto* m = std::get_if<Media>(&value); return m ? &m->id : nullptr; }
-    const Uuid* nestedID() const { auto* n = std::get_if<Nested>(&value); return n ? &n->id : nullptr; }
-    const TitleSpec* titleSpec() const { return std::get_if<TitleSpec>(&value); }
-    const RGBA* colorValue() const { return std::get_if<RGBA>(&value); }
-
-    friend bool operator==(const ClipSource&, const ClipSource&) = default;
-};
-
-// One item on a track. start, duration, sourceIn and sourceLimit are frames at
-// the sequence rate; the clip covers start ... start + duration - 1.
-struct Clip {
-    Uuid id = Uuid::make();
-    ClipSource source = ClipSource::color(RGBA{0, 0, 0, 1});
-    std::string name;
-    std::int64_t start = 0;
-    std::int64_t duration = 1;
-    std::int64_t sourceIn = 0;
-    std::optional<std::int64_t> sourceLimit;  // absent: unlimited
-    std::optional<Uuid> linkID;
-    bool enabled = true;
-    SpeedSettings speed;
-    Transform transform;
-    // Heavy settings shared copy-on-write: shifting a clip copies two pointers.
-    // Read clip.grade->exposure; write clip.grade.edit().exposure = ...
-    Cow<ColorGrade> grade;
-    Cow<AudioFX> audio;
-    std::optional<Transition> transitionIn;  // absent: a plain cut
-    std::int64_t label = 0;
-    std::int64_t end() const { return addSaturating(start, duration); }  // held at the 64-bit limits
-
-    // Clip primitives, defined in model/edit. Pure; nothing when the source
-    // cannot support the change.
-    std::optional<Clip> movedHead(std::int64_t delta) const;  // delta > 0: head later, clip shorter
-    std::optional<Clip> withLength(std::int64_t length) const;
-    std::pair<Clip, Clip> split(std::int64_t atFrame) const;  // callers keep start < atFrame < end()
-    std::int64_t maxDuration() const;                         // longest timeline length, at least 1
-
-    friend bool operator==(const Clip&, const Clip&) = default;
-};
-
 struct Track {
     Uuid id = Uuid::make();
     TrackKind kind = TrackKind::video;
     std::string name;
-    SharedList<Clip> clips;  // sorted by start, never overlapping
+    ClipList clips;  // sorted by start, never overlapping
     bool muted = false;
     bool solo = false;
     bool locked = false;
@@ -314,6 +263,10 @@ struct Project {
     std::optional<Uuid> nest(const ClipIDs& ids, const std::string& name);
     bool nests(const Uuid& outer, const Uuid& contains, int depth = 0) const;
 
+    // Frees the clip copies that reads of its clip lists made (ClipList); the
+    // value is unchanged. For snapshots that are kept but seldom read (undo).
+    void releaseViews();
+
     friend bool operator==(const Project&, const Project&) = default;
 };
 
@@ -321,4 +274,3 @@ struct Project {
 
 template <> struct std::hash<orv::FrameRate> { std::size_t operator()(const orv::FrameRate&) const noexcept; };
 template <> struct std::hash<orv::TrackRef> { std::size_t operator()(const orv::TrackRef&) const noexcept; };
-template <> struct std::hash<orv::ClipSource> { std::size_t operator()(const orv::ClipSource&) const noexcept; };

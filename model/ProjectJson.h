@@ -8,9 +8,9 @@
 // {"<case>": {"_0": payload}}. Keys are sorted, so equal values give equal
 // JSON (usable as a cache key).
 //
-// One coder (JsonText.cpp) over one list of stored fields per type
-// (JsonFields.h): encodeText/decodeText go straight between values and text;
-// the tree forms (encode, decode, parseText) are derived from them, so every
+// One writer (JsonWriter.cpp) and one reader (JsonReader.cpp) over one list
+// of stored fields per type (JsonFields.h): encodeText/decodeText go straight
+// between values and text, encode/decode between values and trees; every
 // route accepts, refuses and names faults alike.
 //
 // Encoding throws ProjectFileError (Code::encoding) naming the key path for a

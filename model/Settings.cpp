@@ -17,6 +17,37 @@ void KeyTrack::set(std::int64_t frame, double value) {
     std::stable_sort(keys.begin(), keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.frame < b.frame; });
 }
 
+TitleSpec TitleSpec::forStyle(TitleStyle style) {
+    TitleSpec spec;
+    spec.style = style;
+    spec.fontName = "Helvetica Neue";
+    spec.color = RGBA{1, 1, 1, 1};
+    spec.barColor = RGBA{0.05, 0.35, 0.85, 0.85};
+    spec.shadow = true;
+    spec.fadeFrames = 12;
+    switch (style) {
+    case TitleStyle::lowerThird:
+        spec.text = "Your Name";
+        spec.subtitle = "Title or place";
+        spec.size = 64;
+        spec.showBar = true;
+        break;
+    case TitleStyle::centered:
+        spec.text = "Your Title";
+        spec.subtitle.clear();
+        spec.size = 120;
+        spec.showBar = false;
+        break;
+    case TitleStyle::credits:
+        spec.text = "Directed by\nYour Name\n\nEdited with\nTAVO Orvanel\n\nMusic\nYour Artist";
+        spec.subtitle = "THE END";
+        spec.size = 110;
+        spec.showBar = false;
+        break;
+    }
+    return spec;
+}
+
 }  // namespace orv
 
 std::size_t std::hash<orv::RGBA>::operator()(const orv::RGBA& c) const noexcept {

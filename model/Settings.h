@@ -142,6 +142,10 @@ struct TitleSpec {
     bool showBar = true;
     bool shadow = true;
     std::int64_t fadeFrames = 12;
+
+    // The title a new clip of the style starts with: placeholder texts, the
+    // style's size, the bar on a lower third only.
+    static TitleSpec forStyle(TitleStyle style);
     friend bool operator==(const TitleSpec&, const TitleSpec&) = default;
 };
 

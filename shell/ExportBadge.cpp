@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 
 #include "engine/delivery/RenderQueue.h"
+#include "registry/WorkspaceRegistry.h"
 #include "widgets/TAAnodizedPill.h"
 #include "widgets/TAPaint.h"
 #include "widgets/TAVOKitHost.h"
@@ -11,14 +12,9 @@
 namespace orv {
 namespace {
 
-RenderBadgeFactory& factory() {
-    static RenderBadgeFactory f;
-    return f;
-}
-
-// STAND-IN until the delivery panels plug in the real badge: the pill with
-// "EXPORTING " and the whole percentage, the job's name as its tool-tip.
-QWidget* standInBadge(const RenderJobPtr& job) {
+// Without a plugged badge (the shell on its own): the pill with "EXPORTING "
+// and the whole percentage, the job's name as its tool-tip.
+QWidget* plainBadge(const RenderJobPtr& job) {
     auto* pill = new TAAnodizedPill(QString(), TAVOKitHost::theme().accent);
     const auto refresh = [pill, weak = std::weak_ptr<RenderJob>(job)] {
         if (const RenderJobPtr j = weak.lock())
@@ -41,8 +37,6 @@ RenderJobPtr badgeJob(const RenderQueue& queue) {
     return nullptr;
 }
 
-void setRenderBadgeFactory(RenderBadgeFactory f) { factory() = std::move(f); }
-
 ExportBadgeSlot::ExportBadgeSlot(RenderQueue& queue, std::function<void()> clicked, QWidget* parent)
     : QWidget(parent), queue_(queue), clicked_(std::move(clicked)) {
     auto* row = new QHBoxLayout(this);
@@ -62,7 +56,8 @@ void ExportBadgeSlot::refresh() {
     delete badge_;
     setVisible(job != nullptr);
     if (!job) return;
-    badge_ = factory() ? factory()(job) : standInBadge(job);
+    const auto& plugged = WorkspaceRegistry::renderBadgeFactory();
+    badge_ = plugged ? plugged(job) : plainBadge(job);
     badge_->installEventFilter(this);
     badge_->setCursor(Qt::PointingHandCursor);
     layout()->addWidget(badge_);

@@ -1,7 +1,7 @@
 #pragma once
 // The top bar's export badge: while the render queue runs, the badge of its
-// first job that is rendering (the delivery panels plug in the real badge;
-// until then a plain stand-in pill reads "EXPORTING 42%"); a click on it
+// first job that is rendering (the badge plugged in the workspace registry;
+// without one, a plain pill reads "EXPORTING 42%"); a click on it
 // runs the slot's action (the top bar switches to DELIVER). Kept apart from
 // the controller's headers. Main thread only; the queue outlives the slot.
 #include <functional>
@@ -21,10 +21,6 @@ RenderQueue& sharedRenderQueue();
 
 // While the queue runs: its first job that is rendering; else none.
 RenderJobPtr badgeJob(const RenderQueue& queue);
-
-// Makes the export badge for a rendering job.
-using RenderBadgeFactory = std::function<QWidget*(const RenderJobPtr& job)>;
-void setRenderBadgeFactory(RenderBadgeFactory factory);
 
 class ExportBadgeSlot : public QWidget {
     Q_OBJECT

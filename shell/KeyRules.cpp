@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "editor/EditorModel.h"
-#include "shell/ShellActions.h"
 
 namespace orv {
 namespace {
@@ -107,25 +106,25 @@ std::optional<KeyCommand> decideKey(const KeyPress& press, const KeyGates& gates
 void performKey(EditorModel& m, const KeyCommand& c) {
     switch (c.kind) {
     case Kind::togglePlay: m.togglePlay(); break;
-    case Kind::deleteSelection: shellactions::deleteSelection(m, c.ripple); break;
+    case Kind::deleteSelection: m.deleteSelection(c.ripple); break;
     case Kind::gotoStart: m.setPlayhead(0); break;
     case Kind::gotoEnd: m.setPlayhead(m.seq().duration()); break;
     case Kind::step: m.step(c.frames); break;
-    case Kind::gotoEdit: shellactions::gotoEdit(m, c.next); break;
+    case Kind::gotoEdit: m.gotoEdit(c.next); break;
     case Kind::jkl: m.jkl(c.letter); break;
-    case Kind::markIn: shellactions::markInPoint(m); break;
-    case Kind::markOut: shellactions::markOutPoint(m); break;
+    case Kind::markIn: m.markInPoint(); break;
+    case Kind::markOut: m.markOutPoint(); break;
     case Kind::markClip: markClip(m); break;
-    case Kind::clearMarks: shellactions::clearMarks(m); break;
+    case Kind::clearMarks: m.clearMarks(); break;
     case Kind::tool: m.setTool(c.tool); break;
     case Kind::toggleSnapping:
         m.setSnapping(!m.snapping());
         m.setStatus(m.snapping() ? "Snapping on" : "Snapping off");
         break;
-    case Kind::addMarker: shellactions::addMarker(m); break;
-    case Kind::insertEdit: shellactions::insertEdit(m); break;
-    case Kind::overwriteEdit: shellactions::overwriteEdit(m); break;
-    case Kind::appendEdit: shellactions::appendEdit(m); break;
+    case Kind::addMarker: m.addMarker(); break;
+    case Kind::insertEdit: m.insertEdit(); break;
+    case Kind::overwriteEdit: m.overwriteEdit(); break;
+    case Kind::appendEdit: m.appendEdit(); break;
     case Kind::zoomIn: m.setPixelsPerFrame(TimelineZoom::zoomedIn(m.pixelsPerFrame())); break;
     case Kind::zoomOut: m.setPixelsPerFrame(TimelineZoom::zoomedOut(m.pixelsPerFrame())); break;
     case Kind::zoomFit: m.setPixelsPerFrame(TimelineZoom::fit(m.seq().duration())); break;
@@ -144,7 +143,7 @@ double fit(std::int64_t duration) {
 }  // namespace TimelineZoom
 
 void markClip(EditorModel& m) {
-    const std::optional<Clip> clip = shellactions::focusClip(m);
+    const std::optional<Clip> clip = m.focusClip();
     if (!clip) return;
     m.setMarkIn(clip->start);
     m.setMarkOut(clip->start + clip->duration);

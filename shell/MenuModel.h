@@ -7,7 +7,7 @@
 #include <QString>
 #include <QUrl>
 
-#include "shell/Shortcuts.h"
+#include "registry/Shortcuts.h"
 
 namespace orv {
 

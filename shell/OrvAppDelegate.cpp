@@ -5,7 +5,6 @@
 
 #include "editor/EditorModel.h"
 #include "model/Autosave.h"
-#include "shell/ShellActions.h"
 
 namespace orv {
 
@@ -16,7 +15,7 @@ void OrvAppDelegate::didFinishLaunching() {
     crashedBefore_ = Autosave::beginSession();
     EditorModel* m = EditorModel::shared();
     if (m) {
-        shellactions::startAutosave(*m, autosaveSeconds);
+        m->startAutosave(autosaveSeconds);
         if (crashedBefore_ && !Autosave::pending().empty()) {
             QPointer<EditorModel> model(m);
             m->scheduler().after(recoveryDelaySeconds, [model] {
@@ -40,7 +39,7 @@ bool OrvAppDelegate::shouldTerminate() {
     }
     EditorModel* m = EditorModel::shared();
     if (!m) return true;
-    return shellactions::shouldQuit(*m);
+    return m->shouldQuit();
 }
 
 void OrvAppDelegate::openFiles(const QStringList& paths) {
@@ -50,12 +49,12 @@ void OrvAppDelegate::openFiles(const QStringList& paths) {
     m->scheduler().post([model, paths] {
         if (!model) return;
         const OpenedFiles files = sortOpenedFiles(paths);
-        if (files.project && shellactions::confirmDiscard(*model))
-            shellactions::open(*model, std::filesystem::path(files.project->toStdString()));
+        if (files.project && model->confirmDiscard())
+            model->open(std::filesystem::path(files.project->toStdString()));
         if (!files.imports.isEmpty()) {
             std::vector<std::filesystem::path> imports;
             for (const QString& f : files.imports) imports.emplace_back(f.toStdString());
-            shellactions::importFiles(*model, std::move(imports));
+            model->importFiles(std::move(imports));
         }
     });
 }

@@ -4,14 +4,12 @@
 
 #include "editor/EditorModel.h"
 #include "shell/KeyRules.h"
-#include "shell/ShellActions.h"
 
 namespace orv::OrvCommands {
 namespace {
 
 using K = CommandItem::Kind;
 using A = KeyAction;
-namespace act = shellactions;
 
 CommandItem button(const QString& title, std::optional<KeyAction> key, std::function<void()> run,
                    std::optional<TextCommand> text = std::nullopt) {
@@ -47,20 +45,20 @@ QString q(const std::string& utf8) { return QString::fromStdString(utf8); }
 CommandMenu fileMenu(EditorModel& m, const ShellHooks& hooks) {
     return {QStringLiteral("File"),
             {
-                button(QStringLiteral("New Project"), A::newProject, [&m] { act::newProject(m); }),
+                button(QStringLiteral("New Project"), A::newProject, [&m] { m.newProject(); }),
                 button(QStringLiteral("New Sequence…"), A::newSequence, [&m] { m.setSheet(SheetKind::newSequence); }),
-                button(QStringLiteral("Open Project…"), A::openProject, [&m] { act::openPanel(m); }),
+                button(QStringLiteral("Open Project…"), A::openProject, [&m] { m.openPanel(); }),
                 CommandItem::divider(),
-                button(QStringLiteral("Import Media…"), A::importMedia, [&m] { act::importPanel(m); }),
-                button(QStringLiteral("Relink Missing Media…"), {}, [&m] { act::relinkPanel(m); }),
-                button(QStringLiteral("Archive Project (Collect Media)…"), {}, [&m] { act::archivePanel(m); }),
+                button(QStringLiteral("Import Media…"), A::importMedia, [&m] { m.importPanel(); }),
+                button(QStringLiteral("Relink Missing Media…"), {}, [&m] { m.relinkPanel(); }),
+                button(QStringLiteral("Archive Project (Collect Media)…"), {}, [&m] { m.archivePanel(); }),
                 button(QStringLiteral("Recover Autosaved Work…"), {}, [&m] { m.setSheet(SheetKind::recovery); }),
                 CommandItem::divider(),
-                button(QStringLiteral("Save Project"), A::saveProject, [&m] { act::save(m, false); }),
-                button(QStringLiteral("Save Project As…"), A::saveProjectAs, [&m] { act::save(m, true); }),
+                button(QStringLiteral("Save Project"), A::saveProject, [&m] { m.save(false); }),
+                button(QStringLiteral("Save Project As…"), A::saveProjectAs, [&m] { m.save(true); }),
                 CommandItem::divider(),
                 button(QStringLiteral("Export (Deliver)…"), A::exportDeliver, [&m] { m.setWorkspace(Workspace::deliver); }),
-                button(QStringLiteral("Export Captions as SRT…"), {}, [&m] { act::exportSRT(m); }),
+                button(QStringLiteral("Export Captions as SRT…"), {}, [&m] { m.exportSRT(); }),
                 CommandItem::divider(),
                 button(QStringLiteral("Quit"), A::quit, [quit = hooks.quit] { if (quit) quit(); }),
             }};
@@ -74,25 +72,25 @@ CommandMenu editMenu(EditorModel& m) {
                 CommandItem::divider(),
                 button(QStringLiteral("Cut"), A::cut,
                        [&m] {
-                           act::copySelection(m);
-                           act::deleteSelection(m, false);
+                           m.copySelection();
+                           m.deleteSelection(false);
                        },
                        TextCommand::cut),
-                button(QStringLiteral("Copy"), A::copy, [&m] { act::copySelection(m); }, TextCommand::copy),
-                button(QStringLiteral("Paste"), A::paste, [&m] { act::paste(m); }, TextCommand::paste),
+                button(QStringLiteral("Copy"), A::copy, [&m] { m.copySelection(); }, TextCommand::copy),
+                button(QStringLiteral("Paste"), A::paste, [&m] { m.paste(); }, TextCommand::paste),
                 button(QStringLiteral("Paste Attributes…"), A::pasteAttributes,
                        [&m] { m.setSheet(SheetKind::pasteAttributes); }),
-                button(QStringLiteral("Select All"), A::selectAll, [&m] { act::selectAll(m); }, TextCommand::selectAll),
+                button(QStringLiteral("Select All"), A::selectAll, [&m] { m.selectAll(); }, TextCommand::selectAll),
                 CommandItem::divider(),
-                button(keyed(u"Delete (leave gap)  {deleteLeaveGap}"), {}, [&m] { act::deleteSelection(m, false); }),
-                button(keyed(u"Ripple Delete  {rippleDelete}"), {}, [&m] { act::deleteSelection(m, true); }),
+                button(keyed(u"Delete (leave gap)  {deleteLeaveGap}"), {}, [&m] { m.deleteSelection(false); }),
+                button(keyed(u"Ripple Delete  {rippleDelete}"), {}, [&m] { m.deleteSelection(true); }),
             }};
 }
 
 CommandMenu clipMenu(EditorModel& m) {
     QList<CommandItem> transitions;
     for (const auto& [kind, name] : EnumTexts<TransitionKind>::table)
-        transitions.append(button(q(std::string(name)), {}, [&m, kind] { act::addTransition(m, kind); }));
+        transitions.append(button(q(std::string(name)), {}, [&m, kind] { m.addTransition(kind); }));
     QList<CommandItem> speed;
     for (const double rate : speedRates) speed.append(button(rateTitle(rate), {}, [&m, rate] { chooseRate(m, rate); }));
     speed.append(CommandItem::divider());
@@ -100,53 +98,53 @@ CommandMenu clipMenu(EditorModel& m) {
 
     return {QStringLiteral("Clip"),
             {
-                button(QStringLiteral("Blade All Tracks at Playhead"), A::bladeAll, [&m] { act::bladeAtPlayhead(m, true); }),
-                button(keyed(u"Insert from Source  ( {insertEdit} )"), {}, [&m] { act::insertEdit(m); }),
-                button(keyed(u"Overwrite from Source  ( {overwriteEdit} )"), {}, [&m] { act::overwriteEdit(m); }),
-                button(keyed(u"Append from Source  ({appendEdit})"), {}, [&m] { act::appendEdit(m); }),
+                button(QStringLiteral("Blade All Tracks at Playhead"), A::bladeAll, [&m] { m.bladeAtPlayhead(true); }),
+                button(keyed(u"Insert from Source  ( {insertEdit} )"), {}, [&m] { m.insertEdit(); }),
+                button(keyed(u"Overwrite from Source  ( {overwriteEdit} )"), {}, [&m] { m.overwriteEdit(); }),
+                button(keyed(u"Append from Source  ({appendEdit})"), {}, [&m] { m.appendEdit(); }),
                 CommandItem::divider(),
                 submenu(QStringLiteral("Add Transition at Nearest Cut"), transitions),
                 button(QStringLiteral("Add Crossfade at Nearest Cut"), A::addCrossfade,
-                       [&m] { act::addTransition(m, TransitionKind::crossfade); }),
+                       [&m] { m.addTransition(TransitionKind::crossfade); }),
                 button(QStringLiteral("J-Cut (sound of next shot starts early)"), A::jCut,
-                       [&m] { act::splitEdit(m, true, 15); }),
+                       [&m] { m.splitEdit(true, 15); }),
                 button(QStringLiteral("L-Cut (sound runs on under next shot)"), A::lCut,
-                       [&m] { act::splitEdit(m, false, 15); }),
+                       [&m] { m.splitEdit(false, 15); }),
                 CommandItem::divider(),
-                button(QStringLiteral("Link Picture and Sound"), A::link, [&m] { act::linkSelection(m); }),
-                button(QStringLiteral("Unlink"), A::unlink, [&m] { act::unlinkSelection(m); }),
-                button(QStringLiteral("Nest Selected Clips"), A::nest, [&m] { act::nestSelection(m); }),
+                button(QStringLiteral("Link Picture and Sound"), A::link, [&m] { m.linkSelection(); }),
+                button(QStringLiteral("Unlink"), A::unlink, [&m] { m.unlinkSelection(); }),
+                button(QStringLiteral("Nest Selected Clips"), A::nest, [&m] { m.nestSelection(); }),
                 button(QStringLiteral("Enable / Disable Clip"), A::enableDisable, [&m] { enableDisableClips(m); }),
-                button(QStringLiteral("Close Gap at Playhead"), {}, [&m] { act::closeGapAtPlayhead(m); }),
+                button(QStringLiteral("Close Gap at Playhead"), {}, [&m] { m.closeGapAtPlayhead(); }),
                 CommandItem::divider(),
-                button(QStringLiteral("Freeze Frame at Playhead"), A::freezeFrame, [&m] { act::freezeFrameAtPlayhead(m); }),
+                button(QStringLiteral("Freeze Frame at Playhead"), A::freezeFrame, [&m] { m.freezeFrameAtPlayhead(); }),
                 submenu(QStringLiteral("Speed"), speed),
                 CommandItem::divider(),
-                button(QStringLiteral("Add Lower Third"), A::addLowerThird, [&m] { act::addTitle(m, TitleStyle::lowerThird); }),
-                button(QStringLiteral("Add Title"), A::addTitle, [&m] { act::addTitle(m, TitleStyle::centered); }),
-                button(QStringLiteral("Add End Credits"), {}, [&m] { act::addTitle(m, TitleStyle::credits); }),
-                button(QStringLiteral("Add Color Clip"), {}, [&m] { act::addColorClip(m); }),
+                button(QStringLiteral("Add Lower Third"), A::addLowerThird, [&m] { m.addTitle(TitleStyle::lowerThird); }),
+                button(QStringLiteral("Add Title"), A::addTitle, [&m] { m.addTitle(TitleStyle::centered); }),
+                button(QStringLiteral("Add End Credits"), {}, [&m] { m.addTitle(TitleStyle::credits); }),
+                button(QStringLiteral("Add Color Clip"), {}, [&m] { m.addColorClip(); }),
                 CommandItem::divider(),
-                button(QStringLiteral("Add Video Track"), {}, [&m] { act::addTrack(m, TrackKind::video); }),
-                button(QStringLiteral("Add Audio Track"), {}, [&m] { act::addTrack(m, TrackKind::audio); }),
+                button(QStringLiteral("Add Video Track"), {}, [&m] { m.addTrack(TrackKind::video); }),
+                button(QStringLiteral("Add Audio Track"), {}, [&m] { m.addTrack(TrackKind::audio); }),
             }};
 }
 
 CommandMenu markMenu(EditorModel& m) {
     return {QStringLiteral("Mark"),
             {
-                button(keyed(u"Mark In  ({markIn})"), {}, [&m] { act::markInPoint(m); }),
-                button(keyed(u"Mark Out  ({markOut})"), {}, [&m] { act::markOutPoint(m); }),
+                button(keyed(u"Mark In  ({markIn})"), {}, [&m] { m.markInPoint(); }),
+                button(keyed(u"Mark Out  ({markOut})"), {}, [&m] { m.markOutPoint(); }),
                 button(keyed(u"Mark Clip  ({markClip})"), {}, [&m] { markClip(m); }),
-                button(keyed(u"Clear In and Out  ({clearMarks})"), {}, [&m] { act::clearMarks(m); }),
+                button(keyed(u"Clear In and Out  ({clearMarks})"), {}, [&m] { m.clearMarks(); }),
                 CommandItem::divider(),
-                button(keyed(u"Add Marker  ({addMarker})"), {}, [&m] { act::addMarker(m); }),
-                button(QStringLiteral("Remove Marker at Playhead"), {}, [&m] { act::removeMarker(m, m.playhead()); }),
-                button(QStringLiteral("Mark the Beat of the Selected Music"), {}, [&m] { act::detectBeats(m); }),
-                button(QStringLiteral("Blade All Tracks at Every Marker"), {}, [&m] { act::bladeAtMarkers(m); }),
+                button(keyed(u"Add Marker  ({addMarker})"), {}, [&m] { m.addMarker(); }),
+                button(QStringLiteral("Remove Marker at Playhead"), {}, [&m] { m.removeMarker(m.playhead()); }),
+                button(QStringLiteral("Mark the Beat of the Selected Music"), {}, [&m] { m.detectBeats(); }),
+                button(QStringLiteral("Blade All Tracks at Every Marker"), {}, [&m] { m.bladeAtMarkers(); }),
                 CommandItem::divider(),
-                button(keyed(u"Previous Edit  ({previousEdit})"), {}, [&m] { act::gotoEdit(m, false); }),
-                button(keyed(u"Next Edit  ({nextEdit})"), {}, [&m] { act::gotoEdit(m, true); }),
+                button(keyed(u"Previous Edit  ({previousEdit})"), {}, [&m] { m.gotoEdit(false); }),
+                button(keyed(u"Next Edit  ({nextEdit})"), {}, [&m] { m.gotoEdit(true); }),
             }};
 }
 
@@ -164,7 +162,7 @@ CommandMenu playbackMenu(EditorModel& m) {
                        [&m] { m.setAutoProxies(!m.autoProxies()); }),
                 button(QStringLiteral("Make Proxies for All Large Media"), {}, [&m] { makeProxiesForLargeMedia(m); }),
                 CommandItem::divider(),
-                button(QStringLiteral("Record Voice-Over"), A::recordVoiceOver, [&m] { act::toggleVoiceOver(m); }),
+                button(QStringLiteral("Record Voice-Over"), A::recordVoiceOver, [&m] { m.toggleVoiceOver(); }),
             }};
 }
 
@@ -204,17 +202,18 @@ void enableDisableClips(EditorModel& m) {
 QString rateTitle(double rate) { return QString::number(std::lround(rate * 100)) + u'%'; }
 
 void chooseRate(EditorModel& m, double rate) {
-    const std::optional<Clip> focus = shellactions::focusClip(m);
+    const std::optional<Clip> focus = m.focusClip();
     if (!focus || !m.seq().clip(focus->id)) return;
-    shellactions::setSpeedRate(m, focus->id, rate);
+    // A speed preset: the rate with freeze off and the ramp removed.
+    m.setSpeed(focus->id, rate, std::nullopt, false, std::optional<std::optional<double>>(std::nullopt));
 }
 
 void toggleReverse(EditorModel& m) {
-    const std::optional<Clip> focus = shellactions::focusClip(m);
+    const std::optional<Clip> focus = m.focusClip();
     if (!focus) return;
     const std::optional<Clip> clip = m.seq().clip(focus->id);
     if (!clip) return;
-    shellactions::setSpeedReverse(m, clip->id, !clip->speed.reverse);
+    m.setSpeed(clip->id, std::nullopt, !clip->speed.reverse);
 }
 
 std::vector<Uuid> largeMediaWithoutProxy(const Project& project) {
@@ -229,7 +228,7 @@ std::vector<Uuid> largeMediaWithoutProxy(const Project& project) {
 }
 
 void makeProxiesForLargeMedia(EditorModel& m) {
-    for (const Uuid& id : largeMediaWithoutProxy(m.project())) shellactions::makeProxy(m, id);
+    for (const Uuid& id : largeMediaWithoutProxy(m.project())) m.makeProxy(id);
 }
 
 QString workspaceTitle(Workspace workspace) {

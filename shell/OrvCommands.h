@@ -16,7 +16,7 @@
 
 #include "editor/EditorTypes.h"
 #include "model/Project.h"
-#include "shell/Shortcuts.h"
+#include "registry/Shortcuts.h"
 #include "shell/TextRouting.h"
 
 namespace orv {

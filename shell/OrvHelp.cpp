@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "shell/KitIdentity.h"
-#include "shell/Shortcuts.h"
+#include "registry/Shortcuts.h"
 
 namespace orv::OrvHelp {
 namespace {
@@ -544,7 +544,7 @@ QList<TAVOHelpTopic> makeTopics() {
                        "{recordVoiceOver} record voice-over",
                    }));
 
-    t.append(topic("performance", "Smooth playback on slower Macs",
+    t.append(topic("performance", "Smooth playback on slower computers",
                    {"slow", "performance", "speed", "lag", "stutter", "proxy", "smooth"},
                    {
                        "• Keep \"Use Proxies for Playback\" on (Playback menu); 4K files get 1080p proxies "

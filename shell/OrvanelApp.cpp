@@ -9,9 +9,8 @@
 #include "shell/ExportBadge.h"
 #include "shell/MainWindow.h"
 #include "shell/OrvAppDelegate.h"
-#include "shell/OrvHelp.h"
 #include "shell/QtEditorHost.h"
-#include "shell/TAVOHelp.h"
+#include "shell/StallWatchdog.h"
 #include "widgets/OrvanelBadge.h"
 #include "widgets/TAVOKitHost.h"
 #include "widgets/TAVOTheme.h"
@@ -19,9 +18,7 @@
 namespace orv::OrvanelApp {
 
 void installKit() {
-    const QList<TAVOHelpTopic>& topics = OrvHelp::topics();
     TAVOKitHost::setAppName(QStringLiteral("TAVO Orvanel"));
-    TAVOHelp::setTopics(topics);
     TAVOThemes::registerThemes({});
 }
 
@@ -46,7 +43,7 @@ void applyLook(QApplication& app) {
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // Dark whatever the desktop's setting: dialogs, menus and panels alike.
     QPalette palette = chromePalette(false);
-    // Links read on the dark ground, as the platform's dark link colour does.
+    // A link blue that reads on the dark ground.
     palette.setColor(QPalette::Link, QColor(65, 156, 255));
     palette.setColor(QPalette::LinkVisited, QColor(65, 156, 255));
     QApplication::setPalette(palette);
@@ -83,6 +80,10 @@ std::unique_ptr<Session> start(const LaunchPlan& plan, EditorServices services,
 int run(QApplication& app, const LaunchPlan& plan, std::function<bool(const QString&, const QStringList&)> screenshots) {
     applyLook(app);
     const std::unique_ptr<Session> session = start(plan, {}, std::move(screenshots));
+#ifndef NDEBUG
+    // Debug builds report every time the window could not answer for a while.
+    const StallWatchdog watchdog(session->window.get());
+#endif
     return app.exec();
 }
 

@@ -11,8 +11,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QShortcut>
 #include <QUrl>
 
 #include "chromekit/ChromeZoom.h"
@@ -20,7 +19,11 @@
 #include "widgets/GlassPanel.h"
 #include "widgets/PillButton.h"
 #include "widgets/TAPaint.h"
+#include "widgets/TAVOKitHost.h"
+#include "widgets/TAVOThemeRoot.h"
 #include "widgets/ThemedLabel.h"
+
+#include <algorithm>
 
 namespace orv {
 namespace {
@@ -33,6 +36,71 @@ std::filesystem::path pathOf(const QString& s) { return std::filesystem::path(s.
 QString& lastFolder() {
     static QString folder = QDir::homePath();
     return folder;
+}
+
+using tapaint::TextStyle;
+
+TextStyle titleStyle() { return {13, QFont::Bold, TextStyle::Design::rounded, 0}; }
+TextStyle messageStyle() { return {12, QFont::Normal, TextStyle::Design::rounded, 0}; }
+TextStyle fieldStyle() { return {13, QFont::Normal, TextStyle::Design::standard, 0}; }
+
+double zoomOf(const QWidget* window) { return window ? chromeZoom(window) : 1.0; }
+
+// The dialog in the current theme: its content in a glass panel on the
+// theme's window background, the theme's palette and the interface font, at
+// the main window's zoom, exactly as large as its content.
+void dress(QDialog& dialog, QWidget* content, const QWidget* window) {
+    dialog.setPalette(themePalette(TAVOKitHost::theme()));
+    dialog.setFont(messageStyle().fontAt(zoomOf(window)));
+    auto* fill = new QVBoxLayout(&dialog);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->setSizeConstraint(QLayout::SetFixedSize);
+    auto* padded = new QWidget;
+    auto* around = new QVBoxLayout(padded);
+    followLayoutPoints(padded, around, 0, {10, 10, 10, 10});
+    around->addWidget(new GlassPanel(14, 16, content));
+    fill->addWidget(new TAVOThemeRoot(padded));
+    setChromeZoom(&dialog, zoomOf(window));
+}
+
+// The title over the message, each as wide as the wider of them needs up to
+// the dialog's greatest width, then wrapped.
+void addTexts(QVBoxLayout* column, const QString& title, const QString& message) {
+    const double width = QtEditorHost::textWidthPt(title, message);
+    auto* heading = new ThemedLabel(title, titleStyle(), ThemeRole::text);
+    heading->setWrapping(true);
+    heading->setFixedWidthPt(width);
+    column->addWidget(heading);
+    if (message.isEmpty()) return;
+    auto* body = new ThemedLabel(message, messageStyle(), ThemeRole::text);
+    body->setObjectName(QStringLiteral("message"));
+    body->setWrapping(true);
+    body->setFixedWidthPt(width);
+    column->addWidget(body);
+}
+
+// The buttons at the right, the confirming (first) one last and prominent, as
+// dialogs on this desktop have them. A click closes the dialog with the
+// button's index as its result.
+void addButtons(QDialog& dialog, QVBoxLayout* column, const std::vector<std::string>& titles) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 6, 0, 0);
+    row->setSpacing(8);
+    row->addStretch(1);
+    for (std::size_t i = titles.size(); i-- > 0;) {
+        auto* button = new PillButton(q(titles[i]), QString(), i == 0, QString(),
+                                      [&dialog, i] { dialog.done(static_cast<int>(i) + 1); });
+        row->addWidget(button);
+    }
+    column->addLayout(row);
+}
+
+// A file panel in the current theme: Qt's own panel (a desktop's panel would
+// keep its own colours), the theme's palette and the interface font.
+void dressPanel(QFileDialog& dialog, const QWidget* window) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setPalette(themePalette(TAVOKitHost::theme()));
+    dialog.setFont(messageStyle().fontAt(zoomOf(window)));
 }
 
 }  // namespace
@@ -60,39 +128,39 @@ std::filesystem::path QtEditorHost::withExtension(const std::filesystem::path& c
     return chosen;
 }
 
-void QtEditorHost::showAlert(const AlertInfo& alert) {
-    QMessageBox box(window_);
-    box.setIcon(QMessageBox::Warning);
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowTitle(q(alert.title));
-    box.setText(q(alert.title));
-    box.setInformativeText(q(alert.message));
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+double QtEditorHost::textWidthPt(const QString& title, const QString& message) {
+    double widest = tapaint::textSize(title, titleStyle()).width();
+    for (const QString& line : message.split(u'\n'))
+        widest = std::max(widest, tapaint::textSize(line, messageStyle()).width());
+    return std::clamp(std::ceil(widest) + 1, minTextWidthPt, maxTextWidthPt);
 }
 
-std::optional<int> QtEditorHost::ask(const Question& question) {
-    QMessageBox box(window_);
-    box.setIcon(QMessageBox::Warning);
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowTitle(QApplication::applicationDisplayName());
-    box.setText(q(question.title));
-    box.setInformativeText(q(question.detail));
-    std::vector<QAbstractButton*> buttons;
-    for (std::size_t i = 0; i < question.buttons.size(); ++i) {
-        const QString title = q(question.buttons[i]);
-        const auto role = i == 0 ? QMessageBox::AcceptRole
-                          : title == QLatin1String("Cancel") ? QMessageBox::RejectRole
-                                                             : QMessageBox::DestructiveRole;
-        QPushButton* b = box.addButton(title, role);
-        if (i == 0) box.setDefaultButton(b);
-        if (role == QMessageBox::RejectRole) box.setEscapeButton(b);
-        buttons.push_back(b);
-    }
-    box.exec();
+std::optional<int> QtEditorHost::showMessage(const QString& windowTitle, const QString& title, const QString& message,
+                                             const std::vector<std::string>& buttons) {
+    QDialog dialog(window_);
+    dialog.setWindowTitle(windowTitle);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    followLayoutPoints(content, column, 8, {});
+    addTexts(column, title, message);
+    addButtons(dialog, column, buttons);
+    // Return and Enter choose the first button, as a dialog's default button.
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter})
+        QObject::connect(new QShortcut(QKeySequence(key), &dialog), &QShortcut::activated, &dialog,
+                         [&dialog] { dialog.done(1); });
+    dress(dialog, content, window_);
+    const int result = dialog.exec();
+    if (result >= 1 && result <= static_cast<int>(buttons.size())) return result - 1;
+    // Escape or the window's close: the "Cancel" button's answer when there is one.
     for (std::size_t i = 0; i < buttons.size(); ++i)
-        if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
+        if (buttons[i] == "Cancel") return static_cast<int>(i);
     return std::nullopt;
+}
+
+void QtEditorHost::showAlert(const AlertInfo& alert) { showMessage(q(alert.title), q(alert.title), q(alert.message), {"OK"}); }
+
+std::optional<int> QtEditorHost::ask(const Question& question) {
+    return showMessage(QApplication::applicationDisplayName(), q(question.title), q(question.detail), question.buttons);
 }
 
 std::optional<std::string> QtEditorHost::askForText(const TextQuestion& question) {
@@ -101,34 +169,22 @@ std::optional<std::string> QtEditorHost::askForText(const TextQuestion& question
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     followLayoutPoints(content, column, 10, {});
-    column->addWidget(new ThemedLabel(q(question.message), {13, QFont::Bold, tapaint::TextStyle::Design::standard, 0},
-                                      ThemeRole::text));
+    column->addWidget(new ThemedLabel(q(question.message), titleStyle(), ThemeRole::text));
     auto* field = new QLineEdit(q(question.text));
     setFixedPoints(field, question.fieldWidthPt, 24);
-    followChromeZoom(field, [field](double z) { field->setFont(tapaint::TextStyle{13}.fontAt(z)); });
+    followChromeZoom(field, [field](double z) { field->setFont(fieldStyle().fontAt(z)); });
     field->selectAll();
     column->addWidget(field);
-    auto* row = new QHBoxLayout;
-    followLayoutPoints(content, row, 8, {});
-    row->addStretch(1);
-    // The confirming button sits last, on the right, as dialogs on this desktop have it.
-    for (std::size_t i = question.buttons.size(); i-- > 0;) {
-        const bool confirms = i == 0;
-        row->addWidget(new PillButton(q(question.buttons[i]), QString(), confirms, QString(),
-                                      [&dialog, confirms] { confirms ? dialog.accept() : dialog.reject(); }));
-    }
-    column->addLayout(row);
-    QObject::connect(field, &QLineEdit::returnPressed, &dialog, &QDialog::accept);
-    auto* fill = new QVBoxLayout(&dialog);
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(new GlassPanel(12, 14, content));
-    if (window_) setChromeZoom(&dialog, chromeZoom(window_));
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    addButtons(dialog, column, question.buttons);
+    QObject::connect(field, &QLineEdit::returnPressed, &dialog, [&dialog] { dialog.done(1); });
+    dress(dialog, content, window_);
+    if (dialog.exec() != 1) return std::nullopt;
     return field->text().toStdString();
 }
 
 std::vector<std::filesystem::path> QtEditorHost::runOpenPanel(const OpenPanelRequest& request) {
     QFileDialog dialog(window_, q(request.message), lastFolder());
+    dressPanel(dialog, window_);
     if (request.choosesFolders) {
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -148,6 +204,7 @@ std::vector<std::filesystem::path> QtEditorHost::runOpenPanel(const OpenPanelReq
 
 std::optional<std::filesystem::path> QtEditorHost::runSavePanel(const SavePanelRequest& request) {
     QFileDialog dialog(window_, QString(), lastFolder());
+    dressPanel(dialog, window_);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!request.fileTypes.empty()) dialog.setNameFilters(nameFilters(request.fileTypes));

@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
-#include "shell/Shortcuts.h"
+#include "registry/Shortcuts.h"
 
 namespace orv {
 

@@ -8,7 +8,6 @@
 
 #include "editor/EditorModel.h"
 #include "model/Autosave.h"
-#include "shell/ShellActions.h"
 #include "widgets/GlassPanel.h"
 #include "widgets/PanelTitle.h"
 #include "widgets/TAChromeButton.h"
@@ -101,7 +100,7 @@ NewSequenceSheet::NewSequenceSheet(EditorModel& m, Dismiss dismiss, QWidget* par
     create_ = button(QStringLiteral("Create"), true, [this, &m, dismiss] {
         const State s = state();
         const FrameSize& size = frameSizes[static_cast<std::size_t>(s.preset)];
-        shellactions::newSequence(m, s.name.toStdString(), size.width, size.height, s.rate);
+        m.newSequence(s.name.toStdString(), size.width, size.height, s.rate);
         dismiss();
     });
     addButtonRow(stack, {cancel_, create_});
@@ -155,7 +154,7 @@ void RecoverySheet::rebuildRows() {
         const std::filesystem::path path = file;
         const AutosaveRecord content = record;
         auto* restore = button(QStringLiteral("Restore"), true, [this, path, content] {
-            shellactions::recover(m_, path, content);
+            m_.recover(path, content);
             dismiss_();
         });
         auto* trash = button(QStringLiteral("Move to Trash"), false, [this, path] {
@@ -200,7 +199,7 @@ PasteAttributesSheet::PasteAttributesSheet(EditorModel& m, Dismiss dismiss, QWid
     }
     cancel_ = button(QStringLiteral("Cancel"), false, dismiss);
     paste_ = button(QStringLiteral("Paste"), true, [this, dismiss] {
-        shellactions::pasteAttributes(m_);
+        m_.pasteAttributes();
         dismiss();
     });
     addButtonRow(stack, {cancel_, paste_});

@@ -2,15 +2,11 @@
 
 #include <algorithm>
 
-#include "shell/Shortcuts.h"
+#include "registry/Shortcuts.h"
+#include "shell/OrvHelp.h"
 
 namespace orv::TAVOHelp {
 namespace {
-
-QList<TAVOHelpTopic>& store() {
-    static QList<TAVOHelpTopic> topics;
-    return topics;
-}
 
 bool hasId(const QList<TAVOHelpTopic>& topics, QStringView id) {
     return std::any_of(topics.begin(), topics.end(), [&](const TAVOHelpTopic& t) { return t.id == id; });
@@ -21,10 +17,6 @@ QString searchText(const TAVOHelpTopic& t) {
 }
 
 }  // namespace
-
-const QList<TAVOHelpTopic>& topics() { return store(); }
-
-void setTopics(QList<TAVOHelpTopic> topics) { store() = std::move(topics); }
 
 TAVOHelpTopic lookTopic() {
     static const TAVOHelpTopic topic{
@@ -64,7 +56,7 @@ QList<TAVOHelpTopic> allTopics(const QList<TAVOHelpTopic>& appTopics, const KitI
     return out;
 }
 
-QList<TAVOHelpTopic> allTopics(const KitIdentity& identity) { return allTopics(topics(), identity); }
+QList<TAVOHelpTopic> allTopics(const KitIdentity& identity) { return allTopics(OrvHelp::topics(), identity); }
 
 QString fold(QStringView text) {
     // Canonical decomposition splits "é" into "e" and a combining accent;

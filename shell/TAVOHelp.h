@@ -1,10 +1,8 @@
 #pragma once
-// The kit's Help: the application's topics, the kit's own two topics
-// ("look" and "about"), the folding search and the Help menu. Plain data;
-// the Help window paints what HelpViewerModel and HelpMarkup give it.
-//
-// The topic store is process-wide, written once at start-up before any
-// reader exists; everything here runs on the main thread.
+// The kit's Help: the editor's manual (OrvHelp::topics), the kit's own two
+// topics ("look" and "about"), the folding search and the Help menu. Plain
+// data; the Help window paints what HelpViewerModel and HelpMarkup give it.
+// Main thread only.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,10 +14,6 @@
 
 namespace orv::TAVOHelp {
 
-// The application's own topics, in its order; empty until set.
-const QList<TAVOHelpTopic>& topics();
-void setTopics(QList<TAVOHelpTopic> topics);
-
 // "Themes and interface zoom": fixed.
 TAVOHelpTopic lookTopic();
 // "About Tavolan Software Online": built on every call from the identity.
@@ -28,7 +22,7 @@ TAVOHelpTopic aboutTopic(const KitIdentity& identity);
 // `appTopics`, then lookTopic unless an id "look" is among them, then
 // aboutTopic unless an id "about" is among them.
 QList<TAVOHelpTopic> allTopics(const QList<TAVOHelpTopic>& appTopics, const KitIdentity& identity);
-QList<TAVOHelpTopic> allTopics(const KitIdentity& identity);  // from the store
+QList<TAVOHelpTopic> allTopics(const KitIdentity& identity);  // of the editor's manual
 
 // Case- and diacritic-insensitive form of a text, independent of locale:
 // "Éclair" and "eclair" fold alike.

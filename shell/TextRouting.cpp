@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-#include "shell/Shortcuts.h"
+#include "registry/Shortcuts.h"
 
 namespace orv {
 namespace {

@@ -10,7 +10,7 @@
 #include "chromekit/ChromeZoom.h"
 #include "editor/EditorModel.h"
 #include "shell/HelpWindow.h"
-#include "shell/Shortcuts.h"
+#include "registry/Shortcuts.h"
 #include "widgets/DropShadow.h"
 #include "widgets/OrbButton.h"
 #include "widgets/OrvanelBadge.h"

@@ -28,7 +28,7 @@ QWidget* standIn(Workspace w) {
 }  // namespace
 
 QWidget* make(Workspace workspace, EditorModel& m) {
-    if (const Factory& f = workspaceFactories()[slot(workspace)]) return f(m);
+    if (const Factory& f = factory(workspace)) return f(m);
     if (workspace == Workspace::edit) return new EditWorkspace(m);
     return standIn(workspace);
 }
@@ -41,10 +41,9 @@ void fixWidthPt(QWidget* w, double points) {
     followChromeZoom(w, [w, points](double z) { w->setFixedWidth(static_cast<int>(std::lround(points * z))); });
 }
 
-// A plugged panel's view, else a stand-in titled after it.
+// A plugged panel's view, else a labelled panel titled after it.
 QWidget* makePanel(EditPanel panel, EditorModel& m, const char* title, const char* symbol) {
-    if (const WorkspaceRegistry::Factory& f = WorkspaceRegistry::panelFactories()[static_cast<std::size_t>(panel)])
-        return f(m);
+    if (const WorkspaceRegistry::Factory& f = WorkspaceRegistry::factory(panel)) return f(m);
     return new StandInPanel(QString::fromLatin1(title), QString::fromLatin1(symbol));
 }
 

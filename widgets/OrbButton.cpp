@@ -6,6 +6,7 @@
 #include "widgets/TAPaint.h"
 #include "widgets/TAVOKitHost.h"
 
+#include <QEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -34,6 +35,7 @@ OrbButton::OrbButton(const QString& symbol, double size, bool on, std::optional<
     setAccessibleName(help_);
     if (action) connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
     shadow_ = DropShadow::attach(this, {9, 9, 9, 10}, [this](QPainter& p, const QRectF& owner) {
+        p.setOpacity(enabledOpacity(isEnabled()));
         const QPainterPath circle = [&] {
             QPainterPath path;
             path.addEllipse(owner);
@@ -72,6 +74,11 @@ QColor OrbButton::lightColor() const { return tint_ ? *tint_ : TAVOKitHost::them
 
 QSize OrbButton::sizeHint() const { return zoomedSize(this, {size_, size_}); }
 
+bool OrbButton::event(QEvent* e) {
+    if (e->type() == QEvent::EnabledChange && shadow_) shadow_->update();
+    return QAbstractButton::event(e);
+}
+
 bool OrbButton::hitButton(const QPoint& pos) const {
     const QPointF centre = QRectF(rect()).center();
     const QPointF d = QPointF(pos) + QPointF(0.5, 0.5) - centre;
@@ -85,6 +92,10 @@ void OrbButton::paintEvent(QPaintEvent*) {
     const OrbGeometry g = OrbGeometry::of(std::min(area.width(), area.height()));
     p.translate((area.width() - g.size) / 2, (area.height() - g.size) / 2);
 
+    paintDimmedUnlessEnabled(p, g.disc, isEnabled(), [&](QPainter& s) { paintOrb(s, g); });
+}
+
+void OrbButton::paintOrb(QPainter& p, const OrbGeometry& g) const {
     // 1. Disc.
     p.setPen(Qt::NoPen);
     if (on_) {

@@ -2,7 +2,8 @@
 // OrbButton: a circular glossy icon button (tool buttons, transport, zoom).
 // OrbGeometry: its measures for a diameter, without a widget.
 // Only the circle takes clicks. `on` lights the disc in `tint`, or in the
-// theme's accent when there is no tint; the owner sets it. Lengths in points.
+// theme's accent when there is no tint; the owner sets it. Disabled, the orb
+// and its shadow dim as the chrome kit's disabled buttons do. Lengths in points.
 // Main thread only.
 #include <QAbstractButton>
 #include <QColor>
@@ -50,8 +51,10 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
+    bool event(QEvent* event) override;
 
 private:
+    void paintOrb(QPainter& p, const OrbGeometry& g) const;
     QString symbol_;
     double size_;
     bool on_;

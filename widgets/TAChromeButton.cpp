@@ -37,7 +37,7 @@ TAButton::TAButton(const QString& title, const QString& symbol, TAChromeButton s
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
     shadow_ = DropShadow::attach(this, {6, 6, 6, 8}, [this](QPainter& p, const QRectF& owner) {
-        if (isDown()) p.setOpacity(TAChromeButton::pressedOpacity);
+        p.setOpacity((isDown() ? TAChromeButton::pressedOpacity : 1.0) * enabledOpacity(isEnabled()));
         TAChromeButton::paintShadow(p, owner);
     });
     connect(this, &QAbstractButton::pressed, shadow_, qOverload<>(&QWidget::update));
@@ -90,10 +90,14 @@ void TAButton::paintEvent(QPaintEvent*) {
     const QRectF frame = paintInPoints(p, this);
     const TAKitTheme theme = TAVOKitHost::theme();
     if (isDown()) p.setOpacity(TAChromeButton::pressedOpacity);
-    style_.paintBody(p, frame, theme);
+    paintDimmedUnlessEnabled(p, frame, isEnabled(), [&](QPainter& s) {
+        style_.paintBody(s, frame, theme);
+        paintLabel(s, frame, style_.labelColor(theme));
+    });
+}
 
+void TAButton::paintLabel(QPainter& p, const QRectF& frame, const QColor& color) const {
     const QRectF label = frame.marginsRemoved(style_.padding());
-    const QColor color = style_.labelColor(theme);
     const QFont font = style_.textStyle().font();
     const QFontMetricsF metrics(font);
     double x = label.left();

@@ -2,7 +2,8 @@
 // TAChromeButton: the application's capsule button look (not the chrome
 // kit's, which is another). TAButton: a push button in that look with an
 // optional symbol before its text. PillButton (compact) and the sheets'
-// buttons (regular) use it.
+// buttons (regular) use it. Disabled, the whole button and its shadow dim
+// as the chrome kit's disabled buttons do.
 // Colours come from TAVOKitHost::theme() at each paint. Lengths in points.
 // Main thread only.
 #include "widgets/TAPaint.h"
@@ -61,6 +62,8 @@ protected:
 
 private:
     QSizeF labelSize(const QString& title) const;
+    // The symbol and title inside the capsule `frame`, in `color`.
+    void paintLabel(QPainter& p, const QRectF& frame, const QColor& color) const;
     QString symbol_;
     TAChromeButton style_;
     DropShadow* shadow_ = nullptr;

@@ -1,5 +1,6 @@
 #include "widgets/TAPaint.h"
 
+#include "chromekit/ChromeButtonStyle.h"
 #include "chromekit/ChromeEnvironment.h"
 
 #include <QFontDatabase>
@@ -85,5 +86,20 @@ void dropShadow(QPainter& p, const QString& key, const QPainterPath& outline, co
     });
     cp::drawSprite(p, sprite, bounds.topLeft() + offset);
 }
+
+void paintDimmedUnlessEnabled(QPainter& p, const QRectF& bounds, bool enabled,
+                              const std::function<void(QPainter&)>& draw) {
+    if (enabled) {
+        draw(p);
+        return;
+    }
+    const cp::Sprite whole = cp::layer(bounds, cp::deviceScale(p), draw);
+    p.save();
+    p.setOpacity(p.opacity() * enabledOpacity(false));
+    cp::drawSprite(p, whole);
+    p.restore();
+}
+
+double enabledOpacity(bool enabled) { return enabled ? 1.0 : ChromeButtonStyle::disabledOpacity; }
 
 }  // namespace orv::tapaint

@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 
@@ -60,6 +61,14 @@ QPainterPath shape(const QRectF& rect, std::optional<double> radius);
 // The shape inset by width / 2 (a rounded rectangle keeps its centre of
 // curvature) stroked `width` wide with `brush`: wholly inside the edge.
 void innerBorder(QPainter& p, const QRectF& rect, std::optional<double> radius, double width, const QBrush& brush);
+
+// Runs `draw`; while `enabled` is false, into a layer over `bounds` that is
+// then laid down at the kit's disabled opacity (0.45) as one picture, the
+// way the chrome kit dims its own disabled buttons.
+void paintDimmedUnlessEnabled(QPainter& p, const QRectF& bounds, bool enabled,
+                              const std::function<void(QPainter&)>& draw);
+// The opacity of a disabled button's shadow, the same dimming.
+double enabledOpacity(bool enabled);
 
 // The blurred shadow of `outline` (a path in the painter's coordinates),
 // in `color`, blur radius `blur`, moved by `offset`; kept in the kit's layer

@@ -84,7 +84,7 @@ QColor clipAudio();   // audio clips, track headers and waveforms
 QColor clipTitle();   // title clips
 QColor clipNested();  // clips showing a nested sequence
 
-// The platform's standard yellow, red, green, cyan, orange and pink (their
+// The interface's signal yellow, red, green, cyan, orange and pink (their
 // dark-scheme shades, since the interface is always dark).
 const std::array<QColor, 6>& markerColors();
 // Entry `colorIndex` modulo 6, taken the Euclidean way: -1 is pink, never outside the table.

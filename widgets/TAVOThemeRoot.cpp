@@ -13,6 +13,15 @@ namespace orv {
 
 using namespace tapaint;
 
+QPalette themePalette(const TAKitTheme& kit) {
+    QPalette palette = chromePalette(false);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, kit.text);
+    palette.setColor(QPalette::Window, kit.bg);
+    palette.setColor(QPalette::Highlight, kit.accent);
+    return palette;
+}
+
 TAWindowBackground::TAWindowBackground(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -58,12 +67,7 @@ void TAVOThemeRoot::applyTheme() {
     const TAKitTheme kit = theme.kitTheme();
     // The kit's theme first: it also resets the palette to the kit's dark one.
     setChromeTheme(this, OV::chromeOf(theme));
-    QPalette palette = chromePalette(false);
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, kit.text);
-    palette.setColor(QPalette::Window, kit.bg);
-    palette.setColor(QPalette::Highlight, kit.accent);
-    setPalette(palette);
+    setPalette(themePalette(kit));
     update();
     background_->update();
 }

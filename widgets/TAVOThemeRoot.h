@@ -9,6 +9,7 @@
 // TAWindowBackground: the theme's window background (bg, a soft vertical
 // shade, an accent glow from the top-leading corner).
 // Main thread only.
+#include <QPalette>
 #include <QWidget>
 
 namespace orv {
@@ -25,6 +26,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+// The palette stock widgets take inside a themed window (dialogs, file
+// panels, fields): the kit's dark palette with the theme's text colour,
+// window background and accent as the selection colour.
+QPalette themePalette(const TAKitTheme& theme);
 
 class TAVOThemeRoot : public QWidget {
     Q_OBJECT

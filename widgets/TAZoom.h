@@ -87,7 +87,7 @@ struct ZoomMenuItem {
 
 namespace TAZoomCommands {
 
-// "Zoom In" (the platform's ZoomIn keys, Ctrl++), "Zoom Out" (ZoomOut,
+// "Zoom In" (Qt's ZoomIn keys, Ctrl++), "Zoom Out" (ZoomOut,
 // Ctrl+−), "Actual Size (100%)" (Ctrl+0), the "Zoom Level" submenu, a divider.
 std::vector<ZoomMenuItem> items();
 // "85%" ... "200%".

@@ -81,7 +81,7 @@ private:
     ThemeRole role_;
 };
 
-// A symbol as a button in the platform's plain style: no bezel, dimmed while held.
+// A symbol as a plain button: no bezel, dimmed while held.
 class SymbolButton : public QAbstractButton {
     Q_OBJECT
 public:

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/delivery/WorkQueue.h"
+#include "engine/SerialQueue.h"
 
 #include "engine/OrvCompositor.h"
-#include "engine/delivery/AssetCache.h"
+#include "engine/AssetCache.h"
 #include "platform/media/MediaError.h"
 
 namespace orv {
@@ -51,7 +51,7 @@ void collectScales(const std::vector<RenderEntry>& entries, double outer, std::m
 
 RenderPlanPtr planOf(const media::VideoComposition& videoComposition) {
     for (const auto& instruction : videoComposition.instructions)
-        if (const auto* orv = dynamic_cast<const OrvInstruction*>(instruction.get()); orv && orv->plan) return orv->plan;
+        if (const OrvInstruction* orv = OrvInstruction::of(*instruction); orv && orv->plan) return orv->plan;
     return nullptr;
 }
 

@@ -15,7 +15,7 @@
 #include <thread>
 #include <variant>
 
-#include "engine/delivery/WorkQueue.h"
+#include "engine/SerialQueue.h"
 
 namespace orv {
 

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/delivery/MediaProbe.h"
+#include "model/TextEncoding.h"
 
 namespace orv::Relinker {
 
@@ -73,6 +74,7 @@ std::unordered_map<Uuid, std::string> search(const std::vector<MediaItem>& items
             continue;
         }
         if (!fs::is_regular_file(status)) continue;  // a pipe or device of the right name is never opened
+        if (!TextEncoding::isUTF8(entry.path().string())) continue;  // the project could not be saved with it
         auto candidates = table.find(nameKey(entry.path()));
         if (candidates == table.end()) continue;
         for (const MediaItem* item : candidates->second) {

@@ -5,7 +5,8 @@
 // as long as the item, within half a second (only such name matches are
 // probed). Hidden files and folders (names beginning with a full stop) are
 // not visited, symbolic links are neither followed nor taken, folders that
-// cannot be read are passed over, and at most 200,000 entries are examined.
+// cannot be read are passed over, and so are files whose paths are not UTF-8
+// (a project cannot hold them); at most 200,000 entries are examined.
 // Stateless; synchronous; any thread. Slow on large folders.
 #include <cstdint>
 #include <filesystem>

@@ -27,7 +27,7 @@
 
 #include "engine/delivery/ExportPreset.h"
 #include "engine/delivery/Exporter.h"
-#include "engine/delivery/WorkQueue.h"
+#include "engine/SerialQueue.h"
 #include "model/Project.h"
 
 namespace orv {

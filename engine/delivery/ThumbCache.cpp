@@ -2,15 +2,13 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <pthread.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <string_view>
 
+#include "engine/delivery/DeliveryLog.h"
 #include "platform/media/FrameGrabber.h"
 #include "platform/media/StillImage.h"
 
@@ -18,8 +16,6 @@ namespace orv {
 
 namespace {
 
-constexpr std::string_view queueLabel = "tavo.orvanel.thumbs";
-constexpr int utilityNice = 10;  // below playback and export, which run at the default
 
 // Runs `done` on the Qt main thread when its event loop next turns; on this
 // thread when there is no application to post to.
@@ -45,39 +41,10 @@ ThumbCache& ThumbCache::shared() {
     return cache;
 }
 
-ThumbCache::ThumbCache() : worker([this] { run(); }) {}
+ThumbCache::ThumbCache() = default;
 
-ThumbCache::~ThumbCache() {
-    {
-        std::lock_guard guard(queueLock);
-        stopping = true;
-        jobs.clear();  // the process is ending; nobody waits for the rest
-    }
-    queueChanged.notify_all();
-    if (worker.joinable()) worker.join();
-}
-
-void ThumbCache::run() {
-    // Thread names are limited to 15 characters.
-    const std::string name(queueLabel.substr(0, 15));
-    pthread_setname_np(pthread_self(), name.c_str());
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), utilityNice);  // best effort
-    for (;;) {
-        std::function<void()> job;
-        {
-            std::unique_lock guard(queueLock);
-            queueChanged.wait(guard, [this] { return stopping || !jobs.empty(); });
-            if (stopping) return;
-            job = std::move(jobs.front());
-            jobs.pop_front();
-        }
-        try {
-            job();
-        } catch (...) {
-            // A throwing callback must not take the queue down.
-        }
-    }
-}
+// The process is ending: the queue drops what has not started.
+ThumbCache::~ThumbCache() = default;
 
 void ThumbCache::request(const MediaItem& item, std::function<void()> done) {
     std::string key = item.id.text();
@@ -89,13 +56,7 @@ void ThumbCache::request(const MediaItem& item, std::function<void()> done) {
     enqueue([this, item, key = std::move(key), done = std::move(done)] { make(item, key, done); });
 }
 
-void ThumbCache::enqueue(std::function<void()> job) {
-    {
-        std::lock_guard guard(queueLock);
-        jobs.push_back(std::move(job));
-    }
-    queueChanged.notify_one();
-}
+void ThumbCache::enqueue(std::function<void()> job) { queue_.async(std::move(job)); }
 
 void ThumbCache::forget(const Uuid& id) {
     std::lock_guard guard(lock);
@@ -155,12 +116,13 @@ void ThumbCache::make(const MediaItem& item, const std::string& key, const std::
                     item.proxyPath && fileExists(*item.proxyPath) ? *item.proxyPath : item.path;
                 const media::MediaTime tolerance(timescale / 2, timescale);
                 media::FrameGrabber grabber(source, movieFrameWidth, movieFrameHeight, tolerance, tolerance);
-                auto frameAt = [&grabber](const media::MediaTime& t) -> std::optional<QImage> {
+                auto frameAt = [&grabber, &source](const media::MediaTime& t) -> std::optional<QImage> {
                     try {
                         QImage picture = grabber.imageAt(t);
                         if (picture.isNull()) return std::nullopt;
                         return picture;
-                    } catch (const std::exception&) {
+                    } catch (const std::exception& e) {
+                        qCWarning(lcDelivery, "thumbnails: no frame of %s: %s", source.c_str(), e.what());
                         return std::nullopt;
                     }
                 };
@@ -179,8 +141,9 @@ void ThumbCache::make(const MediaItem& item, const std::string& key, const std::
                 break;
             }
         }
-    } catch (const std::exception&) {
-        // Nothing is reported; see above.
+    } catch (const std::exception& e) {
+        // The tile shows its symbol instead; the cause goes to the log.
+        qCWarning(lcDelivery, "thumbnails: %s: %s", item.path.c_str(), e.what());
     }
     {
         std::lock_guard guard(lock);

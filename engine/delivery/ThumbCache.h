@@ -15,17 +15,15 @@
 // thread's event loop next turns. Without a QCoreApplication there is no main
 // loop to post to, and `done` runs on the worker.
 #include <QImage>
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "engine/SerialQueue.h"
 #include "model/Project.h"
 #include "platform/media/MediaTime.h"
 
@@ -76,7 +74,6 @@ public:
 private:
     friend struct ThumbCacheTesting;  // holds the queue in tests
     ThumbCache();
-    void run();
     // Queues `job` on the worker behind everything queued so far.
     void enqueue(std::function<void()> job);
     void make(const MediaItem& item, const std::string& key, const std::function<void()>& done);
@@ -86,12 +83,9 @@ private:
     std::unordered_map<Uuid, std::vector<QImage>> strips;  // by id
     std::unordered_set<std::string> pending;               // UUID texts queued or running
 
-    // The serial queue: its own mutex so that a waiting worker never holds `lock`.
-    std::mutex queueLock;
-    std::condition_variable queueChanged;
-    std::deque<std::function<void()>> jobs;
-    bool stopping = false;
-    std::thread worker;
+    // Last: its jobs use the members above. Below playback and export, which
+    // run at the default priority.
+    SerialQueue queue_{"tavo.orvanel.thumbs", {SerialQueue::AtEnd::dropQueued, 10}};
 };
 
 }  // namespace orv

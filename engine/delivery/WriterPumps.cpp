@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/delivery/WorkQueue.h"
+#include "engine/SerialQueue.h"
 
 namespace orv {
 

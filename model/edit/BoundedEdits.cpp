@@ -33,8 +33,8 @@ std::int64_t largestFitting(std::int64_t requested, Fits fits) {
 }
 
 std::optional<std::size_t> indexOf(const Track& track, const Uuid& id) {
-    for (std::size_t i = 0; i < track.clips.size(); ++i)
-        if (edit::sameID(track.clips[i].id, id)) return i;
+    for (const ClipList::Entry e : track.clips.entries())
+        if (edit::sameID(e.id(), id)) return e.index();
     return std::nullopt;
 }
 
@@ -83,10 +83,10 @@ std::int64_t OrvSequence::blade(std::int64_t atFrame, const std::vector<TrackRef
     for (TrackRef ref : on) {
         Track* t = track(ref);
         if (!t || t->locked) continue;
-        for (std::size_t i = 0; i < t->clips.size(); ++i) {
-            const Clip& c = t->clips[i];
-            if (!(c.start < atFrame && atFrame < c.end())) continue;
-            auto [left, right] = c.split(atFrame);
+        for (const ClipList::Entry e : t->clips.entries()) {
+            if (!(e.start() < atFrame && atFrame < e.end())) continue;
+            const std::size_t i = e.index();
+            auto [left, right] = e.clip().split(atFrame);
             if (right.linkID) {
                 auto [entry, added] = renamedLinks.try_emplace(*right.linkID);
                 if (added) entry->second = Uuid::make();

@@ -13,8 +13,8 @@ std::int64_t OrvSequence::move(const ClipIDs& ids, std::int64_t by, int trackOff
     const edit::IDFilter movers(moverIDs), given(ids);
     std::vector<Member> members;
     for (TrackRef ref : allRefs())
-        for (const Clip& c : track(ref)->clips)
-            if (movers.contains(c.id)) members.push_back({ref, c});
+        for (const ClipList::Entry e : track(ref)->clips.entries())
+            if (movers.contains(e.id())) members.push_back({ref, e.clip()});
     if (members.empty()) return 0;
     for (const Member& m : members)
         if (track(m.track)->locked) return 0;
@@ -63,7 +63,8 @@ std::int64_t OrvSequence::move(const ClipIDs& ids, std::int64_t by, int trackOff
     std::vector<TrackRef> sources;
     for (const Member& m : members)
         if (std::find(sources.begin(), sources.end(), m.track) == sources.end()) sources.push_back(m.track);
-    for (TrackRef ref : sources) track(ref)->clips.eraseIf([&](const Clip& c) { return movers.contains(c.id); });
+    for (TrackRef ref : sources)
+        track(ref)->clips.eraseIf([&](const ClipList::Entry& e) { return movers.contains(e.id()); });
     std::stable_sort(landing.begin(), landing.end(),
                      [](const TrackItem& a, const TrackItem& b) { return a.clip.start < b.clip.start; });
     for (const TrackItem& item : landing) overwrite({item}, item.clip.start);
@@ -82,11 +83,11 @@ std::int64_t OrvSequence::splitEdit(const Uuid& atHeadOf, std::int64_t frameCoun
     }
     if (!sound) return 0;
     const Track& soundTrack = *track(sound->track);
-    const Clip& soundClip = soundTrack.clips[sound->index];
-    for (const Clip& c : soundTrack.clips) {
-        if (c.end() != soundClip.start) continue;
+    const std::int64_t soundStart = soundTrack.clips.startAt(sound->index);
+    for (const ClipList::Entry e : soundTrack.clips.entries()) {
+        if (e.end() != soundStart) continue;
         const std::int64_t amount = frames::amount(frameCount);
-        return roll(c.id, jCut ? -amount : amount, false);
+        return roll(e.id(), jCut ? -amount : amount, false);
     }
     return 0;
 }
@@ -95,7 +96,7 @@ void OrvSequence::link(const ClipIDs& ids) {
     const Uuid linkID = Uuid::make();
     for (const Uuid& id : ids) {
         const auto at = locate(id);
-        if (at) track(at->track)->clips.mut(at->index).linkID = linkID;
+        if (at) track(at->track)->clips.modify(at->index, [&](Clip& c) { c.linkID = linkID; });
     }
 }
 
@@ -103,7 +104,7 @@ void OrvSequence::unlink(const ClipIDs& ids) {
     const ClipIDs targetIDs = edit::withPartners(*this, ids, true);
     const edit::IDFilter targets(targetIDs);
     for (TrackRef ref : allRefs())
-        track(ref)->clips.modifyIf([&](const Clip& c) { return c.linkID && targets.contains(c.id); },
+        track(ref)->clips.modifyIf([&](const ClipList::Entry& e) { return e.linkID() && targets.contains(e.id()); },
                                    [](Clip& c) { c.linkID.reset(); });
 }
 

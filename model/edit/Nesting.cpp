@@ -27,8 +27,8 @@ bool nestsFrom(const Project& project, const Uuid& outer, const Uuid& inner, int
     if (known & bit) return false;
     known |= bit;
     for (TrackRef ref : sequence->allRefs())
-        for (const Clip& c : sequence->track(ref)->clips) {
-            const Uuid* nested = c.source.nestedID();
+        for (const ClipList::Entry e : sequence->track(ref)->clips.entries()) {
+            const Uuid* nested = e.source().nestedID();
             if (!nested) continue;
             if (depth >= nestingDepthLimit) {
                 // Material below the limit cannot be checked: count it as a
@@ -52,19 +52,19 @@ std::optional<Uuid> Project::nest(const ClipIDs& ids, const std::string& name) {
     if (sequences.empty()) return std::nullopt;
     const OrvSequence& outer = active();
     const edit::IDFilter chosen(ids);
-    struct Member { TrackRef track; const Clip* clip; };
+    struct Member { TrackRef track; Clip clip; };
     std::vector<Member> members;
     for (TrackRef ref : outer.allRefs())
-        for (const Clip& c : outer.track(ref)->clips)
-            if (chosen.contains(c.id)) members.push_back({ref, &c});
+        for (const ClipList::Entry e : outer.track(ref)->clips.entries())
+            if (chosen.contains(e.id())) members.push_back({ref, e.clip()});
     if (members.empty()) return std::nullopt;
     for (const Member& m : members)
         if (outer.track(m.track)->locked) return std::nullopt;
 
-    std::int64_t minStart = members.front().clip->start, maxEnd = members.front().clip->end();
+    std::int64_t minStart = members.front().clip.start, maxEnd = members.front().clip.end();
     for (const Member& m : members) {
-        minStart = std::min(minStart, m.clip->start);
-        maxEnd = std::max(maxEnd, m.clip->end());
+        minStart = std::min(minStart, m.clip.start);
+        maxEnd = std::max(maxEnd, m.clip.end());
     }
     // A start below 0 (read from a file) has no frame to place the nested clip at.
     if (minStart < 0) return std::nullopt;
@@ -81,7 +81,7 @@ std::optional<Uuid> Project::nest(const ClipIDs& ids, const std::string& name) {
     for (const Track& t : outer.audio) inner.audio.push_back(Track::make(TrackKind::audio, t.name));
     std::optional<int> videoIndex, audioIndex;
     for (const Member& m : members) {
-        Clip moved = *m.clip;
+        Clip moved = m.clip;
         moved.start -= minStart;
         inner.track(m.track)->clips.push_back(std::move(moved));
         auto& lowest = m.track.kind == TrackKind::video ? videoIndex : audioIndex;
@@ -90,7 +90,8 @@ std::optional<Uuid> Project::nest(const ClipIDs& ids, const std::string& name) {
     for (TrackRef ref : inner.allRefs()) inner.track(ref)->sort();
 
     OrvSequence work = outer;
-    for (TrackRef ref : work.allRefs()) work.track(ref)->clips.eraseIf([&](const Clip& c) { return chosen.contains(c.id); });
+    for (TrackRef ref : work.allRefs())
+        work.track(ref)->clips.eraseIf([&](const ClipList::Entry& e) { return chosen.contains(e.id()); });
 
     std::optional<Uuid> linkID;
     if (videoIndex && audioIndex) linkID = Uuid::make();

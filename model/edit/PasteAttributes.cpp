@@ -13,8 +13,10 @@ void OrvSequence::pasteAttributes(const Clip& from, const ClipIDs& to, Attribute
         Track& t = *track(ref);
         if (t.locked) continue;
         for (std::size_t i = 0; i < t.clips.size(); ++i) {
-            if (!targets.contains(t.clips[i].id)) continue;
-            Clip pasted = t.clips[i];
+            const ClipList::Entry e = t.clips.entry(i);
+            if (!targets.contains(e.id())) continue;
+            const Clip before = e.clip();
+            Clip pasted = before;
             if (what.contains(AttributeSet::transform)) pasted.transform = from.transform;
             if (what.contains(AttributeSet::grade)) pasted.grade = from.grade;
             if (what.contains(AttributeSet::audio)) pasted.audio = from.audio;
@@ -25,7 +27,7 @@ void OrvSequence::pasteAttributes(const Clip& from, const ClipIDs& to, Attribute
                 pasted.duration = std::min(pasted.duration, pasted.maxDuration());
             }
             // A paste of equal settings leaves the clip shared with earlier copies.
-            if (!(pasted == t.clips[i])) t.clips.set(i, std::move(pasted));
+            if (!(pasted == before)) t.clips.set(i, std::move(pasted));
         }
     }
 }

@@ -15,7 +15,7 @@ void OrvSequence::clear(std::int64_t fromFrame, std::int64_t toFrame, TrackRef o
     if (fromFrame >= toFrame || !t || t->locked) return;
     blade(fromFrame, {on});
     blade(toFrame, {on});
-    track(on)->clips.eraseIf([&](const Clip& c) { return c.start >= fromFrame && c.end() <= toFrame; });
+    track(on)->clips.eraseIf([&](const ClipList::Entry& e) { return e.start() >= fromFrame && e.end() <= toFrame; });
 }
 
 void OrvSequence::overwrite(const std::vector<TrackItem>& items, std::int64_t atFrame) {
@@ -75,7 +75,7 @@ void OrvSequence::lift(const ClipIDs& ids, bool linked) {
     const edit::IDFilter victims(victimIDs);
     for (TrackRef ref : allRefs()) {
         Track* t = track(ref);
-        if (!t->locked) t->clips.eraseIf([&](const Clip& c) { return victims.contains(c.id); });
+        if (!t->locked) t->clips.eraseIf([&](const ClipList::Entry& e) { return victims.contains(e.id()); });
     }
 }
 
@@ -86,12 +86,12 @@ void OrvSequence::rippleDelete(const ClipIDs& ids, bool linked) {
         Track* t = track(ref);
         if (t->locked) continue;
         std::vector<Clip> removed;
-        for (const Clip& c : t->clips)
-            if (victims.contains(c.id)) removed.push_back(c);
+        for (const ClipList::Entry e : t->clips.entries())
+            if (victims.contains(e.id())) removed.push_back(e.clip());
         // Latest first, so each shift leaves the earlier victims where they are.
         std::stable_sort(removed.begin(), removed.end(), [](const Clip& a, const Clip& b) { return a.start > b.start; });
         for (const Clip& victim : removed) {
-            t->clips.eraseIf([&](const Clip& c) { return edit::sameID(c.id, victim.id); });
+            t->clips.eraseIf([&](const ClipList::Entry& e) { return edit::sameID(e.id(), victim.id); });
             shiftClips(ref, victim.end(), -victim.duration);
         }
     }
@@ -116,9 +116,9 @@ std::int64_t OrvSequence::closeGap(std::int64_t atFrame, TrackRef on) {
     if (!t || t->locked || clipIndex(atFrame, on)) return 0;
     std::int64_t previousEnd = 0;
     std::optional<std::int64_t> nextStart;
-    for (const Clip& c : t->clips) {
-        if (c.end() <= atFrame) previousEnd = std::max(previousEnd, c.end());
-        if (c.start > atFrame && (!nextStart || c.start < *nextStart)) nextStart = c.start;
+    for (const ClipList::Entry e : t->clips.entries()) {
+        if (e.end() <= atFrame) previousEnd = std::max(previousEnd, e.end());
+        if (e.start() > atFrame && (!nextStart || e.start() < *nextStart)) nextStart = e.start();
     }
     if (!nextStart) return 0;  // the room after the last clip is not a gap
     const std::int64_t gap = *nextStart - previousEnd;

@@ -1,6 +1,7 @@
 // Questions every edit asks of a sequence: where a clip lives, what it is
 // linked to, what touches it, and where a drag may snap. Linear scans in the
-// canonical track order (video 0 upwards, then audio 0 upwards).
+// canonical track order (video 0 upwards, then audio 0 upwards), over clip
+// list entries so that no clip is copied to be read.
 #include <algorithm>
 
 #include "model/Project.h"
@@ -11,7 +12,7 @@ namespace orv {
 
 std::int64_t Track::end() const {
     std::int64_t latest = 0;
-    for (const Clip& c : clips) latest = std::max(latest, c.end());
+    for (const ClipList::Entry e : clips.entries()) latest = std::max(latest, e.end());
     return latest;
 }
 
@@ -24,18 +25,16 @@ std::vector<TrackRef> OrvSequence::unlockedRefs() const {
 }
 
 std::optional<ClipLocation> OrvSequence::locate(const Uuid& clipID) const {
-    for (TrackRef ref : allRefs()) {
-        const auto& clips = track(ref)->clips;
-        for (std::size_t i = 0; i < clips.size(); ++i)
-            if (edit::sameID(clips[i].id, clipID)) return ClipLocation{ref, i};
-    }
+    for (TrackRef ref : allRefs())
+        for (const ClipList::Entry e : track(ref)->clips.entries())
+            if (edit::sameID(e.id(), clipID)) return ClipLocation{ref, e.index()};
     return std::nullopt;
 }
 
 std::optional<Clip> OrvSequence::clip(const Uuid& clipID) const {
     const auto found = locate(clipID);
     if (!found) return std::nullopt;
-    return track(found->track)->clips[found->index];
+    return track(found->track)->clips.entry(found->index).clip();
 }
 
 namespace {
@@ -43,11 +42,11 @@ namespace {
 // The clips other than `of` sharing its link id, with their tracks, in canonical order.
 std::vector<GroupMember> linkedTo(const OrvSequence& s, const Uuid& of, const ClipLocation& at) {
     std::vector<GroupMember> found;
-    const auto& linkID = s.track(at.track)->clips[at.index].linkID;
+    const auto& linkID = s.track(at.track)->clips.entry(at.index).linkID();
     if (!linkID) return found;
     for (TrackRef ref : s.allRefs())
-        for (const Clip& c : s.track(ref)->clips)
-            if (c.linkID && edit::sameID(*c.linkID, *linkID) && !edit::sameID(c.id, of)) found.push_back({ref, c.id});
+        for (const ClipList::Entry e : s.track(ref)->clips.entries())
+            if (e.linkID() && edit::sameID(*e.linkID(), *linkID) && !edit::sameID(e.id(), of)) found.push_back({ref, e.id()});
     return found;
 }
 
@@ -76,16 +75,16 @@ std::vector<GroupMember> OrvSequence::group(const Uuid& clipID, bool linked) con
 const Clip* OrvSequence::next(const Clip& after, TrackRef on) const {
     const Track* t = track(on);
     if (!t) return nullptr;
-    for (const Clip& c : t->clips)
-        if (c.start == after.end() && !edit::sameID(c.id, after.id)) return &c;
+    for (const ClipList::Entry e : t->clips.entries())
+        if (e.start() == after.end() && !edit::sameID(e.id(), after.id)) return &t->clips[e.index()];
     return nullptr;
 }
 
 const Clip* OrvSequence::prev(const Clip& before, TrackRef on) const {
     const Track* t = track(on);
     if (!t) return nullptr;
-    for (const Clip& c : t->clips)
-        if (c.end() == before.start && !edit::sameID(c.id, before.id)) return &c;
+    for (const ClipList::Entry e : t->clips.entries())
+        if (e.end() == before.start && !edit::sameID(e.id(), before.id)) return &t->clips[e.index()];
     return nullptr;
 }
 
@@ -93,8 +92,9 @@ std::optional<std::int64_t> OrvSequence::nextStart(const Clip& after, TrackRef o
     const Track* t = track(on);
     if (!t) return std::nullopt;
     std::optional<std::int64_t> earliest;
-    for (const Clip& c : t->clips)
-        if (!edit::sameID(c.id, after.id) && c.start >= after.end() && (!earliest || c.start < *earliest)) earliest = c.start;
+    for (const ClipList::Entry e : t->clips.entries())
+        if (!edit::sameID(e.id(), after.id) && e.start() >= after.end() && (!earliest || e.start() < *earliest))
+            earliest = e.start();
     return earliest;
 }
 
@@ -102,35 +102,52 @@ std::int64_t OrvSequence::prevEnd(const Clip& before, TrackRef on) const {
     const Track* t = track(on);
     std::int64_t latest = 0;
     if (!t) return latest;
-    for (const Clip& c : t->clips)
-        if (!edit::sameID(c.id, before.id) && c.end() <= before.start) latest = std::max(latest, c.end());
+    for (const ClipList::Entry e : t->clips.entries())
+        if (!edit::sameID(e.id(), before.id) && e.end() <= before.start) latest = std::max(latest, e.end());
     return latest;
 }
 
 std::optional<std::size_t> OrvSequence::clipIndex(std::int64_t atFrame, TrackRef in) const {
     const Track* t = track(in);
     if (!t) return std::nullopt;
-    for (std::size_t i = 0; i < t->clips.size(); ++i)
-        if (t->clips[i].start <= atFrame && atFrame < t->clips[i].end()) return i;
+    for (const ClipList::Entry e : t->clips.entries())
+        if (e.start() <= atFrame && atFrame < e.end()) return e.index();
     return std::nullopt;
 }
 
 void OrvSequence::shiftClips(TrackRef on, std::int64_t fromFrame, std::int64_t by, const ClipIDs& except) {
     Track* t = track(on);
     if (!t || by == 0) return;
-    // Unmoved clips stay shared with earlier copies of the project.
+    ClipList& clips = t->clips;
     const edit::IDFilter excepted(except);
-    t->clips.modifyIf([&](const Clip& c) { return c.start >= fromFrame && (excepted.empty() || !excepted.contains(c.id)); },
-                      [&](Clip& c) { c.start = addSaturating(c.start, by); });
+    const auto moves = [&](const ClipList::Entry& e) {
+        return e.start() >= fromFrame && (excepted.empty() || !excepted.contains(e.id()));
+    };
+    // In a sorted track the clips that move are the ones from the first start
+    // at or after fromFrame on: the list shifts them without copying them.
+    if (clips.sortedByStart()) {
+        const std::size_t from = clips.lowerBoundStart(fromFrame);
+        bool whole = true;
+        if (!excepted.empty())
+            for (const ClipList::Entry e : clips.entries())
+                if (e.index() >= from && !moves(e)) whole = false;
+        if (whole) {
+            clips.shiftFrom(from, by);
+            t->sort();
+            return;
+        }
+    }
+    // Unmoved clips stay shared with earlier copies of the project.
+    clips.modifyIf(moves, [&](Clip& c) { c.start = addSaturating(c.start, by); });
     t->sort();
 }
 
 void OrvSequence::replace(const Clip& clip, TrackRef on) {
     Track* t = track(on);
     if (!t) return;
-    for (std::size_t i = 0; i < t->clips.size(); ++i) {
-        if (!edit::sameID(t->clips[i].id, clip.id)) continue;
-        t->clips.set(i, clip);
+    for (const ClipList::Entry e : t->clips.entries()) {
+        if (!edit::sameID(e.id(), clip.id)) continue;
+        t->clips.set(e.index(), clip);
         t->sort();
         return;
     }
@@ -149,10 +166,10 @@ std::vector<std::int64_t> OrvSequence::snapPoints(const ClipIDs& excluding, std:
     if (playhead) points.push_back(*playhead);
     for (const Marker& marker : markers) points.push_back(marker.frame);
     for (TrackRef ref : allRefs())
-        for (const Clip& c : track(ref)->clips) {
-            if (excluded.contains(c.id)) continue;
-            points.push_back(c.start);
-            points.push_back(c.end());
+        for (const ClipList::Entry e : track(ref)->clips.entries()) {
+            if (excluded.contains(e.id())) continue;
+            points.push_back(e.start());
+            points.push_back(e.end());
         }
     std::sort(points.begin(), points.end());
     points.erase(std::unique(points.begin(), points.end()), points.end());
@@ -182,9 +199,9 @@ std::optional<std::int64_t> OrvSequence::snap(std::int64_t frame, const std::vec
 std::vector<std::int64_t> OrvSequence::editPoints() const {
     std::vector<std::int64_t> points{0};
     for (TrackRef ref : allRefs())
-        for (const Clip& c : track(ref)->clips) {
-            points.push_back(c.start);
-            points.push_back(c.end());
+        for (const ClipList::Entry e : track(ref)->clips.entries()) {
+            points.push_back(e.start());
+            points.push_back(e.end());
         }
     std::sort(points.begin(), points.end());
     points.erase(std::unique(points.begin(), points.end()), points.end());
@@ -195,8 +212,11 @@ std::vector<std::pair<Uuid, Uuid>> OrvSequence::cutPoints(TrackRef on) const {
     std::vector<std::pair<Uuid, Uuid>> cuts;
     const Track* t = track(on);
     if (!t) return cuts;
-    for (std::size_t i = 1; i < t->clips.size(); ++i)
-        if (t->clips[i - 1].end() == t->clips[i].start) cuts.emplace_back(t->clips[i - 1].id, t->clips[i].id);
+    std::optional<ClipList::Entry> previous;
+    for (const ClipList::Entry e : t->clips.entries()) {
+        if (previous && previous->end() == e.start()) cuts.emplace_back(previous->id(), e.id());
+        previous = e;
+    }
     return cuts;
 }
 
@@ -206,26 +226,26 @@ ClipIDs edit::withPartners(const OrvSequence& sequence, const ClipIDs& ids, bool
     const IDFilter given(ids);
     ClipIDs linkIDs, seen;
     for (TrackRef ref : sequence.allRefs())
-        for (const Clip& c : sequence.track(ref)->clips)
-            if (given.contains(c.id) && seen.insert(c.id).second && c.linkID) linkIDs.insert(*c.linkID);
+        for (const ClipList::Entry e : sequence.track(ref)->clips.entries())
+            if (given.contains(e.id()) && seen.insert(e.id()).second && e.linkID()) linkIDs.insert(*e.linkID());
     if (linkIDs.empty()) return all;
     const IDFilter links(linkIDs);
     for (TrackRef ref : sequence.allRefs())
-        for (const Clip& c : sequence.track(ref)->clips)
-            if (c.linkID && links.contains(*c.linkID)) all.insert(c.id);
+        for (const ClipList::Entry e : sequence.track(ref)->clips.entries())
+            if (e.linkID() && links.contains(*e.linkID())) all.insert(e.id());
     return all;
 }
 
 void edit::insertSorted(Track& track, Clip clip) {
     auto& clips = track.clips;
-    const auto byStart = [](const Clip& a, const Clip& b) { return a.start < b.start; };
-    if (!std::is_sorted(clips.begin(), clips.end(), byStart)) {
+    if (!clips.sortedByStart()) {
         clips.push_back(std::move(clip));
         track.sort();
         return;
     }
-    const auto at = std::upper_bound(clips.begin(), clips.end(), clip, byStart);
-    clips.insert(static_cast<std::size_t>(at - clips.begin()), std::move(clip));
+    // After every clip that starts at or before it.
+    const std::size_t at = clip.start == frames::maxValue ? clips.size() : clips.lowerBoundStart(clip.start + 1);
+    clips.insert(at, std::move(clip));
 }
 
 }  // namespace orv

@@ -1,5 +1,5 @@
 #pragma once
-// A picture as a lazy recipe, our stand-in for a Core Image image.
+// A picture as a lazy recipe of pixel operations.
 //
 // An Image is an immutable tree of operations over pixel sources, cheap to
 // copy (one shared pointer) and safe to share between threads. Nothing is

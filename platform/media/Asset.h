@@ -13,8 +13,7 @@ namespace orv::media {
 
 enum class MediaType : std::uint8_t { video, audio };
 
-// A 2D affine transform in the CGAffineTransform form:
-// x' = a·x + c·y + tx, y' = b·x + d·y + ty.
+// A 2-D affine transform: x' = a·x + c·y + tx, y' = b·x + d·y + ty.
 struct AffineTransform {
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
 
@@ -25,7 +24,7 @@ struct AffineTransform {
     static AffineTransform rotationClockwise(int degrees, int width, int height);
 
     bool isIdentity() const { return *this == AffineTransform{}; }
-    // CGSizeApplyAffineTransform: (a·w + c·h, b·w + d·h), signs kept.
+    // The size's vector transformed without translation: (a·w + c·h, b·w + d·h), signs kept.
     void applyToSize(double width, double height, double& outWidth, double& outHeight) const {
         outWidth = a * width + c * height;
         outHeight = b * width + d * height;

@@ -1,11 +1,7 @@
 #include "platform/media/AudioOutput.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
 #include <QCoreApplication>
-#include <QIODevice>
-#include <QMediaDevices>
+#include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QThread>
 #include <QTimer>
@@ -13,202 +9,186 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <future>
+#include <exception>
 #include <mutex>
-#include <vector>
+
+#include "platform/media/MediaLog.h"
 
 namespace orv::media {
 
 namespace {
 
 constexpr std::int64_t nanosecondsPerMillisecond = 1'000'000;
-// The device's buffer: mix changes and seeks are heard this much later.
-constexpr int bufferMilliseconds = 100;
+constexpr std::int64_t nanosecondsPerSecond = 1'000'000'000;
 // How often the device clock is read between the device's own requests.
 constexpr int clockSampleMilliseconds = 10;
 // A device clock more than this ahead of the smoothed clock is taken as it is;
 // smaller differences are corrected over about `correctionNanoseconds`.
 constexpr std::int64_t jumpNanoseconds = 100 * nanosecondsPerMillisecond;
 constexpr double correctionNanoseconds = 200.0 * nanosecondsPerMillisecond;
-// A stream whose clock has not started this long after opening is taken as
-// stalled: its clock then follows the host clock.
-constexpr std::int64_t startTimeoutNanoseconds = 500 * nanosecondsPerMillisecond;
-constexpr auto openTimeout = std::chrono::seconds(5);
+// How long destruction waits for the device to close: a healthy sound server
+// closes a stream in tens of milliseconds; a hung one (still opening) is left behind.
+constexpr std::int64_t closeWaitMilliseconds = 1000;
 
 }  // namespace
 
 struct AudioOutput::State {
     std::shared_ptr<HostClock> hostClock;
     Render render;
+    SoundDeviceFactory makeDevice;
 
     std::unique_ptr<QThread> thread;
     QObject* worker = nullptr;  // lives on `thread`
     // On `thread` only:
-    QAudioSink* sink = nullptr;
-    QIODevice* device = nullptr;
+    std::unique_ptr<SoundDevice> device;
     QTimer* clockTimer = nullptr;
-    bool int16 = false;
-    std::vector<float> scratch;
+    // The running device, for the thread it pulls on.
+    std::atomic<SoundDevice*> running = nullptr;
 
-    std::atomic<bool> open = false;
-    std::atomic<bool> abandoned = false;
-    std::atomic<std::int64_t> framesRendered = 0;
+    std::atomic<Status> status = Status::opening;
     mutable std::mutex errorLock;
     std::string error;
 
-    // Smoothed device clock: anchorDevice + (host - anchorHost) × speed.
-    mutable std::mutex clockLock;
-    std::int64_t openedHost = 0;
-    std::int64_t anchorHost = 0;
-    std::int64_t anchorDevice = 0;
-    double speed = 0;
-    bool deviceTimeSeen = false;
-    bool freeRunning = false;
+    // `render` runs under renderLock, and never once `abandoned` is set.
+    std::mutex renderLock;
+    bool abandoned = false;
+    std::atomic<std::int64_t> framesRendered = 0;
+    // Set once the device clock took over: device frame f is clock frame f + frameOffset.
+    std::atomic<bool> rendering = false;
+    std::atomic<std::int64_t> frameOffset = 0;
 
-    void setError(std::string message) {
-        std::lock_guard guard(errorLock);
-        error = std::move(message);
+    // The clock: anchorClock + (host - anchorHost) × speed; the host clock itself at first.
+    enum class Source : std::uint8_t { host, device, freeRunning };
+    mutable std::mutex clockLock;
+    Source source = Source::host;
+    std::int64_t anchorHost = 0;
+    std::int64_t anchorClock = 0;
+    double speed = 1;
+    std::int64_t deviceOffset = 0;  // clock nanoseconds at device time 0
+
+    void fail(std::string message) {
+        {
+            std::lock_guard guard(errorLock);
+            error = std::move(message);
+        }
+        status = Status::failed;
     }
 
     std::int64_t valueLocked(std::int64_t host) const {
-        return anchorDevice + static_cast<std::int64_t>(static_cast<double>(host - anchorHost) * speed);
+        return anchorClock + static_cast<std::int64_t>(static_cast<double>(host - anchorHost) * speed);
     }
 
     void runFreeLocked(std::int64_t host) {
-        if (freeRunning) return;
-        anchorDevice = valueLocked(host);
+        if (source == Source::freeRunning) return;
+        anchorClock = valueLocked(host);
         anchorHost = host;
         speed = 1;
-        freeRunning = true;
+        source = Source::freeRunning;
     }
 
-    // A reading of the device (processedUSecs in nanoseconds) at a host time.
-    void noteDeviceTime(std::int64_t host, std::int64_t device) {
+    // The device's reading at a host time: nanoseconds heard, or nothing once it failed.
+    void noteDeviceTime(std::int64_t host, std::optional<std::int64_t> played) {
         std::lock_guard guard(clockLock);
-        if (freeRunning) return;
-        if (!deviceTimeSeen) {
-            if (device > 0) {
-                deviceTimeSeen = true;
-                anchorHost = host;
-                anchorDevice = device;
-                speed = 1;
-            } else if (host - openedHost > startTimeoutNanoseconds) {
-                runFreeLocked(host);
-            }
+        if (source == Source::freeRunning) return;
+        if (!played) {
+            runFreeLocked(host);
             return;
         }
+        if (source == Source::host) {
+            if (*played <= 0) return;  // the stream has not started playing yet
+            // The device takes over from the value the clock has now, on a
+            // whole frame so that device frames map to clock frames exactly.
+            const std::int64_t now = valueLocked(host);
+            const std::int64_t offsetFrames =
+                std::llround(static_cast<double>(now - *played) * sampleRate / static_cast<double>(nanosecondsPerSecond));
+            deviceOffset = static_cast<std::int64_t>(static_cast<__int128>(offsetFrames) * nanosecondsPerSecond / sampleRate);
+            anchorHost = host;
+            anchorClock = now;
+            speed = 1;
+            source = Source::device;
+            frameOffset = offsetFrames;
+            rendering.store(true, std::memory_order_release);
+            return;
+        }
+        const std::int64_t device = *played + deviceOffset;
         const std::int64_t predicted = valueLocked(host);
         const std::int64_t error = device - predicted;
         anchorHost = host;
         if (error > jumpNanoseconds) {
-            anchorDevice = device;
+            anchorClock = device;
             speed = 1;
             return;
         }
         // Never backwards: a clock ahead of the device slows down (to a stop at worst).
-        anchorDevice = predicted;
+        anchorClock = predicted;
         speed = std::clamp(1.0 + static_cast<double>(error) / correctionNanoseconds, 0.0, 2.0);
     }
 
     void sampleClock() {
-        if (!sink) return;
-        if (sink->state() == QAudio::StoppedState && sink->error() != QAudio::NoError) {
-            std::lock_guard guard(clockLock);
-            runFreeLocked(hostClock->nanoseconds());
-            return;
-        }
-        noteDeviceTime(hostClock->nanoseconds(), sink->processedUSecs() * 1000);
+        if (SoundDevice* d = running.load(std::memory_order_acquire)) noteDeviceTime(hostClock->nanoseconds(), d->playedNanoseconds());
     }
 
-    qint64 pull(char* data, qint64 maxSize) {
-        const int bytesPerFrame = int16 ? 4 : 8;
-        const std::int64_t frames = maxSize / bytesPerFrame;
-        if (frames <= 0) return 0;
+    void pull(float* out, std::int64_t frames) {
+        if (frames <= 0) return;
         const std::int64_t first = framesRendered.load();
-        if (int16) {
-            scratch.resize(static_cast<std::size_t>(2 * frames));
-            render(first, scratch.data(), frames);
-            auto* out = reinterpret_cast<std::int16_t*>(data);
-            for (std::int64_t i = 0; i < 2 * frames; ++i) {
-                const float v = std::clamp(scratch[static_cast<std::size_t>(i)], -1.0f, 1.0f);
-                out[i] = static_cast<std::int16_t>(std::lrint(v * 32767.0f));
+        {
+            std::lock_guard guard(renderLock);
+            if (!abandoned && rendering.load(std::memory_order_acquire)) {
+                render(first + frameOffset.load(), out, frames);
+            } else {
+                std::fill(out, out + 2 * frames, 0.0f);
             }
-        } else {
-            render(first, reinterpret_cast<float*>(data), frames);
         }
         framesRendered.fetch_add(frames);
         sampleClock();
-        return frames * bytesPerFrame;
     }
 
-    // On `thread`: opens the device and starts the stream; the error message when it cannot.
-    std::string openDevice() {
-        if (!QCoreApplication::instance()) return "No sound output: the application has not started.";
-        const QAudioDevice outputDevice = QMediaDevices::defaultAudioOutput();
-        if (outputDevice.isNull()) return "No sound output device.";
-        QAudioFormat format;
-        format.setSampleRate(sampleRate);
-        format.setChannelCount(2);
-        format.setSampleFormat(QAudioFormat::Float);
-        if (!outputDevice.isFormatSupported(format)) {
-            format.setSampleFormat(QAudioFormat::Int16);
-            if (!outputDevice.isFormatSupported(format)) return "The sound output device cannot play 48 kHz stereo.";
-            int16 = true;
+    // On `thread`.
+    void open() {
+        std::unique_ptr<SoundDevice> made;
+        std::string message;
+        try {
+            made = makeDevice ? makeDevice() : makeSystemSoundDevice();
+            if (!made) {
+                message = "No sound output device.";
+            } else {
+                message = made->start([this](float* out, std::int64_t frames) { pull(out, frames); });
+            }
+        } catch (const std::exception& failure) {
+            message = failure.what();
         }
-        sink = new QAudioSink(outputDevice, format, worker);
-        sink->setBufferSize(static_cast<qsizetype>(sampleRate) * (int16 ? 4 : 8) * bufferMilliseconds / 1000);
-        device = new PullDevice(*this);
-        device->setParent(worker);
-        device->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        {
-            std::lock_guard guard(clockLock);
-            openedHost = hostClock->nanoseconds();
-            anchorHost = openedHost;
+        if (!message.empty()) {
+            made.reset();
+            fail(std::move(message));
+            return;
         }
-        sink->start(device);
-        if (sink->error() != QAudio::NoError || sink->state() == QAudio::StoppedState) {
-            closeDevice();
-            return "The sound output could not be opened.";
-        }
+        device = std::move(made);
+        running.store(device.get(), std::memory_order_release);
+        status = Status::open;
         clockTimer = new QTimer(worker);
         clockTimer->setTimerType(Qt::PreciseTimer);
         QObject::connect(clockTimer, &QTimer::timeout, worker, [this] { sampleClock(); });
         clockTimer->start(clockSampleMilliseconds);
-        return {};
     }
 
-    // On `thread`.
-    void closeDevice() {
+    // On `thread`: stops the device and ends the thread.
+    void close() {
         delete clockTimer;
         clockTimer = nullptr;
-        if (sink) sink->stop();
-        delete sink;
-        sink = nullptr;
-        delete device;
-        device = nullptr;
+        running.store(nullptr);
+        device.reset();
+        QThread::currentThread()->quit();
     }
-
-    class PullDevice final : public QIODevice {
-    public:
-        explicit PullDevice(State& state) : state_(state) {}
-        bool isSequential() const override { return true; }
-        qint64 bytesAvailable() const override { return (1 << 20) + QIODevice::bytesAvailable(); }
-
-    protected:
-        qint64 readData(char* data, qint64 maxSize) override { return state_.pull(data, maxSize); }
-        qint64 writeData(const char*, qint64) override { return -1; }
-
-    private:
-        State& state_;
-    };
 };
 
-AudioOutput::AudioOutput(std::shared_ptr<HostClock> hostClock, Render render) : state_(std::make_unique<State>()) {
+AudioOutput::AudioOutput(std::shared_ptr<HostClock> hostClock, Render render, SoundDeviceFactory device)
+    : state_(std::make_shared<State>()) {
     State& s = *state_;
     s.hostClock = hostClock ? std::move(hostClock) : HostClock::system();
     s.render = std::move(render);
+    s.makeDevice = std::move(device);
     if (!QCoreApplication::instance()) {
-        s.setError("No sound output: the application has not started.");
+        s.fail("No sound output: the application has not started.");
         return;
     }
     s.thread = std::make_unique<QThread>();
@@ -216,44 +196,30 @@ AudioOutput::AudioOutput(std::shared_ptr<HostClock> hostClock, Render render) : 
     s.worker = new QObject;
     s.worker->moveToThread(s.thread.get());
     s.thread->start();
-
-    auto opened = std::make_shared<std::promise<std::string>>();
-    std::future<std::string> result = opened->get_future();
-    QMetaObject::invokeMethod(
-        s.worker,
-        [&s, opened] {
-            std::string error = s.openDevice();
-            if (error.empty() && s.abandoned) {
-                s.closeDevice();
-                error = "The sound output did not answer in time.";
-            }
-            opened->set_value(std::move(error));
-        },
-        Qt::QueuedConnection);
-    std::string error;
-    if (result.wait_for(openTimeout) == std::future_status::ready) {
-        error = result.get();
-    } else {
-        s.abandoned = true;
-        error = "The sound output did not answer in time.";
-    }
-    if (error.empty()) {
-        s.open = true;
-    } else {
-        s.setError(std::move(error));
-    }
+    // The state lives as long as work queued on the thread needs it.
+    QMetaObject::invokeMethod(s.worker, [keep = state_] { keep->open(); }, Qt::QueuedConnection);
 }
 
 AudioOutput::~AudioOutput() {
     State& s = *state_;
+    {
+        std::lock_guard guard(s.renderLock);
+        s.abandoned = true;
+    }
     if (!s.thread) return;
-    QMetaObject::invokeMethod(s.worker, [&s] { s.closeDevice(); }, Qt::BlockingQueuedConnection);
-    s.thread->quit();
-    s.thread->wait();
+    QMetaObject::invokeMethod(s.worker, [keep = state_] { keep->close(); }, Qt::QueuedConnection);
+    if (!s.thread->wait(QDeadlineTimer(closeWaitMilliseconds))) {
+        // The device is still opening (a hung sound server): leave its thread
+        // behind rather than hang; it closes the device and ends once the
+        // opening returns, and never renders again.
+        qCWarning(orv::lcMedia) << "The sound output did not close in time; its thread is left behind.";
+        (void)s.thread.release();
+        return;
+    }
     delete s.worker;
 }
 
-bool AudioOutput::isOpen() const { return state_->open; }
+AudioOutput::Status AudioOutput::status() const { return state_->status; }
 
 std::string AudioOutput::errorMessage() const {
     std::lock_guard guard(state_->errorLock);
@@ -262,9 +228,7 @@ std::string AudioOutput::errorMessage() const {
 
 std::int64_t AudioOutput::clockNanosecondsAtHost(std::int64_t hostNanoseconds) const {
     const State& s = *state_;
-    if (!s.open) return hostNanoseconds;
     std::lock_guard guard(s.clockLock);
-    if (!s.deviceTimeSeen && !s.freeRunning) return s.anchorDevice;  // the stream has not started playing yet
     return s.valueLocked(hostNanoseconds);
 }
 

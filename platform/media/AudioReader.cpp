@@ -83,8 +83,8 @@ struct AudioReader::State {
         AVChannelLayout inLayout{};
         if (source.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || source.ch_layout.nb_channels <= 0)
             av_channel_layout_default(&inLayout, std::max(source.ch_layout.nb_channels, 1));
-        else
-            av_channel_layout_copy(&inLayout, &source.ch_layout);
+        else if (const int copied = av_channel_layout_copy(&inLayout, &source.ch_layout); copied < 0)
+            fail(copied);
         mono = inLayout.nb_channels == 1;
         AVChannelLayout outLayout{};
         av_channel_layout_default(&outLayout, mono ? 1 : 2);

@@ -33,6 +33,22 @@ FramePtr makeFrame() {
     return frame;
 }
 
+namespace {
+void noFree(void*, std::uint8_t*) {}
+}  // namespace
+
+FramePtr frameOver(const PixelBuffer& picture) {
+    FramePtr frame = makeFrame();
+    frame->format = picture.format == PixelFormat::rgba8 ? AV_PIX_FMT_RGBA : AV_PIX_FMT_BGRA;
+    frame->width = picture.width;
+    frame->height = picture.height;
+    frame->data[0] = picture.data();
+    frame->linesize[0] = picture.bytesPerRow;
+    frame->buf[0] = av_buffer_create(picture.data(), static_cast<int>(picture.byteCount()), noFree, nullptr, 0);
+    if (!frame->buf[0]) throw std::bad_alloc();
+    return frame;
+}
+
 PacketPtr makePacket() {
     PacketPtr packet(av_packet_alloc());
     if (!packet) throw std::bad_alloc();

@@ -17,6 +17,7 @@ extern "C" {
 #include "platform/media/Asset.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaTime.h"
+#include "platform/media/PixelBuffer.h"
 
 namespace orv::media::detail {
 
@@ -51,6 +52,10 @@ using SwrPtr = std::unique_ptr<SwrContext, SwrCloser>;
 
 FramePtr makeFrame();
 PacketPtr makePacket();
+
+// A BGRA or RGBA frame over a picture's own pixels (no copy), for the
+// scaler to read or write; the picture must outlive it.
+FramePtr frameOver(const PixelBuffer& picture);
 
 // FFmpeg's description of an AVERROR code.
 std::string errorText(int code);

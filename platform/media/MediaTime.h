@@ -53,8 +53,8 @@ struct MediaTime {
     // Special times stay as they are; a timescale ≤ 0 gives invalid.
     MediaTime convertScale(std::int32_t newTimescale, Rounding rounding = Rounding::halfAwayFromZero) const;
 
-    // value × multiplier / divisor in the same timescale, rounded half away from zero
-    // (CMTimeMultiplyByRatio). A divisor of 0 gives invalid.
+    // value × multiplier / divisor in the same timescale, rounded half away from zero.
+    // A divisor of 0 gives invalid.
     MediaTime multipliedByRatio(std::int64_t multiplier, std::int64_t divisor) const;
     MediaTime multiplied(std::int64_t factor) const { return multipliedByRatio(factor, 1); }
 

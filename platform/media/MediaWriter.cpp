@@ -9,18 +9,16 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <numeric>
 #include <tuple>
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-
 #include "platform/media/FFmpegSupport.h"
+#include "platform/media/PictureConversion.h"
 #include "platform/media/Threads.h"
 
 namespace orv::media {
@@ -29,7 +27,6 @@ using namespace detail;
 
 namespace {
 
-constexpr int threadedConversionPixels = 640 * 360;
 constexpr int pcmChunkFrames = 4096;
 
 struct OutputCloser {
@@ -118,6 +115,14 @@ CodecPtr makeVideoEncoder(const VideoWriterSettings& settings, bool globalHeader
             if (!settings.allowFrameReordering) codec->max_b_frames = 0;
             if (settings.codec == VideoCodec::h264) {
                 av_dict_set(options, "profile", "high", 0);
+                if (settings.constantBitRate && settings.bitRate > 0) {
+                    // A one-second buffer at exactly the rate; the CBR hypothetical
+                    // decoder makes x264 write filler where frames come out short.
+                    codec->rc_max_rate = settings.bitRate;
+                    codec->rc_min_rate = settings.bitRate;
+                    codec->rc_buffer_size = static_cast<int>(std::min<std::int64_t>(settings.bitRate, INT_MAX));
+                    av_dict_set(options, "nal-hrd", "cbr", 0);
+                }
             } else {
                 codec->codec_tag = MKTAG('h', 'v', 'c', '1');  // as other players expect; hev1 otherwise
                 std::string params = "log-level=error";
@@ -133,165 +138,7 @@ CodecPtr makeVideoEncoder(const VideoWriterSettings& settings, bool globalHeader
     return codec;
 }
 
-void noFree(void*, std::uint8_t*) {}
-
-// Gives a new frame the encoder's format and size, tagged BT.709 limited
-// range, and its buffers.
-void allocateVideoFrame(AVFrame* frame, AVPixelFormat format, int width, int height) {
-    frame->format = format;
-    frame->width = width;
-    frame->height = height;
-    frame->color_primaries = AVCOL_PRI_BT709;
-    frame->color_trc = AVCOL_TRC_BT709;
-    frame->colorspace = AVCOL_SPC_BT709;
-    frame->color_range = AVCOL_RANGE_MPEG;
-    if (av_frame_get_buffer(frame, 0) < 0) throw std::bad_alloc();
-}
-
 }  // namespace
-
-// BGRA or RGBA to 8-bit 4:2:0, limited range, BT.709, at the same size:
-// chroma from the mean of each 2 × 2 block. swscale has no direct path for
-// this and spends about 6 ms of one core on a 1080p frame; this loop is
-// memory-bound and runs on the pool's threads. Coefficients are the BT.709
-// ones scaled by 219/255 (luma) and 224/255 (chroma), in 16-bit fixed point.
-void rgbToYUV420(const PixelBuffer& source, AVFrame* target) {
-    const bool rgba = source.format == PixelFormat::rgba8;
-    const int r = rgba ? 0 : 2, b = rgba ? 2 : 0;
-    const int width = source.width, height = source.height;
-    tbb::parallel_for(tbb::blocked_range<int>(0, (height + 1) / 2), [&](const tbb::blocked_range<int>& pairs) {
-        for (int pair = pairs.begin(); pair != pairs.end(); ++pair) {
-            const int y0 = 2 * pair, y1 = std::min(y0 + 1, height - 1);
-            const std::uint8_t* rows[2] = {source.row(y0), source.row(y1)};
-            std::uint8_t* luma[2] = {target->data[0] + static_cast<std::ptrdiff_t>(y0) * target->linesize[0],
-                                     target->data[0] + static_cast<std::ptrdiff_t>(y1) * target->linesize[0]};
-            std::uint8_t* cb = target->data[1] + static_cast<std::ptrdiff_t>(pair) * target->linesize[1];
-            std::uint8_t* cr = target->data[2] + static_cast<std::ptrdiff_t>(pair) * target->linesize[2];
-            for (int x0 = 0; x0 < width; x0 += 2) {
-                const int x1 = std::min(x0 + 1, width - 1);
-                int sumR = 0, sumG = 0, sumB = 0;
-                for (int line = 0; line < 2; ++line) {
-                    for (int x : {x0, x1}) {
-                        const std::uint8_t* p = rows[line] + 4 * x;
-                        const int red = p[r], green = p[1], blue = p[b];
-                        luma[line][x] = static_cast<std::uint8_t>((11966 * red + 40254 * green + 4064 * blue + (16 << 16) + 32768) >> 16);
-                        sumR += red;
-                        sumG += green;
-                        sumB += blue;
-                    }
-                }
-                // Sums of four pixels: divide by 4 along with the fixed point.
-                cb[x0 / 2] = static_cast<std::uint8_t>((-6596 * sumR - 22189 * sumG + 28785 * sumB + (128 << 18) + (1 << 17)) >> 18);
-                cr[x0 / 2] = static_cast<std::uint8_t>((28785 * sumR - 26145 * sumG - 2640 * sumB + (128 << 18) + (1 << 17)) >> 18);
-            }
-        }
-    });
-}
-
-// Converts BGRA/RGBA pictures into frames of a video encoder's pixel format
-// (BT.709, limited range), fitting other sizes inside on black. One converter
-// belongs to one thread; its scaler is kept while the picture size stays.
-struct Converter {
-    VideoCodec codec = VideoCodec::h264;
-    AVPixelFormat pixelFormat = AV_PIX_FMT_YUV420P;
-    SwsPtr scaler;
-    int scalerWidth = 0, scalerHeight = 0, scalerFormat = -1;
-
-    void prepareScaler(const PixelBuffer& frame, int targetWidth, int targetHeight) {
-        const int format = frame.format == PixelFormat::rgba8 ? AV_PIX_FMT_RGBA : AV_PIX_FMT_BGRA;
-        if (scaler && scalerWidth == frame.width && scalerHeight == frame.height && scalerFormat == format) return;
-        scaler.reset(sws_alloc_context());
-        if (!scaler) throw std::bad_alloc();
-        SwsContext* s = scaler.get();
-        const bool sameSize = frame.width == targetWidth && frame.height == targetHeight;
-        av_opt_set_int(s, "srcw", frame.width, 0);
-        av_opt_set_int(s, "srch", frame.height, 0);
-        av_opt_set_int(s, "src_format", format, 0);
-        av_opt_set_int(s, "dstw", targetWidth, 0);
-        av_opt_set_int(s, "dsth", targetHeight, 0);
-        av_opt_set_int(s, "dst_format", pixelFormat, 0);
-        av_opt_set_int(s, "sws_flags", sameSize ? SWS_BILINEAR : SWS_BICUBIC, 0);
-        av_opt_set_int(s, "threads", static_cast<std::int64_t>(targetWidth) * targetHeight >= threadedConversionPixels ? poolThreads() : 1, 0);
-        const int result = sws_init_context(s, nullptr, nullptr);
-        if (result < 0) throw MediaError(MediaError::Code::encode, errorText(result));
-        const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-        sws_setColorspaceDetails(s, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
-        scalerWidth = frame.width;
-        scalerHeight = frame.height;
-        scalerFormat = format;
-    }
-
-    void fillBlack(AVFrame* frame) {
-        const int bits = isProRes(codec) ? 10 : 8;
-        const int shift = bits - 8;
-        for (int plane = 0; plane < 3; ++plane) {
-            const int value = (plane == 0 ? 16 : 128) << shift;
-            const int height = plane == 0 || bits == 10 ? frame->height : (frame->height + 1) / 2;
-            const int width = plane == 0 ? frame->width : (frame->width + 1) / 2;
-            for (int y = 0; y < height; ++y) {
-                std::uint8_t* row = frame->data[plane] + static_cast<std::ptrdiff_t>(y) * frame->linesize[plane];
-                if (bits == 8) {
-                    std::memset(row, value, static_cast<std::size_t>(width));
-                } else {
-                    auto* wide = reinterpret_cast<std::uint16_t*>(row);
-                    std::fill(wide, wide + width, static_cast<std::uint16_t>(value));
-                }
-            }
-        }
-    }
-
-    void convertInto(const PixelBuffer& source, AVFrame* target) {
-        const int outWidth = target->width, outHeight = target->height;
-        int fitWidth = outWidth, fitHeight = outHeight;
-        if (source.width != outWidth || source.height != outHeight) {
-            const double scale = std::min(static_cast<double>(outWidth) / source.width,
-                                          static_cast<double>(outHeight) / source.height);
-            fitWidth = std::clamp(static_cast<int>(std::lround(source.width * scale / 2)) * 2, 2, outWidth);
-            fitHeight = std::clamp(static_cast<int>(std::lround(source.height * scale / 2)) * 2, 2, outHeight);
-            if (std::abs(fitWidth - outWidth) <= 2 && std::abs(fitHeight - outHeight) <= 2) {
-                fitWidth = outWidth;
-                fitHeight = outHeight;
-            }
-        }
-        if (source.width == outWidth && source.height == outHeight && pixelFormat == AV_PIX_FMT_YUV420P) {
-            rgbToYUV420(source, target);
-            return;
-        }
-        prepareScaler(source, fitWidth, fitHeight);
-        FramePtr input = makeFrame();
-        input->format = scalerFormat;
-        input->width = source.width;
-        input->height = source.height;
-        input->data[0] = source.data();
-        input->linesize[0] = source.bytesPerRow;
-        input->buf[0] = av_buffer_create(source.data(), static_cast<int>(source.byteCount()), noFree, nullptr, 0);
-        if (!input->buf[0]) throw std::bad_alloc();
-
-        if (fitWidth == outWidth && fitHeight == outHeight) {
-            const int result = sws_scale_frame(scaler.get(), target, input.get());
-            if (result < 0) throw MediaError(MediaError::Code::encode, errorText(result));
-            return;
-        }
-        // Letterbox: scale into the centred rectangle of a black frame.
-        fillBlack(target);
-        const int x = (outWidth - fitWidth) / 2 / 2 * 2;
-        const int y = (outHeight - fitHeight) / 2 / 2 * 2;
-        const bool proRes = isProRes(codec);
-        std::uint8_t* planes[4] = {};
-        int strides[4] = {};
-        for (int plane = 0; plane < 3; ++plane) {
-            const int bytesPerSample = proRes ? 2 : 1;
-            const int px = plane == 0 ? x : x / 2;
-            const int py = plane == 0 || proRes ? y : y / 2;
-            planes[plane] = target->data[plane] + static_cast<std::ptrdiff_t>(py) * target->linesize[plane] + px * bytesPerSample;
-            strides[plane] = target->linesize[plane];
-        }
-        const std::uint8_t* sourcePlanes[1] = {source.data()};
-        const int sourceStrides[1] = {source.bytesPerRow};
-        sws_scale(scaler.get(), sourcePlanes, sourceStrides, 0, source.height, planes, strides);
-    }
-
-};
 
 // ---------------------------------------------------------------------------
 
@@ -311,7 +158,7 @@ struct MediaWriter::State {
     CodecPtr videoCodec;
     AVStream* videoStream = nullptr;
     FramePtr videoFrame;
-    Converter converter;
+    PictureConverter converter;
     std::int64_t lastVideoPts = AV_NOPTS_VALUE;
     std::int64_t frameDurationTicks = 1;
     bool videoFinished = false;
@@ -381,6 +228,26 @@ struct MediaWriter::State {
         }
     }
 
+    // Encodes the first `count` samples waiting in the FIFO as one frame.
+    void encodeQueuedSound(int count) {
+        AVCodecContext* codec = audioCodec.get();
+        AVFrame* frame = audioFrame.get();
+        av_frame_unref(frame);
+        frame->nb_samples = count;
+        frame->format = codec->sample_fmt;
+        frame->sample_rate = codec->sample_rate;
+        if (const int copied = av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout); copied < 0)
+            fail(MediaError::Code::encode, "the sound's channels could not be set (" + errorText(copied) + ")");
+        if (av_frame_get_buffer(frame, 0) < 0) throw std::bad_alloc();
+        const int read = av_audio_fifo_read(fifo.get(), reinterpret_cast<void**>(frame->data), count);
+        if (read < 0) fail(MediaError::Code::encode, "queued sound could not be read (" + errorText(read) + ")");
+        if (read != count)
+            fail(MediaError::Code::encode, "queued sound came short (" + std::to_string(read) + " of " + std::to_string(count) + " samples)");
+        frame->pts = audioSamplesSent;
+        audioSamplesSent += count;
+        encode(codec, audioStream, frame, audioPacket.get(), false);
+    }
+
     void openVideo() {
         const VideoWriterSettings& settings = *videoSettings;
         AVDictionary* options = nullptr;
@@ -395,11 +262,11 @@ struct MediaWriter::State {
             fail(MediaError::Code::encode, std::string(encoderName(settings.codec)) + " cannot encode " +
                                                std::to_string(settings.width) + "×" + std::to_string(settings.height) +
                                                " (" + errorText(opened) + ")");
-        converter.codec = settings.codec;
-        converter.pixelFormat = videoCodec->pix_fmt;
+        converter = PictureConverter(videoCodec->pix_fmt);
         videoStream = avformat_new_stream(output.get(), nullptr);
         if (!videoStream) throw std::bad_alloc();
-        avcodec_parameters_from_context(videoStream->codecpar, videoCodec.get());
+        if (const int copied = avcodec_parameters_from_context(videoStream->codecpar, videoCodec.get()); copied < 0)
+            fail(MediaError::Code::encode, "the picture track could not be described (" + errorText(copied) + ")");
         videoStream->time_base = videoCodec->time_base;
         videoStream->avg_frame_rate = videoCodec->framerate;
         if (!settings.transform.isIdentity()) {
@@ -448,7 +315,8 @@ struct MediaWriter::State {
         if (opened < 0) fail(MediaError::Code::encode, std::string(encoderName(settings.codec)) + ": " + errorText(opened));
         audioStream = avformat_new_stream(output.get(), nullptr);
         if (!audioStream) throw std::bad_alloc();
-        avcodec_parameters_from_context(audioStream->codecpar, codec);
+        if (const int copied = avcodec_parameters_from_context(audioStream->codecpar, codec); copied < 0)
+            fail(MediaError::Code::encode, "the sound track could not be described (" + errorText(copied) + ")");
         audioStream->time_base = codec->time_base;
         fifo.reset(av_audio_fifo_alloc(codec->sample_fmt, settings.channels, 8192));
         if (!fifo) throw std::bad_alloc();
@@ -616,7 +484,7 @@ void MediaWriter::appendVideo(const PixelBuffer& frame, const MediaTime& present
 }
 
 struct VideoConverter::State {
-    Converter converter;
+    PictureConverter converter;
     int width = 0;
     int height = 0;
     std::vector<std::shared_ptr<AVFrame>> frames;  // recycled once no one else holds them
@@ -634,7 +502,7 @@ ConvertedFrame VideoConverter::convert(const PixelBuffer& frame) {
     if (!target) {
         target = std::shared_ptr<AVFrame>(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
         if (!target) throw std::bad_alloc();
-        allocateVideoFrame(target.get(), s.converter.pixelFormat, s.width, s.height);
+        allocateVideoFrame(target.get(), s.converter.pixelFormat(), s.width, s.height);
         if (s.frames.size() < 16) s.frames.push_back(target);
     }
     s.converter.convertInto(frame, target.get());
@@ -647,8 +515,7 @@ std::unique_ptr<VideoConverter> MediaWriter::videoConverter() const {
     const State& s = *state_;
     if (!s.videoSettings) return nullptr;
     std::unique_ptr<VideoConverter> converter(new VideoConverter());
-    converter->state_->converter.codec = s.videoSettings->codec;
-    converter->state_->converter.pixelFormat = encoderPixelFormat(s.videoSettings->codec);
+    converter->state_->converter = PictureConverter(encoderPixelFormat(s.videoSettings->codec));
     converter->state_->width = s.videoSettings->width;
     converter->state_->height = s.videoSettings->height;
     return converter;
@@ -714,19 +581,7 @@ void MediaWriter::appendAudio(std::span<const float> interleavedStereo) {
             default: planes[0] = const_cast<float*>(in); break;
         }
         if (av_audio_fifo_write(s.fifo.get(), planes, count) < count) throw std::bad_alloc();
-        while (av_audio_fifo_size(s.fifo.get()) >= frameSize) {
-            AVFrame* frame = s.audioFrame.get();
-            av_frame_unref(frame);
-            frame->nb_samples = frameSize;
-            frame->format = codec->sample_fmt;
-            frame->sample_rate = codec->sample_rate;
-            av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout);
-            if (av_frame_get_buffer(frame, 0) < 0) throw std::bad_alloc();
-            av_audio_fifo_read(s.fifo.get(), reinterpret_cast<void**>(frame->data), frameSize);
-            frame->pts = s.audioSamplesSent;
-            s.audioSamplesSent += frameSize;
-            s.encode(codec, s.audioStream, frame, s.audioPacket.get(), false);
-        }
+        while (av_audio_fifo_size(s.fifo.get()) >= frameSize) s.encodeQueuedSound(frameSize);
     }
 }
 
@@ -736,20 +591,7 @@ void MediaWriter::finish() {
     try {
         if (s.audioCodec && !s.audioFinished) {
             AVCodecContext* codec = s.audioCodec.get();
-            const int rest = av_audio_fifo_size(s.fifo.get());
-            if (rest > 0) {
-                AVFrame* frame = s.audioFrame.get();
-                av_frame_unref(frame);
-                frame->nb_samples = rest;
-                frame->format = codec->sample_fmt;
-                frame->sample_rate = codec->sample_rate;
-                av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout);
-                if (av_frame_get_buffer(frame, 0) < 0) throw std::bad_alloc();
-                av_audio_fifo_read(s.fifo.get(), reinterpret_cast<void**>(frame->data), rest);
-                frame->pts = s.audioSamplesSent;
-                s.audioSamplesSent += rest;
-                s.encode(codec, s.audioStream, frame, s.audioPacket.get(), false);
-            }
+            if (const int rest = av_audio_fifo_size(s.fifo.get()); rest > 0) s.encodeQueuedSound(rest);
             s.encode(codec, s.audioStream, nullptr, s.audioPacket.get(), false);
             s.audioFinished = true;
         }

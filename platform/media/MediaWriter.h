@@ -1,5 +1,5 @@
 #pragma once
-// Writing movies and sound files: an asset-writer-like object with at most
+// Writing movies and sound files: one writer object with at most
 // one video input (BGRA/RGBA frames in, H.264 / HEVC / ProRes out) and one
 // sound input (48 kHz interleaved stereo float in, AAC or PCM out), muxed into
 // MP4, MOV, WAV, M4A or CAF. Video is tagged BT.709 (primaries, transfer,
@@ -28,6 +28,11 @@ struct VideoWriterSettings {
     int width = 0;
     int height = 0;
     std::int64_t bitRate = 0;        // average bits per second (H.264, HEVC); 0 = the encoder's default
+    // H.264 with a bit rate: spend it in full, padding with filler data where
+    // the picture needs fewer bits (constant bit rate), so that synthetic
+    // test media weigh on a decoder like camera footage of that rate. Off,
+    // the encoder may stay well below the bit rate on simple pictures.
+    bool constantBitRate = false;
     int keyFrameInterval = 0;        // at most this many frames between key frames; 0 = the encoder's default
     MediaTime frameDuration = MediaTime(1, 30);  // expected source frame duration; also the last frame's duration
     bool allowFrameReordering = true;            // false: no B-frames (frames stay in display order)

@@ -1,8 +1,8 @@
 #pragma once
 // 8-bit four-channel pixel buffers: decoded source frames, compositor output,
 // writer input. Rows run top to bottom; each row starts 64-byte aligned.
-// A PixelBuffer is a handle: copies share the same pixels (like a retained
-// CVPixelBuffer); whoever writes into one must own it alone (a new buffer
+// A PixelBuffer is a reference-counted handle: copies share the same pixels;
+// whoever writes into one must own it alone (a new buffer
 // from make() or a pool). Colour tags say how the RGB values are to be read.
 #include <cstdint>
 #include <memory>

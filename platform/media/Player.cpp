@@ -19,7 +19,7 @@ namespace orv::media {
 
 namespace {
 
-// The driving clock: the sound device's while one plays, else host time.
+// The driving clock: the sound output's (host time until its device plays), else host time.
 class PlayerClock final : public detail::PlaybackClock {
 public:
     PlayerClock(std::shared_ptr<HostClock> host, const AudioOutput* audio) : host_(std::move(host)), audio_(audio) {}
@@ -41,8 +41,7 @@ struct Player::State {
     PlayerOptions options;
     std::shared_ptr<HostClock> hostClock;
     QObject* context = nullptr;  // on the player's thread: owns the timers, receives posted events
-    std::unique_ptr<AudioOutput> audio;
-    std::string soundError;
+    std::unique_ptr<AudioOutput> audio;  // null when silent
     std::shared_ptr<const detail::PlaybackClock> clock;
 
     mutable std::mutex itemLock;  // `item` is also read by the sound thread
@@ -167,11 +166,8 @@ Player::Player(PlayerOptions options) : state_(std::make_unique<State>()) {
     s.context = new QObject;
     if (!options.silent) {
         s.audio = std::make_unique<AudioOutput>(
-            s.hostClock, [&s](std::int64_t first, float* out, std::int64_t frames) { s.renderAudio(first, out, frames); });
-        if (!s.audio->isOpen()) {
-            s.soundError = s.audio->errorMessage();
-            s.audio.reset();
-        }
+            s.hostClock, [&s](std::int64_t first, float* out, std::int64_t frames) { s.renderAudio(first, out, frames); },
+            options.soundDevice);
     }
     s.clock = std::make_shared<PlayerClock>(s.hostClock, s.audio.get());
 }
@@ -208,6 +204,7 @@ void Player::replaceCurrentItem(std::shared_ptr<PlayerItem> item) {
         detail::ItemCore::Attachment attachment;
         attachment.clock = s.clock;
         attachment.framesAhead = s.options.framesAhead;
+        attachment.sound = s.audio && s.audio->status() != AudioOutput::Status::failed;
         const detail::ItemCore* source = core.get();
         attachment.notify = [&s, source](const detail::ItemEvent& event) { s.post([&s, source, event] { s.handle(source, event); }); };
         core->attach(std::move(attachment), s.rate);
@@ -266,9 +263,9 @@ void Player::removeTimeObserver(int token) {
     s.observers.erase(found);
 }
 
-bool Player::hasSoundOutput() const { return state_->audio != nullptr; }
+bool Player::hasSoundOutput() const { return state_->audio && state_->audio->isOpen(); }
 
-std::string Player::soundOutputError() const { return state_->soundError; }
+std::string Player::soundOutputError() const { return state_->audio ? state_->audio->errorMessage() : std::string(); }
 
 const std::shared_ptr<HostClock>& Player::hostClock() const { return state_->hostClock; }
 

@@ -1,9 +1,11 @@
 #pragma once
 // Plays one item at a time: its pictures composed ahead on worker threads and
-// handed to video outputs for the current host time, its sound mixed with the
-// item's audio mix and played through the default sound device. The player's
-// clock is the sound device's while it plays (QAudioSink::processedUSecs),
-// otherwise the host clock (steady_clock, or a manual clock in tests).
+// handed to video outputs for the current host time, its sound read ahead on
+// a worker thread, mixed with the item's audio mix and played through the
+// default sound device. The device opens in the background: the player plays
+// silently by the host clock (steady_clock, or a manual clock in tests) until
+// the device plays, then by the device's clock (QAudioSink::processedUSecs),
+// which takes over from the time the host clock had reached.
 //
 // Rates: 0 pauses; above 0 plays forward (2, 4, 8 fast forward compose every
 // 2nd, 4th, 8th frame, so they cost what normal play costs). Sound is heard up
@@ -26,12 +28,14 @@
 #include "platform/media/Clock.h"
 #include "platform/media/MediaTime.h"
 #include "platform/media/PlayerItem.h"
+#include "platform/media/SoundDevice.h"
 
 namespace orv::media {
 
 struct PlayerOptions {
     std::shared_ptr<HostClock> hostClock;  // null: the system's steady clock
     bool silent = false;                   // no sound device: no sound, the clock is the host clock
+    SoundDeviceFactory soundDevice;        // null: the system's default output device
     // Pictures composed ahead while playing (1 ... 30; at most about 256 MB of
     // them, so a 4K render size gets 8): 0.5 s at 30 fps absorbs the pause of
     // opening the next file at a cut.
@@ -76,7 +80,8 @@ public:
     int addPeriodicTimeObserver(const MediaTime& interval, TimeObserver observer);
     void removeTimeObserver(int token);
 
-    // Whether a sound device plays (and clocks) this player, and why not.
+    // Whether a sound device is open for this player (it clocks the player once
+    // it plays), and why there is none; both false and empty while it opens.
     bool hasSoundOutput() const;
     std::string soundOutputError() const;
     const std::shared_ptr<HostClock>& hostClock() const;

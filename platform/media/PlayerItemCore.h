@@ -2,8 +2,8 @@
 // Internal to the player: the playing state of one item. It keeps the item's
 // timebase (an anchor on the driving clock and a rate), composes pictures
 // ahead of the play position on threads of its own while the item is
-// current in a player, counts pictures on time, late and dropped, and mixes
-// the item's sound for the player's sound output.
+// current in a player, counts pictures on time, late and dropped, and hands
+// its sound to the player's sound output through an ItemSound.
 //
 // Truthful timing: a frame is due when the play position reaches its start.
 // It counts as shown only when its picture was ready by then; one ready
@@ -22,9 +22,10 @@
 // instruction start) up to 2 s ahead and decodes the cut's frame; the feeder
 // takes that reader over when it gets there.
 //
-// Threads: attach, detach, setRate and seek come from the player's thread;
-// the picture and time queries from any thread; renderAudio from the sound
-// output's thread only. One mutex guards all state and is never held while
+// Threads: attach, detach, setRate and seek come from the player's thread
+// (detach waits for the item's threads to end); the picture and time queries
+// from any thread; renderAudio from the sound output's thread only, without
+// taking the item's lock. One mutex guards all state and is never held while
 // decoding, composing or calling out, except to post events (`notify`).
 #include <condition_variable>
 #include <cstdint>
@@ -42,10 +43,11 @@
 #include "platform/media/Composition.h"
 #include "platform/media/MediaTime.h"
 #include "platform/media/PlayerItem.h"
+#include "platform/media/PlayerItemSound.h"
+#include "platform/media/PlayerTimebase.h"
 #include "platform/media/VideoComposition.h"
 
 namespace orv::media {
-class CompositionAudioReader;
 class CompositionFrameReader;
 }
 
@@ -70,7 +72,6 @@ struct ItemEvent {
 
 class ItemCore {
 public:
-    static constexpr int soundSampleRate = 48000;
     static constexpr int maxFramesAhead = 30;
 
     // `failure` non-empty makes a failed item that never plays.
@@ -100,6 +101,7 @@ public:
     struct Attachment {
         std::shared_ptr<const PlaybackClock> clock;
         int framesAhead = 15;
+        bool sound = false;  // a sound output pulls renderAudio: read the sound ahead for it
         std::function<void(const ItemEvent&)> notify;  // called with the lock held: post, never call back
     };
     // Starts composing at the item's current time with `rate`. False when the
@@ -129,8 +131,10 @@ public:
 
     // --- the sound output's thread ---
     // The item's sound for the device frames [deviceFrame, deviceFrame + frames),
-    // device frame k being heard at clock time k / 48000 s.
+    // device frame k being heard at clock time k / 48000 s (silence without sound tracks).
     void renderAudio(std::int64_t deviceFrame, float* interleavedStereo, std::int64_t frames);
+    // Blocks of sound rendered as silence because they were not read in time.
+    std::int64_t soundUnderrunCount() const;
 
 private:
     struct Slot {
@@ -145,18 +149,16 @@ private:
         std::shared_ptr<CompositionRequest> request;
         std::int64_t startedClock = 0;  // when the feeder took the frame
     };
-    struct AudioState;
-
     // All with lock_ held.
     std::int64_t clockNowLocked() const;
-    MediaTime timeAtClockLocked(std::int64_t clockNanoseconds) const;
-    std::int64_t frameIndexLocked(const MediaTime& t) const;
-    std::int64_t stepLocked() const;
+    MediaTime timeAtClockLocked(std::int64_t clockNanoseconds) const { return timebase_.timeAtClock(clockNanoseconds); }
+    std::int64_t frameIndexLocked(const MediaTime& t) const { return grid_.indexAt(t); }
+    std::int64_t stepLocked() const { return frameStepForRate(timebase_.rate); }
     int windowLocked() const;
-    bool movingLocked() const { return attached_ && rate_ > 0 && !holding_; }
+    bool movingLocked() const { return attached_ && timebase_.moving(); }
     // The clock time at which item time t is reached; INT64_MAX while not moving.
     std::int64_t clockAtTimeLocked(const MediaTime& t) const;
-    std::int64_t dueClockLocked(std::int64_t index) const { return clockAtTimeLocked(frameDuration_.multiplied(index)); }
+    std::int64_t dueClockLocked(std::int64_t index) const { return clockAtTimeLocked(grid_.startOf(index)); }
     // The first frame (on the fast-forward phase) that can be ready by its due time when started now.
     std::int64_t firstReachableLocked(std::int64_t clockNanoseconds) const;
     std::int64_t latencyLocked() const;
@@ -168,6 +170,8 @@ private:
     std::int64_t nextToComposeLocked(std::int64_t dueIndex, std::int64_t clockNanoseconds) const;
     void storeLocked(std::int64_t index, CompositionResult result, std::int64_t clockNanoseconds,
                      std::int64_t startedClock);
+    // Hands the timebase as it now stands to the sound.
+    void publishSoundLocked();
     void post(ItemEvent event) const;
 
     struct Prepared {
@@ -188,9 +192,8 @@ private:
     std::shared_ptr<RenderContext> renderContext_;
     std::string failure_;
     MediaTime duration_ = MediaTime::zero();
-    MediaTime frameDuration_ = MediaTime(1, 30);
-    std::int64_t lastIndex_ = -1;  // the last frame number; -1 without pictures
-    std::vector<int> soundTrackIDs_;
+    FrameGrid grid_;  // no frames without pictures
+    std::unique_ptr<ItemSound> sound_;  // null without sound tracks
 
     mutable std::mutex lock_;
     std::condition_variable feederWake_;
@@ -200,13 +203,9 @@ private:
     std::string lastFrameError_;
     std::shared_ptr<const AudioMix> mix_;
 
-    // Timebase: item time = anchorTime_ + (clock - anchorClock_) × rate_, up to
-    // the duration; frozen while holding_ (waiting for the first picture after a
-    // seek or start) or at rate 0.
-    MediaTime anchorTime_ = MediaTime::zero();
-    std::int64_t anchorClock_ = 0;
-    double rate_ = 0;
-    bool holding_ = false;
+    // Item time on the driving clock; holding while waiting for the first
+    // picture after a seek or start. The version counts every new anchor.
+    Timebase timebase_;
     std::uint64_t timebaseVersion_ = 0;
 
     // Attachment.
@@ -241,8 +240,6 @@ private:
     std::int64_t lastReadyClock_ = std::numeric_limits<std::int64_t>::min();
     std::uint64_t seekGeneration_ = 0;
     std::optional<std::pair<std::uint64_t, std::int64_t>> pendingSeek_;  // (seek id, frame)
-
-    std::unique_ptr<AudioState> audio_;  // the sound output's thread only
 };
 
 }  // namespace orv::media::detail

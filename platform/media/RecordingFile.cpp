@@ -70,8 +70,10 @@ struct RecordingFile::State {
     AVFormatContext* output = nullptr;
     AVStream* stream = nullptr;
     PacketPtr packet = makePacket();
+    std::int64_t dataStart = 0;  // file offset of the first sample byte
     std::int64_t frames = 0;
     bool finished = false;
+    bool failed = false;  // a write failed: the file keeps the frames before it
 
     [[noreturn]] void fail(const std::string& why) const {
         throw MediaError(MediaError::Code::write, quotedName(path) + " could not be written: " + why + ".");
@@ -134,6 +136,7 @@ std::unique_ptr<RecordingFile> RecordingFile::createNew(const std::string& path,
         if (result < 0) state->fail(errorText(result));
         avio_flush(state->output->pb);
         if (state->output->pb->error < 0) state->fail(errorText(state->output->pb->error));
+        state->dataStart = avio_tell(state->output->pb);
     } catch (...) {
         state->release();
         std::error_code ignored;
@@ -156,13 +159,21 @@ RecordingFile::~RecordingFile() {
 void RecordingFile::write(std::span<const std::byte> bytes) {
     State& s = *state_;
     if (s.finished) s.fail("the recording is closed");
+    if (s.failed) s.fail("an earlier part of the sound could not be written");
     const auto frameBytes = static_cast<std::size_t>(s.format.bytesPerFrame());
     if (bytes.size() % frameBytes != 0) s.fail("the sound does not come in whole frames");
     if (bytes.empty()) return;
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max() / 2)) s.fail("the buffer is too large");
     const auto count = static_cast<std::int64_t>(bytes.size() / frameBytes);
+    // From here on a failure may leave part of the buffer on disk, and any
+    // later sound would sit too early in the file: the file stops at the
+    // frames before this buffer.
+    const auto failWrite = [&s](int code) {
+        s.failed = true;
+        s.fail(errorText(code));
+    };
     int result = av_new_packet(s.packet.get(), static_cast<int>(bytes.size()));
-    if (result < 0) s.fail(errorText(result));
+    if (result < 0) failWrite(result);
     std::memcpy(s.packet->data, bytes.data(), bytes.size());
     s.packet->pts = s.packet->dts = s.frames;
     s.packet->duration = count;
@@ -172,11 +183,7 @@ void RecordingFile::write(std::span<const std::byte> bytes) {
     av_packet_unref(s.packet.get());
     AVIOContext* io = s.output->pb;
     if (result >= 0) avio_flush(io);  // the file grows as the sound comes
-    if (result < 0 || io->error < 0) {
-        const int code = result < 0 ? result : io->error;
-        io->error = 0;  // FFmpeg would refuse every later write otherwise
-        s.fail(errorText(code));
-    }
+    if (result < 0 || io->error < 0) failWrite(result < 0 ? result : io->error);
     s.frames += count;
 }
 
@@ -184,6 +191,18 @@ void RecordingFile::finish() {
     State& s = *state_;
     if (s.finished) return;
     s.finished = true;
+    if (s.failed) {
+        // No trailer: the header's data size still says "to the end of the
+        // file", and the file ends after the last whole buffer written.
+        const off_t kept = static_cast<off_t>(s.dataStart + s.frames * s.format.bytesPerFrame());
+        const int truncateError = ::ftruncate(s.descriptor, kept) == 0 ? 0 : errno;
+        const int closeError = ::close(s.descriptor) == 0 ? 0 : errno;
+        s.descriptor = -1;
+        s.release();
+        if (truncateError != 0) s.fail(std::strerror(truncateError));
+        if (closeError != 0) s.fail(std::strerror(closeError));
+        return;
+    }
     const int result = av_write_trailer(s.output);
     avio_flush(s.output->pb);
     const int ioError = s.output->pb->error;
@@ -195,6 +214,7 @@ void RecordingFile::finish() {
     if (closeError != 0) s.fail(std::strerror(closeError));
 }
 
+bool RecordingFile::failed() const { return state_->failed; }
 std::int64_t RecordingFile::frames() const { return state_->frames; }
 const PCMFormat& RecordingFile::format() const { return state_->format; }
 const std::string& RecordingFile::path() const { return state_->path; }

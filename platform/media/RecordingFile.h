@@ -3,7 +3,8 @@
 // Core Audio Format (.caf) file in the input's own format. It is created new
 // (never over an existing file); its header says "data runs to the end of the
 // file" until finish() writes the final size, so a file cut short by a crash
-// still reads.
+// still reads. A recording whose write failed keeps only what came before
+// that write, never a gap: every frame in the file sits at its true time.
 //
 // Threads: one thread at a time (the recording thread writes; the owner
 // finishes it after that thread has stopped).
@@ -39,12 +40,17 @@ public:
     RecordingFile& operator=(const RecordingFile&) = delete;
 
     // Appends interleaved frames in the file's format. Throws MediaError::write
-    // when the bytes are not whole frames (nothing of them is kept) or cannot
-    // be written; the next write is tried as usual.
+    // when the bytes are not whole frames (nothing of them is kept; the next
+    // write is tried as usual) or cannot be written: then the recording has
+    // failed, this buffer does not count and every later write throws too.
     void write(std::span<const std::byte> frames);
-    // Writes the final header and closes the file; later writes throw. Throws MediaError::write.
+    // Writes the final header and closes the file; later writes throw. A
+    // failed recording is cut after its last whole buffer written and keeps
+    // the header's "to the end of the file". Throws MediaError::write.
     void finish();
 
+    // A write failed (see write); frames() counts what the file keeps.
+    bool failed() const;
     std::int64_t frames() const;  // frames written so far
     const PCMFormat& format() const;
     const std::string& path() const;

@@ -7,6 +7,7 @@
 // context that hands out output buffers; the compositor finishes it exactly
 // once: with a frame, with an error, or as cancelled. Playback and export
 // both read through CompositionFrameReader, which makes the requests.
+#include <any>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -22,17 +23,19 @@
 
 namespace orv::media {
 
-// Open to extension: callers derive their own instruction (with a render
-// plan) and the compositor casts back. Shared read-only between threads.
+// One time segment of a video composition: the source tracks its frames
+// need, and the compositor's own drawing data for it (e.g. a render plan),
+// which only that compositor reads. Shared read-only between threads.
 struct VideoCompositionInstruction {
     MediaTimeRange timeRange;
     std::vector<int> requiredSourceTrackIDs;  // ascending, no repeats (see setRequiredSourceTrackIDs)
+    std::any payload;                         // the compositor's; empty for a segment it has nothing for
 
     VideoCompositionInstruction() = default;
-    VideoCompositionInstruction(const MediaTimeRange& range, std::vector<int> trackIDs) : timeRange(range) {
+    VideoCompositionInstruction(const MediaTimeRange& range, std::vector<int> trackIDs, std::any payload_ = {})
+        : timeRange(range), payload(std::move(payload_)) {
         setRequiredSourceTrackIDs(std::move(trackIDs));
     }
-    virtual ~VideoCompositionInstruction() = default;
     // Stores the ids sorted ascending without repeats.
     void setRequiredSourceTrackIDs(std::vector<int> trackIDs);
 };

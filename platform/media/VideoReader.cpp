@@ -73,8 +73,6 @@ ColorTags tagsFor(const AVFrame& frame) {
     return tags;
 }
 
-void noFree(void*, std::uint8_t*) {}
-
 }  // namespace
 
 void fitWithin(int width, int height, int maxWidth, int maxHeight, int& outWidth, int& outHeight) {
@@ -182,6 +180,7 @@ struct VideoReader::State {
     // Decoder input state.
     bool sentFlush = false;
     bool drained = false;
+    int readFailure = 0;  // the error of a failed read, until a seek
     std::int64_t lastPts = noTimestamp;
     std::int64_t firstPacketDts = noTimestamp;
     std::int64_t skipBefore = noTimestamp;
@@ -211,12 +210,19 @@ struct VideoReader::State {
             drained = true;
             return;
         }
+        // A file that could not be read stays failed until a seek reads it
+        // again: the demuxer would report its end on the next read, and the
+        // clip would seem to stop there.
+        if (readFailure < 0) fail("could not be read", readFailure);
         const int read = av_read_frame(input.get(), packet.get());
-        if (read < 0) {
-            if (read != AVERROR_EOF) ++statistics.damagedPackets;  // damaged or truncated: end here
+        if (read == AVERROR_EOF) {
             avcodec_send_packet(codec.get(), nullptr);
             sentFlush = true;
             return;
+        }
+        if (read < 0) {
+            readFailure = read;
+            fail("could not be read", read);
         }
         if (packet->stream_index != streamIndex) {
             av_packet_unref(packet.get());
@@ -296,6 +302,7 @@ struct VideoReader::State {
         avcodec_flush_buffers(codec.get());
         resetPosition();
         sentFlush = drained = false;
+        readFailure = 0;
         lastPts = firstPacketDts = skippedMaxPts = noTimestamp;
     }
 
@@ -368,7 +375,7 @@ struct VideoReader::State {
     // Makes `current` the frame shown at target. False when there is none.
     bool locate(std::int64_t target) {
         exhausted = false;
-        if (current && currentPts <= target) {
+        if (current && currentPts <= target && readFailure == 0) {
             if (currentCovers(target)) return true;
             // Known to lie past the current frame, with a key frame far enough on:
             // seek without decoding the next frame first.
@@ -430,14 +437,7 @@ struct VideoReader::State {
         prepareScaler(frame);
         PixelBuffer buffer = pool->make();
         buffer.tags = tagsFor(frame);
-        FramePtr target = makeFrame();
-        target->format = options.format == PixelFormat::rgba8 ? AV_PIX_FMT_RGBA : AV_PIX_FMT_BGRA;
-        target->width = buffer.width;
-        target->height = buffer.height;
-        target->data[0] = buffer.data();
-        target->linesize[0] = buffer.bytesPerRow;
-        target->buf[0] = av_buffer_create(buffer.data(), static_cast<int>(buffer.byteCount()), noFree, nullptr, 0);
-        if (!target->buf[0]) throw std::bad_alloc();
+        FramePtr target = frameOver(buffer);
         const int result = sws_scale_frame(scaler.get(), target.get(), &frame);
         if (result < 0) fail("could not be converted", result);
         ++statistics.framesConverted;

@@ -57,8 +57,10 @@ public:
 
     // The frame shown at t: the first frame for t before it, none at or after
     // the track's end or when the file holds no decodable frame there.
-    // Damaged data is skipped (fewer frames); throws MediaError::decode only
-    // when the file cannot be sought or a frame cannot be converted.
+    // Packets the decoder refuses are skipped (fewer frames); throws
+    // MediaError::decode when the file cannot be read (a read error, damaged
+    // container data) or sought, or a frame cannot be converted. After a read
+    // error nextFrame() throws again; frameAt and seek read the file anew.
     std::optional<VideoFrame> frameAt(const MediaTime& t);
 
     // A frame within [t - toleranceBefore, t + toleranceAfter], preferring the

@@ -13,6 +13,10 @@
 #include <QPainter>
 #include <QRawFont>
 
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
 namespace orv {
 namespace {
 
@@ -153,6 +157,42 @@ TEST_F(ChromeEnvironmentTest, everySymbolTheInterfaceNamesHasAGlyph) {
     }
     EXPECT_EQ(ChromeSymbols::names().size(), used.size());
     EXPECT_EQ(ChromeSymbols::glyph(QStringLiteral("Play.fill")), std::nullopt);
+}
+
+// No two symbol names share a glyph, and any two tell apart at 9 pt, the
+// smallest size the interface draws symbols (caption nudges, media kinds,
+// the top bar's zoom orbs): their ink differs over at least 1 % of the glyph
+// box. The zoom magnifiers at their glyph's own size differ in 0.7 %.
+TEST_F(ChromeEnvironmentTest, everySymbolNameHasAGlyphOfItsOwnLegibleAtNinePoints) {
+    const QStringList names = ChromeSymbols::names();
+    for (qsizetype a = 0; a < names.size(); ++a)
+        for (qsizetype b = a + 1; b < names.size(); ++b)
+            EXPECT_NE(ChromeSymbols::glyph(names[a]), ChromeSymbols::glyph(names[b]))
+                << names[a].toStdString() << " and " << names[b].toStdString() << " share a glyph";
+
+    constexpr double smallestPt = 9;
+    const double em = ChromeSymbols::glyphSize(smallestPt);
+    const int side = static_cast<int>(std::ceil(em)) + 2;
+    std::vector<QImage> drawn;
+    for (const QString& name : names) {
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        ChromeSymbols::draw(p, QRectF(0, 0, side, side), name, Qt::white, smallestPt, false);
+        p.end();
+        drawn.push_back(image);
+    }
+    const auto inkDifference = [side](const QImage& a, const QImage& b) {
+        double sum = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) sum += std::abs(qAlpha(a.pixel(x, y)) - qAlpha(b.pixel(x, y))) / 255.0;
+        return sum;  // in pixels of full ink
+    };
+    for (std::size_t a = 0; a < drawn.size(); ++a)
+        for (std::size_t b = a + 1; b < drawn.size(); ++b)
+            EXPECT_GE(inkDifference(drawn[a], drawn[b]), 0.01 * em * em)
+                << names[static_cast<qsizetype>(a)].toStdString() << " and "
+                << names[static_cast<qsizetype>(b)].toStdString() << " look alike at 9 pt";
 }
 
 TEST_F(ChromeEnvironmentTest, symbolsDrawInTheirTint) {

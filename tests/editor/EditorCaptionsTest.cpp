@@ -12,6 +12,7 @@
 #include "engine/delivery/Captions.h"
 #include "engine/delivery/MediaProbe.h"
 #include "engine/delivery/Transcriber.h"
+#include "model/ProjectFile.h"
 #include "tests/RunProgram.h"
 #include "tests/editor/DriverTestSupport.h"
 
@@ -257,6 +258,44 @@ TEST_F(EditorCaptions, AFileThatIsNotUTF8IsSaidAndChangesNothing) {
     host->savePanelAnswers.push_back(dir / "no such folder" / "x.srt");
     model->exportSRT();
     EXPECT_EQ(alertTitle(), "Could not save");
+}
+
+// Text that the project writer would refuse never gets in: a file cut inside
+// a character (its last byte starts "é"), cut inside a three-byte character,
+// or in Latin-1 is refused as a whole; a well-formed one is imported and the
+// project saves and reads back with it.
+TEST_F(EditorCaptions, OnlyTextTheProjectCanHoldIsImportedAndItSaves) {
+    make();
+    const Project before = model->project();
+    const std::string block = "1\n00:00:01,000 --> 00:00:02,000\n";
+    for (const std::string& text : {std::string("Caf\xc3"), std::string("5 \xe2\x82"), std::string("Caf\xe9\n\n")}) {
+        host->openPanelAnswers.push_back({file("refused.srt", block + text)});
+        model->importSRT();
+        EXPECT_EQ(alertTitle(), "Could not import captions") << text;
+        EXPECT_EQ(model->project(), before) << text;
+    }
+
+    host->openPanelAnswers.push_back({file("good.srt", block + "Caf\xc3\xa9 \xe2\x82\xac\n\n")});
+    model->importSRT();
+    ASSERT_EQ(model->seq().captions.size(), 1u);
+    host->savePanelAnswers.push_back(dir / "Captions.orvanel");
+    ASSERT_TRUE(model->save(false)) << model->alert()->message;
+    EXPECT_EQ(ProjectFile::load(dir / "Captions.orvanel").active().captions[0].text, "Caf\xc3\xa9 \xe2\x82\xac");
+}
+
+// Words the recogniser gives that are not UTF-8 are mended before they become
+// captions, so the project still saves.
+TEST_F(EditorCaptions, RecognisedWordsThatAreNotUTF8StillSave) {
+    auto recognizer = std::make_shared<ScriptedRecognizer>();
+    recognizer->words = {{"Caf\xc3", 0.0, 0.4}, {"ol\xe9", 0.5, 0.4}};
+    speech = platform(recognizer);
+    make(projectPlaying(sound("tone.wav")));
+    model->transcribe();
+    runJobs();
+    ASSERT_EQ(model->seq().captions.size(), 1u);
+    EXPECT_EQ(model->seq().captions[0].text, "Caf\uFFFD ol\uFFFD");
+    host->savePanelAnswers.push_back(dir / "Transcribed.orvanel");
+    EXPECT_TRUE(model->save(false)) << model->alert()->message;
 }
 
 }  // namespace

@@ -24,6 +24,12 @@ protected:
     void change(const std::string& name = "Add Marker") {
         model->editSeq(name, false, true, [](OrvSequence& s) { s.markers.push_back(Marker{}); });
     }
+    // Lets `seconds` of the timer pass and the autosave writes it asked for run.
+    void tick(double seconds = EditorModel::autosaveSeconds) {
+        scheduler->advance(seconds);
+        autosaveQueue->runAll();
+        scheduler->runPosted();
+    }
     fs::path record() const { return Autosave::recordPath(model->project().id); }
     fs::path sessionMarker() const { return AppFolders::sub("Autosave") / "session.lock"; }
 };
@@ -147,7 +153,7 @@ TEST_F(EditorFile, QuittingWithUnsavedChangesFollowsTheAnswer) {
         Autosave::beginSession();
         model->startAutosave(EditorModel::autosaveSeconds);
         change();
-        scheduler->advance(EditorModel::autosaveSeconds);
+        tick();
         ASSERT_TRUE(fs::exists(record()));
         ASSERT_TRUE(fs::exists(sessionMarker()));
 
@@ -171,13 +177,13 @@ TEST_F(EditorFile, QuittingWithUnsavedChangesFollowsTheAnswer) {
 TEST_F(EditorFile, AutosaveWritesADirtyProjectOnEveryTickAndSaysWhenItCannot) {
     make();
     model->startAutosave(EditorModel::autosaveSeconds);
-    scheduler->advance(EditorModel::autosaveSeconds);
+    tick(EditorModel::autosaveSeconds);
     EXPECT_TRUE(Autosave::pending().empty());  // clean: nothing written
 
     change();
-    scheduler->advance(EditorModel::autosaveSeconds - 1);
+    tick(EditorModel::autosaveSeconds - 1);
     EXPECT_TRUE(Autosave::pending().empty());
-    scheduler->advance(1);
+    tick(1);
     auto records = Autosave::pending();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].second.project, model->project());
@@ -189,7 +195,7 @@ TEST_F(EditorFile, AutosaveWritesADirtyProjectOnEveryTickAndSaysWhenItCannot) {
     ASSERT_TRUE(model->save(false));
     EXPECT_TRUE(Autosave::pending().empty());  // saving discards the record
     change("Add Marker 2");
-    scheduler->advance(EditorModel::autosaveSeconds);
+    tick(EditorModel::autosaveSeconds);
     records = Autosave::pending();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].second.originalPath, (dir / "Tick.orvanel").string());
@@ -197,14 +203,58 @@ TEST_F(EditorFile, AutosaveWritesADirtyProjectOnEveryTickAndSaysWhenItCannot) {
     // A second start replaces the timer (one write per period, not two).
     model->startAutosave(10);
     fs::remove(record());
-    scheduler->advance(10);
+    tick(10);
     EXPECT_TRUE(fs::exists(record()));
 
     // An autosave folder that cannot be made: the status line says so.
     fs::remove_all(AppFolders::sub("Autosave"));
     AppFolders::baseOverride() = file("blocked", "a file where the support folder should be");
-    scheduler->advance(10);
+    tick(10);
     EXPECT_TRUE(model->status().starts_with("Autosave failed: ")) << model->status();
+}
+
+// A tick takes a copy of the project and leaves the writing to the writer's
+// queue: the main thread neither encodes nor waits for the disk. A tick while
+// the last write has not finished asks for no second one.
+TEST_F(EditorFile, AutosaveWritesACopyOffTheMainThreadOneAtATime) {
+    make();
+    model->startAutosave(EditorModel::autosaveSeconds);
+    change();
+    const Project ticked = model->project();
+    scheduler->advance(EditorModel::autosaveSeconds);
+    EXPECT_FALSE(fs::exists(record()));  // not written on this thread
+    EXPECT_EQ(autosaveQueue->size(), 1u);
+    change("Add Marker 2");
+    scheduler->advance(EditorModel::autosaveSeconds);
+    EXPECT_EQ(autosaveQueue->size(), 1u);  // the first is still waiting: this tick passes
+
+    autosaveQueue->runAll();
+    auto records = Autosave::pending();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].second.project, ticked);  // the project as it was at the tick
+    tick();
+    records = Autosave::pending();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].second.project, model->project());
+}
+
+// A write that has not run when the project is saved (or the editor quits)
+// never runs: the record it would leave would outlive the save.
+TEST_F(EditorFile, AWriteNotYetRunWhenSavingLeavesNoRecord) {
+    make();
+    model->startAutosave(EditorModel::autosaveSeconds);
+    change();
+    scheduler->advance(EditorModel::autosaveSeconds);
+    ASSERT_EQ(autosaveQueue->size(), 1u);
+    host->savePanelAnswers.push_back(dir / "Saved.orvanel");
+    ASSERT_TRUE(model->save(false));
+    autosaveQueue->runAll();
+    EXPECT_TRUE(Autosave::pending().empty());
+
+    // The next change is written again.
+    change("Add Marker 2");
+    tick();
+    EXPECT_EQ(Autosave::pending().size(), 1u);
 }
 
 TEST_F(EditorFile, LaunchAfterACrashAsksForTheRecoverySheetWhenThereAreRecords) {
@@ -234,7 +284,7 @@ TEST_F(EditorFile, LaunchAfterACrashAsksForTheRecoverySheetWhenThereAreRecords) 
 
         // The autosave timer runs from launch.
         change();
-        scheduler->advance(EditorModel::autosaveSeconds);
+        tick();
         EXPECT_TRUE(fs::exists(record()));
         Autosave::endSession();
         model.reset();

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/delivery/MediaProbe.h"
@@ -208,7 +209,7 @@ TEST_F(EditorImport, MediaInUseAnywhereIsNotRemoved) {
     EXPECT_EQ(model->history().undo.size(), steps);
 }
 
-TEST_F(EditorImport, ThePanelOffersTheThreeSetsAndImportsTheChoice) {
+TEST_F(EditorImport, ThePanelOpensOnEveryTypeTheImporterTakesThenTheThreeSets) {
     make();
     host->openPanelAnswers.push_back({sound("tone.wav")});
     model->importPanel();
@@ -217,10 +218,18 @@ TEST_F(EditorImport, ThePanelOffersTheThreeSetsAndImportsTheChoice) {
     EXPECT_EQ(panel.message, "Choose movies, sound files and pictures to bring into Orvanel");
     EXPECT_TRUE(panel.multipleSelection);
     EXPECT_FALSE(panel.choosesFolders);
-    ASSERT_EQ(panel.fileTypes.size(), 3u);
-    EXPECT_EQ(panel.fileTypes[0].extensions, MediaProbe::videoExts());
-    EXPECT_EQ(panel.fileTypes[1].extensions, MediaProbe::audioExts());
-    EXPECT_EQ(panel.fileTypes[2].extensions, MediaProbe::imageExts());
+    ASSERT_EQ(panel.fileTypes.size(), 4u);
+    EXPECT_EQ(panel.fileTypes[1].extensions, MediaProbe::videoExts());
+    EXPECT_EQ(panel.fileTypes[2].extensions, MediaProbe::audioExts());
+    EXPECT_EQ(panel.fileTypes[3].extensions, MediaProbe::imageExts());
+    // The first set holds every extension the probe takes, so no chosen file is hidden by it.
+    std::vector<std::string> every = panel.fileTypes[0].extensions;
+    std::sort(every.begin(), every.end());
+    std::vector<std::string> taken;
+    for (const auto* set : {&MediaProbe::videoExts(), &MediaProbe::audioExts(), &MediaProbe::imageExts()})
+        taken.insert(taken.end(), set->begin(), set->end());
+    std::sort(taken.begin(), taken.end());
+    EXPECT_EQ(every, taken);
     runJobs();
     EXPECT_EQ(model->project().media.size(), 1u);
 

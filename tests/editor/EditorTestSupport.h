@@ -115,7 +115,7 @@ protected:
 
     EditorModel& make(Project project = projectWithClip(), bool realBuilds = false) {
         EditorServices services;
-        services.host = host;
+        services.host = realHost ? realHost : std::shared_ptr<EditorHost>(host);
         services.scheduler = scheduler;
         services.playerOptions.silent = true;
         services.playerOptions.hostClock = clock;
@@ -127,6 +127,7 @@ protected:
         services.renderQueue = renderQueue;
         services.speech = speech;
         services.recorder = recorder;
+        services.autosaveQueue = autosaveQueue;
         model = std::make_unique<EditorModel>(std::move(project), std::move(services));
         return *model;
     }
@@ -145,12 +146,16 @@ protected:
 
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
     std::shared_ptr<FakeEditorHost> host = std::make_shared<FakeEditorHost>();
+    // The application's own host for tests that drive its dialogs; null: the scripted one.
+    std::shared_ptr<EditorHost> realHost;
     std::shared_ptr<media::ManualHostClock> clock = std::make_shared<media::ManualHostClock>();
     std::shared_ptr<RecordingBuilder> builder = std::make_shared<RecordingBuilder>();
     std::shared_ptr<ManualWorkQueue> buildQueue = std::make_shared<ManualWorkQueue>();
     // The drivers' background jobs, run by hand; false: the controller's own threads.
     bool manualJobs = true;
     std::shared_ptr<ManualWorkQueue> jobQueue = std::make_shared<ManualWorkQueue>();
+    // Where autosave records are written, run by hand.
+    std::shared_ptr<ManualWorkQueue> autosaveQueue = std::make_shared<ManualWorkQueue>();
     // The render queue the controller reports from; null: the shared one.
     RenderQueue* renderQueue = nullptr;
     // Speech recognition and the voice-over recorder; null: the system's.

@@ -1,4 +1,4 @@
-// Transitions at the nearest cut, J- and L-cuts, and nesting with its own undo step.
+// Transitions at the nearest cut, J- and L-cuts, nesting, and linking, each with its own undo step.
 #include <gtest/gtest.h>
 
 #include "tests/editor/ActionTestSupport.h"
@@ -199,6 +199,48 @@ TEST_F(EditorTransitions, NestingIsOneStepThatUndoRestoresWhole) {
     EXPECT_TRUE(model->history().undo.empty());
     EXPECT_TRUE(model->selection().empty());
     EXPECT_EQ(model->project().sequences.size(), 1u);
+}
+
+TEST_F(EditorTransitions, LinkAndUnlinkAreOneStepEachAndNothingChangedIsNoStep) {
+    Project p = threeShots();
+    for (Track* track : {&p.active().video[0], &p.active().audio[0]})
+        for (std::size_t i = 0; i < track->clips.size(); ++i) track->clips.mut(i).linkID.reset();
+    make(p);
+
+    // Link the second picture with the third sound: one step "Link", both share a new id.
+    model->setSelection({v1(1).id, a1(2).id});
+    model->linkSelection();
+    EXPECT_EQ(undoName(), "Link");
+    EXPECT_EQ(model->history().undo.size(), 1u);
+    ASSERT_TRUE(v1(1).linkID);
+    EXPECT_EQ(v1(1).linkID, a1(2).linkID);
+    EXPECT_FALSE(v1(0).linkID);
+
+    // Linked, the picture drags its sound along; after Unlink it moves alone.
+    OrvSequence moved = active();
+    moved.move({v1(1).id}, 5, 0, true);
+    EXPECT_EQ(moved.audio[0].clips[2].start, 205);
+
+    model->setSelection({v1(1).id, a1(2).id});
+    model->unlinkSelection();
+    EXPECT_EQ(undoName(), "Unlink");
+    EXPECT_EQ(model->history().undo.size(), 2u);
+    EXPECT_FALSE(v1(1).linkID);
+    EXPECT_FALSE(a1(2).linkID);
+    moved = active();
+    moved.move({v1(1).id}, 5, 0, true);
+    EXPECT_EQ(moved.video[0].clips[1].start, 105);
+    EXPECT_EQ(moved.audio[0].clips[2].start, 200);
+
+    // Unlinking clips that have no link, or linking nothing, changes nothing: no step.
+    model->unlinkSelection();
+    model->setSelection({});
+    model->linkSelection();
+    EXPECT_EQ(model->history().undo.size(), 2u);
+
+    model->undo();
+    EXPECT_EQ(v1(1).linkID, a1(2).linkID);
+    EXPECT_TRUE(v1(1).linkID);
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 
 #include <atomic>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 #include "engine/VoiceOverRecorder.h"
+#include "tests/FailingWrites.h"
 #include "tests/editor/DriverTestSupport.h"
 
 using namespace orv;
@@ -18,11 +20,12 @@ namespace fs = std::filesystem;
 namespace {
 
 // An input device that delivers `seconds` of a 48 kHz mono float tone on a
-// thread of its own, then nothing until stopped.
+// thread of its own, then nothing until stopped. While buffer `fullDiskAt`
+// is written, no file can grow.
 class ToneInput final : public SoundInput {
 public:
-    explicit ToneInput(double seconds, std::shared_ptr<std::atomic<bool>> delivered)
-        : frames_(static_cast<std::int64_t>(seconds * 48000)), delivered_(std::move(delivered)) {}
+    ToneInput(double seconds, std::shared_ptr<std::atomic<bool>> delivered, int fullDiskAt)
+        : frames_(static_cast<std::int64_t>(seconds * 48000)), delivered_(std::move(delivered)), fullDiskAt_(fullDiskAt) {}
     ~ToneInput() override { stop(); }
 
     media::PCMFormat format() const override { return media::PCMFormat{48000, 1, media::SampleFormat::float32}; }
@@ -33,6 +36,8 @@ public:
                 const std::int64_t count = std::min(framesPerBuffer, frames_ - at);
                 for (std::int64_t i = 0; i < count; ++i)
                     buffer[static_cast<std::size_t>(i)] = 0.3f * static_cast<float>(std::sin(0.06 * static_cast<double>(at + i)));
+                std::optional<WriteLimit> full;
+                if (at / framesPerBuffer == fullDiskAt_) full.emplace(1);
                 tap(SoundBuffer{std::as_bytes(std::span<const float>(buffer.data(), static_cast<std::size_t>(count))), count});
             }
             *delivered_ = true;
@@ -46,6 +51,7 @@ public:
 private:
     std::int64_t frames_;
     std::shared_ptr<std::atomic<bool>> delivered_;
+    int fullDiskAt_ = -1;
     std::thread thread_;
     std::atomic<bool> stopping_ = false;
 };
@@ -58,7 +64,7 @@ protected:
             [this]() -> std::unique_ptr<SoundInput> {
                 if (!inputExists) return nullptr;
                 *delivered = false;
-                return std::make_unique<ToneInput>(takeSeconds, delivered);
+                return std::make_unique<ToneInput>(takeSeconds, delivered, fullDiskAt);
             },
             [this] { return QDateTime(QDate(2025, 3, 14), QTime(9, 5, seconds++)); });
     }
@@ -80,6 +86,7 @@ protected:
 
     bool inputExists = true;
     double takeSeconds = 1.0;
+    int fullDiskAt = -1;  // the buffer (of VoiceOverRecorder::tapFrames) that cannot be written
     int seconds = 0;
     std::shared_ptr<std::atomic<bool>> delivered = std::make_shared<std::atomic<bool>>(false);
 };
@@ -171,6 +178,29 @@ TEST_F(EditorVoiceOver, WithoutAnInputNothingRecords) {
     EXPECT_EQ(alertTitle(), "Could not record");
     EXPECT_EQ(model->alert()->message, VoiceOverRecorder::noInputMessage);
     EXPECT_EQ(model->playRate(), 0.0f);
+}
+
+// The disk fills up mid-take: recording stops by itself, the sound written
+// until then is placed where recording began (never shortened by a gap, so
+// in sync with the picture), and "Could not record" says why.
+TEST_F(EditorVoiceOver, ATakeThatCannotBeWrittenStopsPlacesWhatWasRecordedAndSaysSo) {
+    makeBuilt(projectWithClip(300));
+    fullDiskAt = 5;  // 5 × 4096 frames are kept: 0.4267 s
+    model->setPlayheadValue(60);
+    model->toggleVoiceOver();
+    ASSERT_TRUE(waitUntil([&] { return !model->voiceOverActive(); }));
+    EXPECT_EQ(alertTitle(), "Could not record");
+    EXPECT_NE(model->alert()->message.find("could not be written"), std::string::npos) << model->alert()->message;
+    EXPECT_EQ(model->playRate(), 0.0f);
+    runJobs();
+
+    ASSERT_EQ(model->project().media.size(), 1u);
+    EXPECT_NEAR(model->project().media[0].duration, 5.0 * VoiceOverRecorder::tapFrames / 48000, 1e-3);
+    ASSERT_TRUE(voTrack());
+    ASSERT_EQ(voTrack()->clips.size(), 1u);
+    EXPECT_EQ(voTrack()->clips[0].start, 60);
+    EXPECT_EQ(voTrack()->clips[0].duration, 12);  // 0.4267 s at 30 fps
+    EXPECT_EQ(model->history().undo.back().name, "Record Voice-Over");
 }
 
 TEST_F(EditorVoiceOver, QuittingMidTakeClosesTheFileWithoutPlacingIt) {

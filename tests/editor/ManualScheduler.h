@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "editor/EditorScheduler.h"
-#include "editor/SerialQueue.h"
+#include "editor/WorkQueue.h"
 
 namespace orv::testing {
 

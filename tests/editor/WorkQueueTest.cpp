@@ -8,7 +8,7 @@
 #include <memory>
 #include <thread>
 
-#include "editor/SerialQueue.h"
+#include "editor/WorkQueue.h"
 
 using namespace orv;
 

@@ -14,7 +14,7 @@
 
 #include "engine/CompositionBuilder.h"
 #include "engine/OrvCompositor.h"
-#include "engine/delivery/AssetCache.h"
+#include "engine/AssetCache.h"
 #include "model/AppFolders.h"
 #include "platform/media/CompositionFrameReader.h"
 #include "platform/media/MediaWriter.h"
@@ -361,10 +361,10 @@ TEST_F(BuildTest, PlanAndVideoCompositionCarryTheOptions) {
     EXPECT_FALSE(plain.audioMix);
     EXPECT_TRUE(plain.audioTracks.empty());
     for (const auto& instruction : plain.videoComposition->instructions) {
-        const auto* orv = dynamic_cast<const OrvInstruction*>(instruction.get());
+        const OrvInstruction* orv = OrvInstruction::of(*instruction);
         ASSERT_TRUE(orv);
         EXPECT_EQ(orv->plan, plain.plan);
-        EXPECT_EQ(&orv->entries, &plain.plan->entries);  // one list for every instruction
+        EXPECT_EQ(orv->entries.get(), &plain.plan->entries);  // one list for every instruction
     }
     EXPECT_EQ(plain.videoComposition->instructions.back()->timeRange.end(), media::MediaTime(10 * 1001, 30000));
 

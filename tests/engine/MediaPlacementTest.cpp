@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/MediaPlacement.h"
-#include "engine/delivery/AssetCache.h"
+#include "engine/AssetCache.h"
 #include "platform/media/MediaWriter.h"
 
 using namespace orv;

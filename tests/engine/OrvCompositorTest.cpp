@@ -47,10 +47,10 @@ std::shared_ptr<RenderPlan> makePlan(Size canvas, FrameRate rate, std::vector<Re
     return plan;
 }
 
-std::shared_ptr<const OrvInstruction> instructionFor(const std::shared_ptr<RenderPlan>& plan,
-                                                     std::vector<std::int32_t> trackIDs = {}) {
+std::shared_ptr<const media::VideoCompositionInstruction> instructionFor(const std::shared_ptr<RenderPlan>& plan,
+                                                                         std::vector<std::int32_t> trackIDs = {}) {
     const MediaTimeRange everything{MediaTime(0, 1), MediaTime(1'000'000, 1)};
-    return std::make_shared<OrvInstruction>(everything, plan, plan->entries, trackIDs);
+    return OrvInstruction::make(everything, plan, plan->entries, trackIDs);
 }
 
 // Tags no compositor output should keep.
@@ -103,20 +103,19 @@ private:
 TEST_F(OrvCompositorTest, InstructionSortsAndDeduplicatesTrackIDs) {
     auto plan = makePlan(Size{16, 9}, FrameRate{30, 1}, {});
     const MediaTimeRange range{MediaTime(0, 30), MediaTime(10, 30)};
-    const OrvInstruction some(range, plan, {}, {5, 3, 5, 1, 3});
-    EXPECT_EQ(some.requiredSourceTrackIDs, (std::vector<int>{1, 3, 5}));
-    EXPECT_EQ(some.timeRange, range);
-    EXPECT_EQ(some.plan, plan);
-    const OrvInstruction none(range, plan, {}, {});
-    EXPECT_TRUE(none.requiredSourceTrackIDs.empty());
+    const auto some = OrvInstruction::make(range, plan, {}, {5, 3, 5, 1, 3});
+    EXPECT_EQ(some->requiredSourceTrackIDs, (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(some->timeRange, range);
+    ASSERT_TRUE(OrvInstruction::of(*some));
+    EXPECT_EQ(OrvInstruction::of(*some)->plan, plan);
+    const auto none = OrvInstruction::make(range, plan, {}, {});
+    EXPECT_TRUE(none->requiredSourceTrackIDs.empty());
     auto withEntries = makePlan(Size{16, 9}, FrameRate{30, 1}, {RenderEntry::layer(colorLayer(RGBA{1, 0, 0, 1}, 0, 5))});
-    const OrvInstruction whole(range, withEntries, {2});
-    ASSERT_EQ(whole.entries.size(), 1u) << "the plan's whole entry list";
-    EXPECT_EQ(whole.entries[0].as<RenderEntry::Layer>()->item, withEntries->entries[0].as<RenderEntry::Layer>()->item);
-    EXPECT_FALSE(OrvInstruction::enablePostProcessing);
-    EXPECT_TRUE(OrvInstruction::containsTweening);
-    EXPECT_EQ(OrvInstruction::passthroughTrackID, 0);
-    EXPECT_EQ(OrvCompositor::pixelAttributes().format, media::PixelFormat::bgra8);
+    const auto whole = OrvInstruction::make(range, withEntries, {2});
+    const std::vector<RenderEntry>& entries = *OrvInstruction::of(*whole)->entries;
+    EXPECT_EQ(&entries, &withEntries->entries) << "the plan's own entry list, not a copy";
+    // A segment of another compositor carries nothing of ours.
+    EXPECT_EQ(OrvInstruction::of(media::VideoCompositionInstruction(range, {})), nullptr);
 }
 
 TEST_F(OrvCompositorTest, FrameNumberFromCompositionTime) {
@@ -199,9 +198,9 @@ TEST_F(OrvCompositorTest, RequestsThatCannotBeServedFailWithNoFrameBuffer) {
         const char* what;
     } cases[] = {
         {std::make_shared<media::VideoCompositionInstruction>(range, std::vector<int>{}), 16, 9,
-         "an instruction of another class"},
+         "an instruction without our drawing data"},
         {instructionFor(plan), 0, 0, "no output buffer"},
-        {std::make_shared<OrvInstruction>(range, nullptr, std::vector<RenderEntry>{}, std::vector<std::int32_t>{}),
+        {OrvInstruction::make(range, nullptr, std::vector<RenderEntry>{}, std::vector<std::int32_t>{}),
          16, 9, "an instruction without a plan"},
     };
     OrvCompositor compositor;

@@ -113,7 +113,7 @@ TEST(RenderContext, CountersChangeOnlyUnderTheLock) {
     auto plan = std::make_shared<RenderPlan>();
     plan->canvas = plan->output = Size{16, 9};
     const media::MediaTimeRange everything{media::MediaTime(0, 1), media::MediaTime(1000, 1)};
-    const auto instruction = std::make_shared<OrvInstruction>(everything, plan, std::vector<std::int32_t>{});
+    const auto instruction = OrvInstruction::make(everything, plan, std::vector<std::int32_t>{});
     std::vector<std::unique_ptr<OrvCompositor>> compositors;
     for (int i = 0; i < 4; ++i) compositors.push_back(std::make_unique<OrvCompositor>());
     std::vector<std::shared_ptr<media::CompositionRequest>> requests;

@@ -9,12 +9,14 @@
 #include <cstring>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "engine/AudioCache.h"
 #include "engine/GuiTestSupport.h"
 #include "engine/SoundTestSupport.h"
 #include "engine/VoiceOverRecorder.h"
+#include "tests/FailingWrites.h"
 #include "platform/media/AudioDecode.h"
 #include "platform/media/AudioReader.h"
 
@@ -26,12 +28,14 @@ namespace fs = std::filesystem;
 
 // Plays a 16-bit PCM WAV file as an input device: buffers of the asked size on
 // a thread of its own, as fast as the tap takes them. Buffers listed in
-// `brokenBuffers` are first delivered once with half a frame too many bytes.
+// `brokenBuffers` are first delivered once with half a frame too many bytes;
+// while the buffer `fullDiskAt` is written, no file can grow.
 class WavInput final : public SoundInput {
 public:
     struct Script {
         std::string wavPath;
         std::vector<int> brokenBuffers;
+        int fullDiskAt = -1;
         bool failsToStart = false;
         std::promise<void> played;  // set once every buffer was delivered
     };
@@ -65,6 +69,8 @@ public:
                     broken.push_back(std::byte{0});
                     tap(SoundBuffer{broken, static_cast<std::int64_t>(size) / format_.bytesPerFrame()});
                 }
+                std::optional<orv::testing::WriteLimit> full;
+                if (index == script_->fullDiskAt) full.emplace(1);
                 tap(SoundBuffer{buffer, static_cast<std::int64_t>(size) / format_.bytesPerFrame()});
             }
             script_->played.set_value();
@@ -205,6 +211,38 @@ TEST_F(VoiceOverRecorderTest, ATakeKeepsRecordingWhenABufferCannotBeWritten) {
     VoiceOverRecorder recorder = recorderFor(&current);
     const fs::path take = recordAll(recorder, current);
     EXPECT_EQ(media::decodeAudio(take.string()).frames, 5 * 4096);  // the broken copies lost, the rest kept
+}
+
+// The disk fills up during the third buffer: the take stops there, its file
+// holds the sound of the two buffers before it from the start (in sync with
+// the picture, nothing after a gap), and the caller is told once, on the main
+// thread, after the take has stopped.
+TEST_F(VoiceOverRecorderTest, AFailedWriteStopsTheTakeWhereTheSoundWasLastWritten) {
+    guitest::ensureGuiApplication();
+    const std::string wav = makeWav("mic.wav", 48000, 5 * 4096);
+    auto current = script(wav);
+    current->fullDiskAt = 2;
+    VoiceOverRecorder recorder = recorderFor(&current);
+    std::vector<std::string> told;
+    std::future<void> played = current->played.get_future();
+    recorder.start([&](const std::string& message) {
+        EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+        EXPECT_FALSE(recorder.isRecording());
+        told.push_back(message);
+    });
+    ASSERT_EQ(played.wait_for(60s), std::future_status::ready);
+    for (int i = 0; i < 500 && told.empty(); ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("could not be written"), std::string::npos) << told[0];
+    EXPECT_FALSE(recorder.isRecording());
+
+    const media::DecodedAudio recorded = media::decodeAudio(recorder.url()->string());
+    const media::DecodedAudio original = media::decodeAudio(wav);
+    ASSERT_EQ(recorded.frames, 2 * 4096);
+    for (std::size_t i = 0; i < recorded.samples.size(); ++i) ASSERT_EQ(recorded.samples[i], original.samples[i]) << i;
 }
 
 TEST_F(VoiceOverRecorderTest, StartingAgainEndsTheRunningTake) {

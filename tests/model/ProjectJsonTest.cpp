@@ -249,6 +249,46 @@ TEST(ProjectJson, WrongValuesFailWithTheirPath) {
     }
 }
 
+// Values a tree can hold that its text writes differently: numbers that are
+// not finite (written as null), whole numbers beyond 64 bits, and text that
+// is not UTF-8 (no text at all). A tree decodes as its text would.
+TEST(ProjectJson, TreesDecodeAsTheirText) {
+    const std::string clip = mainClip;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case { std::string pointer; Json value; std::string message; };
+    const Case cases[] = {
+        {"/sequences/0/masterDB", nan, "sequences[0].masterDB: expected a number, found null"},
+        {clip + "/start", std::numeric_limits<double>::infinity(), "sequences[0].video[0].clips[0].start: expected a whole number, found null"},
+        {clip + "/start", std::numeric_limits<std::uint64_t>::max(), "sequences[0].video[0].clips[0].start: number out of range"},
+        {clip + "/start", 1e19, "sequences[0].video[0].clips[0].start: number out of range"},
+        {clip + "/start", 2.5, "sequences[0].video[0].clips[0].start: expected a whole number, found 2.5"},
+        {clip + "/speed/rampTo", nan, ""},  // an optional value written as null is absent
+        {"/sequences/0/rate/num", std::uint64_t{30}, ""},
+    };
+    for (const auto& c : cases) {
+        Json j = richJSON();
+        j[Json::json_pointer(c.pointer)] = c.value;
+        EXPECT_EQ(decodeError(j), c.message) << c.pointer;
+    }
+    const Json rampless = [&] {
+        Json j = richJSON();
+        j[Json::json_pointer(clip + "/speed/rampTo")] = nan;
+        return j;
+    }();
+    EXPECT_FALSE(orv::json::decode<Project>(rampless).sequences[0].video[0].clips[0].speed.rampTo);
+
+    const std::string broken = "\xc3\x28";
+    for (const std::string& pointer : {clip + "/name", clip + "/unknownKey"}) {
+        Json j = richJSON();
+        j[Json::json_pointer(pointer)] = broken;
+        EXPECT_EQ(messageOf([&] { orv::json::decode<Project>(j); }), "The data isn’t valid JSON: text is not valid UTF-8.")
+            << pointer;
+    }
+    Json badKey = richJSON();
+    badKey[broken] = 1;
+    EXPECT_EQ(messageOf([&] { orv::json::decode<Project>(badKey); }), "The data isn’t valid JSON: text is not valid UTF-8.");
+}
+
 TEST(ProjectJson, NumbersThatAreStillValid) {
     Json j = richJSON();
     j.at(Json::json_pointer(std::string(mainClip) + "/start")) = 2.0;  // a whole number with a fraction part

@@ -1,5 +1,6 @@
 // Desktop integration: the .desktop entry and MIME type, the recent
-// documents file, and the real host's file-type filters.
+// documents file, the real host's file-type filters, and its dialogs: in the
+// current theme, and the import panel taking every media file typed into it.
 #include <gtest/gtest.h>
 
 #include <QDomDocument>
@@ -10,12 +11,25 @@
 #include <QTimer>
 #include <QSettings>
 #include <QTimeZone>
+#include <QDeadlineTimer>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QImage>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
 
 #include "QtPrinters.h"
 #include "shell/QtEditorHost.h"
 #include "shell/RecentDocuments.h"
 #include "tests/shell/ShellTestSupport.h"
+#include "engine/AudioCache.h"
+#include "engine/LUT.h"
+#include "tools/media/Synthetic.h"
 #include "widgets/PillButton.h"
+#include "widgets/TAVOKitHost.h"
+#include "widgets/ThemedLabel.h"
 
 namespace orv {
 namespace {
@@ -103,12 +117,19 @@ TEST(EditorHostPanels, FileTypesBecomeFiltersAndSavedNamesGetTheirExtension) {
 
 class QtHostDialogs : public shelltest::ShellTest {};
 
+// Runs `answer` on the modal dialog once it shows.
+void whenModal(std::function<void(QWidget*)> answer) {
+    QTimer::singleShot(0, [answer = std::move(answer)]() mutable {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) return whenModal(std::move(answer));
+        answer(dialog);
+    });
+}
+
 // Answers the modal text question once it shows: types `typed`, then clicks
 // the button titled `button` (none: closes the dialog with Escape).
 void answerTextQuestion(QString typed, std::optional<QString> button, QStringList* buttonsSeen) {
-    QTimer::singleShot(0, [=] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog) return answerTextQuestion(typed, button, buttonsSeen);
+    whenModal([=](QWidget* dialog) {
         auto* field = dialog->findChild<QLineEdit*>();
         ASSERT_TRUE(field);
         buttonsSeen->append(field->text());
@@ -139,6 +160,113 @@ TEST_F(QtHostDialogs, TextQuestionGivesTheTypedTextOnlyAfterTheFirstButton) {
     seen.clear();
     answerTextQuestion(QStringLiteral("Other"), std::nullopt, &seen);
     EXPECT_EQ(host.askForText(question), std::nullopt);
+}
+
+// Every dialog the host shows wears the current theme (its window colour,
+// not the stock dark grey or a desktop's light one) and the interface font;
+// an alert is wide enough that a one-line message stays on one line (a LUT
+// error was wrapped onto three). Kept for viewing under ORV_SHELL_GALLERY.
+TEST_F(QtHostDialogs, DialogsWearTheCurrentThemeAndTheInterfaceFont) {
+    const QString gallery = qEnvironmentVariable("ORV_SHELL_GALLERY");
+    for (const char* themeID : {"rose-gold", "brushed-gray"}) {
+        TAVOSettings::shared().setThemeID(QString::fromLatin1(themeID));
+        const TAKitTheme theme = TAVOKitHost::theme();
+        const QString family = tapaint::TextStyle{12, QFont::Normal, tapaint::TextStyle::Design::rounded, 0}.font().family();
+        QtEditorHost host;
+        QStringList looked;
+        const auto look = [&](const char* kind, std::function<void(QWidget*)> close) {
+            whenModal([=, &looked](QWidget* dialog) {
+                looked << QString::fromLatin1(kind);
+                EXPECT_EQ(dialog->palette().color(QPalette::Window), theme.bg) << kind << " in " << themeID;
+                EXPECT_EQ(dialog->font().family(), family) << kind;
+                if (auto* panel = qobject_cast<QFileDialog*>(dialog))
+                    EXPECT_TRUE(panel->testOption(QFileDialog::DontUseNativeDialog)) << kind;
+                QApplication::processEvents();
+                if (!gallery.isEmpty())
+                    dialog->grab().save(gallery + QStringLiteral("/dialog-%1-%2.png").arg(kind, themeID));
+                close(dialog);
+                // Closed whatever `close` found, so a failing look never leaves the test waiting.
+                QTimer::singleShot(0, dialog, [dialog] {
+                    if (auto* d = qobject_cast<QDialog*>(dialog); d && d->isVisible()) d->reject();
+                });
+            });
+        };
+        const auto escape = [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); };
+
+        const QString lutError = QString::fromUtf8(LUT::ParseError::notCube().what());
+        look("alert", [lutError](QWidget* dialog) {
+            ThemedLabel* message = dialog->findChild<ThemedLabel*>(QStringLiteral("message"));
+            ASSERT_TRUE(message);
+            EXPECT_EQ(message->text(), lutError);
+            const ThemedLabel oneLine(lutError, message->textStyle(), ThemeRole::text);
+            EXPECT_EQ(message->height(), oneLine.sizeHint().height()) << "the message wrapped";
+            for (PillButton* b : dialog->findChildren<PillButton*>())
+                if (b->title() == QStringLiteral("OK")) QTest::mouseClick(b, Qt::LeftButton);
+        });
+        host.showAlert(AlertInfo::make("Could not load the LUT", lutError.toStdString()));
+
+        look("question", escape);
+        EXPECT_EQ(host.ask(Question{"Save changes?", "Your edits are not saved.", {"Save", "Cancel", "Don't Save"}}),
+                  std::optional<int>(1));  // Escape answers "Cancel"
+        look("text", escape);
+        EXPECT_EQ(host.askForText(TextQuestion{"Rename sequence", "Main", 260, {"Rename", "Cancel"}}), std::nullopt);
+        look("open", escape);
+        EXPECT_TRUE(host.runOpenPanel(OpenPanelRequest{"Choose", {{"Movies", {"mov"}}}, true}).empty());
+        look("save", escape);
+        EXPECT_EQ(host.runSavePanel(SavePanelRequest{{{"Movie", {"mp4"}}}, "Film.mp4"}), std::nullopt);
+        EXPECT_EQ(looked, (QStringList{"alert", "question", "text", "open", "save"}));
+    }
+}
+
+// The import panel as a user meets it: on its first file types, four names
+// typed into its field (two movies, a sound, a picture) and Return. Files the
+// panel's filter hides are dropped from a typed selection, so the first types
+// must be every kind the importer takes: all four arrive in the bin.
+TEST_F(QtHostDialogs, EveryMediaFileTypedIntoTheImportPanelIsImported) {
+    const std::filesystem::path media = std::filesystem::path(folder.filePath(QStringLiteral("Media")).toStdString());
+    std::filesystem::create_directories(media);
+    Synthetic::VideoSpec spec;
+    spec.width = 64;
+    spec.height = 36;
+    spec.frames = 6;
+    Synthetic::movie(spec, media / "clip.mp4", false);
+    Synthetic::movie(spec, media / "take.mov", false);
+    const auto wav = AudioCache::wavData(Synthetic::sound(spec), 48000);
+    ASSERT_TRUE(wav);
+    std::ofstream(media / "tone.wav", std::ios::binary).write(reinterpret_cast<const char*>(wav->data()),
+                                                               static_cast<std::streamsize>(wav->size()));
+    QImage still(32, 24, QImage::Format_RGB32);
+    still.fill(Qt::gray);
+    ASSERT_TRUE(still.save(QString::fromStdString((media / "still.png").string())));
+
+    realHost = std::make_shared<QtEditorHost>();
+    make();
+    whenModal([&](QWidget* dialog) {
+        auto* panel = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_TRUE(panel);
+        auto* listing = panel->findChild<QFileSystemModel*>();
+        ASSERT_TRUE(listing);
+        bool loaded = false;
+        QObject::connect(listing, &QFileSystemModel::directoryLoaded, panel, [&loaded] { loaded = true; });
+        panel->setDirectory(QString::fromStdString(media.string()));
+        QDeadlineTimer guard(10000);
+        while (!loaded && !guard.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QLineEdit* name = nullptr;
+        for (QLineEdit* field : panel->findChildren<QLineEdit*>())
+            if (field->isVisible()) name = field;
+        ASSERT_TRUE(name);
+        // The whole text at once: typed key by key, the field's completion list would take some keys.
+        name->setText(QStringLiteral("\"clip.mp4\" \"take.mov\" \"tone.wav\" \"still.png\""));
+        QApplication::processEvents();
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    model->importPanel();
+    while (jobQueue->size() > 0 || scheduler->runPosted() > 0) jobQueue->runAll();
+    std::vector<std::string> names;
+    for (const MediaItem& item : model->project().media) names.push_back(item.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"clip", "still", "take", "tone"}));
+    EXPECT_FALSE(model->alert());
 }
 
 }  // namespace

@@ -6,83 +6,41 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
+#include <QUrl>
 
 #include "model/ProjectFile.h"
-#include "shell/ShellActions.h"
+#include "tests/shell/EndToEndSupport.h"
 #include "tests/shell/ShellTestSupport.h"
-#include "tools/media/Synthetic.h"
 
 namespace orv {
 namespace {
 
 TEST(EndToEnd, OpensTheProjectShowsTheWindowAndQuitsCleanly) {
     shelltest::ensureWidgetsApplication();
-    const std::vector<std::string> unwired = shellactions::unwired();
-    for (const char* needed : {"open", "shouldQuit"})
-        if (std::find(unwired.begin(), unwired.end(), needed) != unwired.end())
-            GTEST_SKIP() << "the controller has no " << needed << " yet";
-    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty()) << "xvfb-run is missing";
+    ASSERT_TRUE(endtoend::xvfbAvailable()) << "xvfb-run is missing";
 
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString home = folder.filePath(QStringLiteral("home"));
-    const QString data = home + QStringLiteral("/.local/share");
-    const QString runtime = folder.filePath(QStringLiteral("runtime"));
-    for (const QString& d : {data, home + QStringLiteral("/.config"), runtime}) ASSERT_TRUE(QDir().mkpath(d));
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const endtoend::PrivateHome home;
+    ASSERT_TRUE(home.isValid());
 
     // A project with a real movie in it.
-    const std::filesystem::path media = folder.filePath(QStringLiteral("Harbour.mp4")).toStdString();
-    Synthetic::VideoSpec spec;
-    spec.width = 320;
-    spec.height = 180;
-    spec.frames = 30;
-    Synthetic::movie(spec, media, true);
     Project project = Project::makeNew();
     project.name = "Harbour Film";
-    MediaItem item;
-    item.name = "Harbour.mp4";
-    item.path = media.string();
-    item.kind = MediaKind::video;
-    item.duration = 1;
-    item.width = 320;
-    item.height = 180;
-    item.hasVideo = item.hasAudio = true;
-    project.media.push_back(item);
-    const std::filesystem::path file = folder.filePath(QStringLiteral("Harbour Film.orvanel")).toStdString();
+    project.media.push_back(endtoend::smallMovie(home.path(QStringLiteral("Harbour.mp4"))));
+    const std::filesystem::path file = home.path(QStringLiteral("Harbour Film.orvanel"));
     ProjectFile::save(project, file);
 
-    QProcess run;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_DATA_HOME"), data);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    run.setProcessEnvironment(env);
-    run.setProgram(QStringLiteral("xvfb-run"));
     // The project is opened once the desktop's recent documents list it.
-    run.setArguments({QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1920x1200x24"),
-                      QStringLiteral(ORV_XDRIVER), QStringLiteral("TAVO Orvanel"), QStringLiteral("120"),
-                      QStringLiteral("--after"), data + QStringLiteral("/recently-used.xbel"), QStringLiteral("--"),
-                      QStringLiteral(ORV_EXECUTABLE), QString::fromStdString(file.string())});
-    run.start();
-    ASSERT_TRUE(run.waitForStarted());
-    ASSERT_TRUE(run.waitForFinished(180'000));
-    const QString output = QString::fromUtf8(run.readAllStandardOutput());
-    const QString errors = QString::fromUtf8(run.readAllStandardError());
-    EXPECT_EQ(run.exitCode(), 0) << output.toStdString() << errors.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("shown: TAVO Orvanel"))) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("ended: 0"))) << output.toStdString();
+    const endtoend::Run run = endtoend::runUnderXvfb(home, QStringLiteral(ORV_EXECUTABLE),
+                                                     {QString::fromStdString(file.string())},
+                                                     {QStringLiteral("--after"), home.recentList()});
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString() << run.errors.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("shown: TAVO Orvanel"))) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("ended: 0"))) << run.output.toStdString();
 
-    QFile recent(data + QStringLiteral("/recently-used.xbel"));
+    QFile recent(home.recentList());
     ASSERT_TRUE(recent.open(QIODevice::ReadOnly));
     EXPECT_TRUE(recent.readAll().contains(QUrl::fromLocalFile(QString::fromStdString(file.string())).toEncoded()));
-    const QString autosave = data + QStringLiteral("/TAVO Orvanel/Autosave");
+    const QString autosave = home.supportFolder() + QStringLiteral("/Autosave");
     EXPECT_FALSE(QFile::exists(autosave + QStringLiteral("/session.lock"))) << "the session was left open";
     EXPECT_TRUE(QDir(autosave).entryList({QStringLiteral("*.autosave")}, QDir::Files).isEmpty());
 }

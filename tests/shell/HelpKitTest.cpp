@@ -52,12 +52,9 @@ TEST(HelpTopicsList, KitTopicsAreAddedOnlyWhenTheirIdsAreFree) {
     EXPECT_EQ(TAVOHelp::allTopics(lookOnly, kit).first().title, q("Our look"));
 }
 
-TEST(HelpTopicsList, TheStoreHoldsTheApplicationsTopics) {
-    const QList<TAVOHelpTopic> before = TAVOHelp::topics();
-    TAVOHelp::setTopics(OrvHelp::topics());
+TEST(HelpTopicsList, TheManualAndTheKitsTwoTopics) {
     EXPECT_EQ(TAVOHelp::allTopics(kit).size(), 24);
     EXPECT_EQ(ids(TAVOHelp::search(u"tiktok", kit)).first(), q("tutorial-vertical"));
-    TAVOHelp::setTopics(before);
 }
 
 TEST(HelpTopicsList, LookAndAboutBodies) {

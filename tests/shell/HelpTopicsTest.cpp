@@ -8,7 +8,7 @@
 
 #include "shell/HelpMarkup.h"
 #include "shell/OrvHelp.h"
-#include "shell/Shortcuts.h"
+#include "registry/Shortcuts.h"
 #include "shell/TAVOHelp.h"
 
 namespace orv {
@@ -101,7 +101,7 @@ TEST(OrvHelpTopics, TwentyTwoTopicsWithExactIdsTitlesAndKeywords) {
          qs({"save", "project", "undo", "redo", "autosave", "crash", "recover", "archive", "collect", "backup",
              "sequence"})},
         {"shortcuts", "Keyboard shortcuts", qs({"keyboard", "shortcuts", "keys", "hotkeys", "jkl"})},
-        {"performance", "Smooth playback on slower Macs",
+        {"performance", "Smooth playback on slower computers",
          qs({"slow", "performance", "speed", "lag", "stutter", "proxy", "smooth"})},
         {"credits", "Acknowledgements", qs({"credits", "acknowledgements", "license", "open source", "about"})},
     };
@@ -162,15 +162,23 @@ TEST(OrvHelpTopics, TheMakerIsNamedOnlyInFull) {
     }
 }
 
-TEST(OrvHelpTopics, NoMacWordsKeysOrPromptsInAnyBody) {
-    const QRegularExpression mac(q("\\bMacs?\\b|macOS|Finder|Apple|AVFoundation|VideoToolbox|System Settings"));
+TEST(OrvHelpTopics, KeysAreExpandedAndPlacesAreThisComputers) {
     for (const TAVOHelpTopic& t : all24()) {
         SCOPED_TRACE(t.id.toStdString());
-        EXPECT_FALSE(mac.match(t.body).hasMatch()) << mac.match(t.body).captured().toStdString();
-        for (const char* glyph : {"⌘", "⌥", "⌃", "⌫", "⇧"}) EXPECT_FALSE(t.body.contains(q(glyph))) << glyph;
         EXPECT_FALSE(t.body.contains(u'{')) << "a key name was left unexpanded";
-        EXPECT_FALSE(t.body.contains(q("permission"), Qt::CaseInsensitive));
+        EXPECT_FALSE(t.body.contains(q("permission"), Qt::CaseInsensitive)) << "speech and the microphone ask nothing here";
     }
+    // Where files are revealed, where speech is recognised, what reads and writes media.
+    const auto body = [](const char* id) {
+        for (const TAVOHelpTopic& t : all24())
+            if (t.id == q(id)) return t.body;
+        return QString();
+    };
+    EXPECT_TRUE(body("tutorial-first-edit").contains(q("\"Show in file manager\"")));
+    EXPECT_TRUE(body("captions").contains(q("ON THIS COMPUTER")));
+    EXPECT_TRUE(body("media").contains(q("use FFmpeg")));
+    EXPECT_TRUE(body("credits").contains(q("FFmpeg")));
+    EXPECT_TRUE(body("credits").contains(q("pocketsphinx")));
 }
 
 TEST(OrvHelpTopics, EveryKeyOfTheTableIsInTheHelp) {

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "shell/KeyRules.h"
-#include "shell/Shortcuts.h"
+#include "registry/Shortcuts.h"
 
 namespace orv {
 namespace {

@@ -7,7 +7,7 @@
 #include "QtPrinters.h"
 #include "model/Autosave.h"
 #include "shell/MainView.h"
-#include "shell/ShellActions.h"
+#include "editor/EditorModel.h"
 #include "shell/Sheets.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "widgets/TAChromeButton.h"
@@ -183,7 +183,7 @@ TEST_F(SheetsTest, PasteAttributesNamesTheCopiedClipAndPastes) {
         seq.video[0].clips.push_back(target);
     });
     model->setSelection({source.id});
-    shellactions::copySelection(*model);
+    model->copySelection();
     model->setSelection({target.id});
     model->setSheet(SheetKind::pasteAttributes);
     auto* sheet = shown<PasteAttributesSheet>();

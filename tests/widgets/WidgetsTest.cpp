@@ -67,6 +67,17 @@ struct Zoomed {
     }
 };
 
+// A white window to lay widgets on, so their shadows show.
+struct WhiteGround : QWidget {
+    WhiteGround(int width, int height) {
+        resize(width, height);
+        setAutoFillBackground(true);
+        QPalette white;
+        white.setColor(QPalette::Window, Qt::white);
+        setPalette(white);
+    }
+};
+
 class WidgetsTest : public SettingsTest {};
 
 TEST_F(WidgetsTest, panelsMeasureContentPlusPadding) {
@@ -82,12 +93,7 @@ TEST_F(WidgetsTest, panelsMeasureContentPlusPadding) {
 }
 
 TEST_F(WidgetsTest, glassPanelShadowSpreadsBelowButTAPanelHasNone) {
-    QWidget container;
-    container.resize(300, 200);
-    container.setAutoFillBackground(true);
-    QPalette palette;
-    palette.setColor(QPalette::Window, Qt::white);
-    container.setPalette(palette);
+    WhiteGround container(300, 200);
     auto* glass = new GlassPanel(12, 12, new Block(100, 40), &container);
     glass->setGeometry(20, 20, 124, 64);
     auto* opaque = new TAPanel(12, 12, new Block(100, 40), &container);
@@ -290,12 +296,7 @@ TEST_F(WidgetsTest, buttonsLabelsAndPillsShowTheirTexts) {
 }
 
 TEST_F(WidgetsTest, pressedChromeButtonFadesWithItsShadow) {
-    QWidget container;
-    container.resize(200, 80);
-    container.setAutoFillBackground(true);
-    QPalette white;
-    white.setColor(QPalette::Window, Qt::white);
-    container.setPalette(white);
+    WhiteGround container(200, 80);
     auto* button = new PillButton(QStringLiteral("Render"), QString(), true, QString(), nullptr, &container);
     button->move(40, 20);
     button->resize(button->sizeHint());
@@ -310,6 +311,61 @@ TEST_F(WidgetsTest, pressedChromeButtonFadesWithItsShadow) {
     EXPECT_LT(qGray(up.pixel(belowCentre)), 250);
     EXPECT_GT(qGray(down.pixel(belowCentre)), qGray(up.pixel(belowCentre)));
     EXPECT_EQ(grabImage(container), up);
+}
+
+// Disabled pill and orb buttons dim as the chrome kit's do: the whole button
+// drawn as one picture at 0.45 (every pixel 0.45 of its enabled self), and
+// the shadow below lighter.
+TEST_F(WidgetsTest, disabledButtonsDimAsOnePicture) {
+    WhiteGround container(240, 80);
+    struct Case {
+        const char* name;
+        QAbstractButton* button;
+    };
+    const Case cases[] = {
+        {"pill", new PillButton(QStringLiteral("Paste"), QString(), false, QString(), nullptr, &container)},
+        {"prominent pill", new PillButton(QStringLiteral("Create"), QStringLiteral("plus"), true, QString(), nullptr,
+                                          &container)},
+        {"orb", new OrbButton(QStringLiteral("scissors"), 24, false, std::nullopt, QString(), nullptr, &container)},
+        {"lit orb", new OrbButton(QStringLiteral("scissors"), 24, true, std::nullopt, QString(), nullptr, &container)},
+    };
+    for (const Case& c : cases) c.button->hide();
+    for (const Case& c : cases) {
+        QAbstractButton* b = c.button;
+        b->move(40, 20);
+        b->resize(b->sizeHint());
+        b->show();
+        const auto alone = [b] {
+            QImage image(b->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            b->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image;
+        };
+        const QImage on = alone();
+        const QImage onGround = grabImage(container);
+        b->setEnabled(false);
+        const QImage off = alone();
+        const QImage offGround = grabImage(container);
+        b->setEnabled(true);
+        widgetstest::keepForViewing(offGround, QStringLiteral("disabled-") + QString::fromLatin1(c.name));
+        // Premultiplied, each channel of every pixel is 0.45 of the enabled one.
+        int covered = 0;
+        for (int y = 0; y < on.height(); ++y) {
+            for (int x = 0; x < on.width(); ++x) {
+                const QRgb a = on.pixel(x, y), d = off.pixel(x, y);
+                if (qAlpha(a) > 0) ++covered;
+                for (const int shift : {0, 8, 16, 24})
+                    ASSERT_NEAR((d >> shift) & 0xff, 0.45 * ((a >> shift) & 0xff), 2.5)
+                        << c.name << " at " << x << "," << y << ", channel " << shift / 8;
+            }
+        }
+        EXPECT_GT(covered, 200) << c.name;
+        // Just below the button, in its shadow: lighter while disabled.
+        const QPoint below(40 + b->width() / 2, 20 + b->height() + 1);
+        EXPECT_LT(qGray(onGround.pixel(below)), 250) << c.name;
+        EXPECT_GT(qGray(offGround.pixel(below)), qGray(onGround.pixel(below))) << c.name;
+        b->hide();
+    }
 }
 
 TEST_F(WidgetsTest, shadowsStayOutOfSplitters) {

@@ -222,6 +222,7 @@ fs::path movie(const VideoSpec& spec, const fs::path& url, bool audio) {
     video.frameDuration = media::MediaTime(1, spec.fps);
     if (spec.codec == media::VideoCodec::h264 || spec.codec == media::VideoCodec::hevc) {
         video.bitRate = spec.bitrate;
+        video.constantBitRate = true;  // as heavy to decode as the rate says, however simple the picture
         video.keyFrameInterval = spec.fps;
         video.allowFrameReordering = false;
     }

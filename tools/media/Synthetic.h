@@ -55,8 +55,9 @@ std::vector<float> music(double bpm, double seconds);
 
 // Writes the movie (QuickTime when the extension is "mov" in any case, else
 // MPEG-4), with a mono sound track when `audio` (AAC 128 kbit/s in MPEG-4,
-// 16-bit PCM in QuickTime); H.264 and HEVC get the bit rate, one key frame a
-// second and no reordered frames. Replaces any file there; returns `url`.
+// 16-bit PCM in QuickTime); H.264 and HEVC get the bit rate (H.264 spends it
+// in full, with filler where the picture needs less; HEVC on average), one
+// key frame a second and no reordered frames. Replaces any file there; returns `url`.
 // Throws media::MediaError from the writer, or MediaError unreadable with the
 // file's name.
 std::filesystem::path movie(const VideoSpec& spec, const std::filesystem::path& url, bool audio);

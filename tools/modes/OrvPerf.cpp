@@ -113,17 +113,10 @@ Project project(const MediaItem& clip1, const MediaItem& clip2) {
     b.transitionIn = Transition{TransitionKind::crossfade, 30, RGBA{0, 0, 0, 1}, Direction::left};
     seq.video[0].clips = {a, b};
 
-    TitleSpec lowerThird;
-    lowerThird.style = TitleStyle::lowerThird;
+    TitleSpec lowerThird = TitleSpec::forStyle(TitleStyle::lowerThird);
     lowerThird.text = "Measuring";
     lowerThird.subtitle = "1080p proxies";
-    lowerThird.fontName = "Helvetica Neue";
     lowerThird.size = 96;
-    lowerThird.color = RGBA{1, 1, 1, 1};
-    lowerThird.barColor = RGBA{0.05, 0.35, 0.85, 0.85};
-    lowerThird.showBar = true;
-    lowerThird.shadow = true;
-    lowerThird.fadeFrames = 12;
     Clip title;
     title.source = ClipSource::title(lowerThird);
     title.name = "LT";

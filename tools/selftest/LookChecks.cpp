@@ -59,7 +59,6 @@ void themeZoom(CTest& t) {
 void help(CTest& t) {
     CTest::header("Built-in Help");
     const QList<TAVOHelpTopic>& topics = OrvHelp::topics();
-    TAVOHelp::setTopics(topics);
 
     t.run("four tutorials, every tool and the shortcuts are in Help", [&] {
         QSet<QString> ids;

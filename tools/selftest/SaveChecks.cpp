@@ -82,17 +82,10 @@ Project richProject(const fs::path& folder) {
         clip.speed.rampTo = 0.75;
     });
     Clip title;
-    TitleSpec spec;
-    spec.style = TitleStyle::lowerThird;
+    TitleSpec spec = TitleSpec::forStyle(TitleStyle::lowerThird);
     spec.text = "Maren — Producer";
     spec.subtitle = "Lake Bled";
-    spec.fontName = "Helvetica Neue";
     spec.size = 96;
-    spec.color = RGBA{1, 1, 1, 1};
-    spec.barColor = RGBA{0.05, 0.35, 0.85, 0.85};
-    spec.showBar = true;
-    spec.shadow = true;
-    spec.fadeFrames = 12;
     title.source = ClipSource::title(spec);
     title.name = "LT";
     title.start = 20;

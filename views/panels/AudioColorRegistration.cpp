@@ -1,6 +1,6 @@
 #include "views/panels/AudioColorRegistration.h"
 
-#include "shell/Workspaces.h"
+#include "registry/WorkspaceRegistry.h"
 #include "views/panels/AudioWorkspace.h"
 #include "views/panels/ColorWorkspace.h"
 

@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QConicalGradient>
 #include <QPainterPath>
 #include <QRadialGradient>
 
@@ -40,12 +41,17 @@ void WheelDisc::paint(QPainter& p, double side, const ColorWheel& wheel) {
     QPainterPath disc;
     disc.addEllipse(circle);
 
-    // Hue ring: red at three o'clock, clockwise through yellow, green, cyan, blue, magenta.
-    std::vector<QColor> hues;
-    for (QColor c : {QColor(255, 0, 0), QColor(255, 255, 0), QColor(0, 255, 0), QColor(0, 255, 255),
-                     QColor(0, 0, 255), QColor(255, 0, 255), QColor(255, 0, 0)})
-        hues.push_back(withOpacity(c, 0.85));
-    p.fillPath(disc, clockwiseAngularGradient(hues, 0));
+    // Hue ring: red at three o'clock, counter-clockwise on screen through
+    // yellow, green (up), cyan, blue (down) and magenta. The grade turns a
+    // position at angle theta (y up) toward hue theta, so the colour under the
+    // puck is the colour the picture moves toward. Qt's conical gradient runs
+    // counter-clockwise on screen, so its stops are the hues in order.
+    QConicalGradient hues(0.5, 0.5, 0);
+    hues.setCoordinateMode(QGradient::ObjectMode);
+    const QColor ring[] = {QColor(255, 0, 0),   QColor(255, 255, 0), QColor(0, 255, 0), QColor(0, 255, 255),
+                           QColor(0, 0, 255),   QColor(255, 0, 255), QColor(255, 0, 0)};
+    for (int i = 0; i < 7; ++i) hues.setColorAt(i / 6.0, withOpacity(ring[i], 0.85));
+    p.fillPath(disc, hues);
 
     // Grey wash from the centre.
     QRadialGradient wash(circle.center(), r);

@@ -9,6 +9,14 @@ void DeliverBindings::choose(const ExportPreset& preset) { choices_.choose(prese
 void DeliverBindings::setReframe(Reframe reframe) { choices_.reframe = reframe; }
 void DeliverBindings::setBurn(bool on) { choices_.burn = on; }
 
+bool DeliverBindings::followActiveSequence() {
+    const OrvSequence& seq = m_.project().active();
+    if (followed_ == seq.id) return false;
+    followed_ = seq.id;
+    choices_.burn = seq.captionStyle.burnIn;
+    return true;
+}
+
 void DeliverBindings::queueExport(bool startNow) {
     // Copies: the save panel runs a nested event loop in which the panel may change.
     const DeliverChoices now = choices_;

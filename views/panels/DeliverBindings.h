@@ -7,6 +7,9 @@
 // Main thread; the controller, the queue and the choices outlive it.
 #include <QString>
 
+#include <optional>
+
+#include "model/Uuid.h"
 #include "views/panels/DeliverRules.h"
 
 namespace orv {
@@ -24,6 +27,11 @@ public:
     void choose(const ExportPreset& preset);
     void setReframe(Reframe reframe);
     void setBurn(bool on);
+    // When the active sequence is not the one last followed (always on the
+    // first call), the burn-in choice starts again from that sequence's
+    // "Burn into the picture" (captionStyle.burnIn), so the export holds the
+    // captions the viewer shows; the user may still change it. True when it did.
+    bool followActiveSequence();
 
     // "Add to Render Queue" (startNow off) and "Export Now" (on): the
     // controller asks where to save and queues the job.
@@ -49,6 +57,7 @@ private:
     EditorModel& m_;
     RenderQueue& queue_;
     DeliverChoices& choices_;
+    std::optional<Uuid> followed_;  // the sequence the burn-in choice was last taken from
 };
 
 }  // namespace orv

@@ -16,7 +16,8 @@
 namespace orv {
 
 // The panel's view state. Starts at "YouTube 1080p", Fill (crop to fill) —
-// not that preset's own Fit — and burn-in off.
+// not that preset's own Fit — and burn-in off until the panel takes it from
+// the sequence (DeliverBindings::followActiveSequence).
 struct DeliverChoices {
     ExportPreset preset = ExportPreset::all().front();
     Reframe reframe = Reframe::fill;

@@ -106,6 +106,7 @@ DeliverWorkspace::DeliverWorkspace(EditorModel& m, RenderQueue& queue, QWidget* 
 }
 
 void DeliverWorkspace::refresh() {
+    bindings_.followActiveSequence();
     const OrvSequence& seq = m_.project().active();
     title_->setText(DeliverRules::title(seq));
     sequenceLine_->setText(DeliverRules::sequenceLine(seq));

@@ -7,8 +7,10 @@
 // on what exports use. Right, the render queue (RenderQueuePanel, 470 pt).
 // Side by side, top-aligned, 10 pt apart, 4 pt of room below.
 // The panel's own state is the three choices (DeliverChoices), made afresh
-// with each workspace view; everything else is read from the controller and
-// the queue at each change they publish.
+// with each workspace view; burn-in starts from the active sequence's own
+// caption setting when shown and whenever another sequence becomes active.
+// Everything else is read from the controller and the queue at each change
+// they publish.
 // Lengths in points. Main thread; the controller and the queue outlive it.
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "views/panels/EditPanels.h"
 
-#include "shell/Workspaces.h"
+#include "registry/WorkspaceRegistry.h"
 #include "views/panels/Inspector.h"
 #include "views/panels/MediaBin.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-// Plugs the media bin and the Inspector into the EDIT layout (in place of
-// their stand-ins). Call once at start-up, before the main view is made.
+// Plugs the media bin and the Inspector into the EDIT layout. Call once at
+// start-up, before the main view is made.
 // Main thread.
 namespace orv {
 

@@ -57,7 +57,7 @@ public:
     // Shows the live values again; `c` is the focus clip as it is now.
     void refresh(const Clip& c);
 
-    // The body's bindings (the Parts' `b` and `kb`).
+    // The body's bindings: a transform value by label, a Ken Burns value.
     Binding<double> b(const std::string& label, double Transform::*path);
     Binding<double> kb(double KenBurns::*path);
     bool isVideo() const;

@@ -184,7 +184,7 @@ void PopUpPicker::paintEvent(QPaintEvent*) {
     p.setPen(theme.text);
     p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                QFontMetricsF(p.font()).elidedText(shownTitle(), Qt::ElideRight, label.width()));
-    // Up and down chevrons: the platform's pop-up button sign.
+    // Up and down chevrons: the sign of a button that opens a menu of choices.
     const QPointF c(capsule.right() - 11, capsule.center().y());
     QPainterPath chevrons;
     chevrons.moveTo(c + QPointF(-3, -1.5));

@@ -76,6 +76,8 @@ MediaGrid::MediaGrid(EditorModel& m, QWidget* parent) : QWidget(parent), m_(m) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setMouseTracking(false);
     setAccessibleName(QStringLiteral("Media"));
+    // Peaks that arrived or a file that came or went: the tiles read again.
+    connect(&watch_, &MediaWatch::changed, this, &MediaGrid::renew);
 }
 
 void MediaGrid::setItems(std::vector<MediaItem> items) {
@@ -113,7 +115,7 @@ const MediaTileState& MediaGrid::stateAt(int index) {
     const MediaItem& item = items_[static_cast<std::size_t>(index)];
     auto found = states_.find(item.id);
     if (found == states_.end()) {
-        found = states_.emplace(item.id, MediaTile::stateOf(item, false)).first;
+        found = states_.emplace(item.id, MediaTile::stateOf(item, false, watch_)).first;
         ++statesBuilt_;
     }
     return found->second;

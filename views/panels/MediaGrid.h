@@ -1,9 +1,10 @@
 #pragma once
 // MediaGrid: the media bin's lazy grid of tiles. One widget paints the tiles
 // that intersect what is exposed (the visible part of the bin's scroll area)
-// and builds a tile's state (file test, cache lookups) only when it first
-// comes into view after a renewal; hundreds of items cost only the visible
-// tiles. Clicks select, double clicks open in the Source viewer, a drag
+// and builds a tile's state (cache lookups, never the disk) only when it
+// first comes into view after a renewal; hundreds of items cost only the
+// visible tiles. Its MediaWatch tests the files and makes the waveforms in the
+// background and renews the tiles when something arrived. Clicks select, double clicks open in the Source viewer, a drag
 // carries the item's id as text, the context menu offers the item's actions.
 // MediaGridGeometry: the adaptive column layout, without a widget.
 // Lengths in points. Main thread only.
@@ -15,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor/MediaWatch.h"
 #include "views/panels/MediaTile.h"
 
 namespace orv {
@@ -52,6 +54,8 @@ public:
     const std::vector<MediaItem>& items() const { return items_; }
     // Builds every tile anew when next shown (a new poster, a file that came back).
     void renew();
+    // Where the tiles learn whether files exist and find their waveforms.
+    MediaWatch& watch() { return watch_; }
 
     MediaGridGeometry geometry() const;
     // The tile's rectangle in the widget's pixels.
@@ -85,6 +89,7 @@ private:
     const MediaTileState& stateAt(int index);
 
     EditorModel& m_;
+    MediaWatch watch_;
     std::vector<MediaItem> items_;
     std::unordered_map<Uuid, MediaTileState> states_;  // built since the last renewal
     std::optional<int> pressed_;

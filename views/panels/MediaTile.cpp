@@ -5,11 +5,9 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "chromekit/ChromeSymbols.h"
-#include "engine/AudioCache.h"
+#include "editor/MediaWatch.h"
 #include "engine/delivery/ThumbCache.h"
 #include "views/panels/PanelNumbers.h"
 #include "widgets/TAAnodizedPill.h"
@@ -30,13 +28,6 @@ constexpr double squeezedPaddingPt = 4;
 constexpr double waveformInsetPt = 6;
 constexpr double symbolFontPt = 22;
 constexpr double kindSymbolFontPt = 9;
-
-// The peaks the audio cache already holds for the item's file; never decodes.
-std::shared_ptr<const std::vector<float>> cachedPeaks(const MediaItem& item) {
-    MediaItem lookupOnly = item;
-    lookupOnly.hasAudio = false;  // the cache computes only for items with sound
-    return AudioCache::shared().peaks(lookupOnly);
-}
 
 // One bar 1 pt wide per point of width, as high as the largest peak of its
 // share of the peaks, centred on the middle line.
@@ -188,13 +179,8 @@ QString kindSymbol(MediaKind kind) {
 
 TilePicture pictureFor(const MediaTileState& state) {
     if (state.poster && !state.poster->isNull()) return TilePicture::poster;
-    if (state.item.kind == MediaKind::audio) return TilePicture::waveform;
+    if (state.item.kind == MediaKind::audio && state.peaks && !state.peaks->empty()) return TilePicture::waveform;
     return TilePicture::symbol;
-}
-
-bool isOffline(const MediaItem& item) {
-    std::error_code error;
-    return item.path.empty() || !std::filesystem::exists(std::filesystem::path(item.path), error);
 }
 
 std::vector<TileMenuEntry> menu(const MediaItem& item, bool offline) {
@@ -219,13 +205,13 @@ std::unique_ptr<QMimeData> dragData(const Uuid& id) {
     return data;
 }
 
-MediaTileState stateOf(const MediaItem& item, bool selected) {
+MediaTileState stateOf(const MediaItem& item, bool selected, MediaWatch& watch) {
     MediaTileState state;
     state.item = item;
-    state.offline = isOffline(item);
+    state.offline = watch.offline(item.path);
     state.selected = selected;
     state.poster = ThumbCache::shared().thumb(item.id);
-    if (!state.poster && item.kind == MediaKind::audio) state.peaks = cachedPeaks(item);
+    if (!state.poster && item.kind == MediaKind::audio) state.peaks = watch.peaks(item);
     return state;
 }
 

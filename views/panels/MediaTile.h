@@ -6,9 +6,11 @@
 // items costs only what is on screen. MediaTile's rules (texts, the picture
 // choice, the context menu) are pure functions, tested without a display.
 //
-// A tile only reads the caches: the poster from ThumbCache and the peaks from
-// AudioCache's table, never starting work on either (the controller fills
-// them and raises thumbsVersion). Lengths in points. Main thread only.
+// A tile never waits for the disk: the poster comes from ThumbCache (the
+// controller fills it and raises thumbsVersion); the peaks and whether the
+// file exists come from the bin's MediaWatch, which finds what it does not
+// know yet in the background and says when it has. Lengths in points. Main
+// thread only.
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
@@ -26,13 +28,15 @@ class QPainter;
 
 namespace orv {
 
+class MediaWatch;
+
 // What one tile shows, gathered when it is (re)built.
 struct MediaTileState {
     MediaItem item;
-    bool offline = false;   // no file at the item's path
+    bool offline = false;   // no file at the item's path, as last found
     bool selected = false;  // the bin's selected item
     std::optional<QImage> poster;
-    std::shared_ptr<const std::vector<float>> peaks;  // waveform, audio items without a poster
+    std::shared_ptr<const std::vector<float>> peaks;  // waveform, audio items without a poster; null until made
 };
 
 enum class TilePicture { poster, waveform, symbol };
@@ -61,10 +65,9 @@ std::optional<QString> lengthText(const MediaItem& item);
 QString toolTip(const MediaItem& item);
 // "film", "waveform" or "photo".
 QString kindSymbol(MediaKind kind);
-// Poster in the cache, else waveform for a sound item, else the symbol.
+// Poster in the cache, else waveform for a sound item whose peaks are made,
+// else the symbol (a sound file that is missing or not read yet).
 TilePicture pictureFor(const MediaTileState& state);
-// No file at the absolute path (the relative path is not consulted).
-bool isOffline(const MediaItem& item);
 
 // The context menu in order: "Open in Source Viewer"; for a movie "Make 1080p
 // Proxy" (or "Proxy is ready", disabled); "Show in file manager" (disabled
@@ -82,8 +85,8 @@ std::unique_ptr<QMimeData> dragData(const Uuid& id);
 std::vector<double> fitBadgeRow(const std::vector<double>& naturalPt, const std::vector<double>& minimumPt,
                                 double spacingPt, double availablePt);
 
-// The state of one tile from the caches and the file system.
-MediaTileState stateOf(const MediaItem& item, bool selected);
+// The state of one tile from the poster cache and what `watch` knows now.
+MediaTileState stateOf(const MediaItem& item, bool selected, MediaWatch& watch);
 // Paints the tile whose top-left corner is `topLeft`, in points.
 void paint(QPainter& p, QPointF topLeft, const MediaTileState& state, const TAKitTheme& theme);
 

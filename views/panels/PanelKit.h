@@ -1,6 +1,6 @@
 #pragma once
-// Small pieces the AUDIO and COLOR panels share: the platform's standard
-// accent colours (dark-scheme shades, the interface being always dark), a
+// Small pieces the AUDIO and COLOR panels share: the interface's signal
+// colours (dark-scheme shades, the interface being always dark), a
 // painted checkbox, a box of fixed layout spacing in points, and a flat
 // scroll area that shows the glass behind it. Lengths in points. Main thread only.
 #include <QAbstractButton>

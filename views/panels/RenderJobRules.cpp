@@ -24,7 +24,7 @@ Pill pill(const RenderJob::Status& status, double progress) {
 }
 
 QColor pillColor(PillColor color, const QColor& accent) {
-    // The marker palette holds the platform's standard colours in their
+    // The marker palette holds the interface's signal colours in their
     // dark-scheme shades; gray is the same in both schemes.
     switch (color) {
     case PillColor::gray: return QColor(142, 142, 147);

@@ -15,7 +15,7 @@ namespace orv::RenderJobRules {
 // progress × 100 truncated towards zero, then "%": 0.999 reads "99%", 0.4267 "42%".
 QString percent(double progress);
 
-// The pill's colour: the platform's gray, green, orange and red, or the theme's accent.
+// The pill's colour: the interface's gray, green, orange and red, or the theme's accent.
 enum class PillColor { gray, accent, green, orange, red };
 struct Pill {
     QString text;

@@ -72,7 +72,7 @@ SpeedEditor::SpeedEditor(EditorModel& m, Clip c, QWidget* parent) : QWidget(pare
     hint_->setTextFormat(Qt::PlainText);
     hint_->setWordWrap(true);
     QPalette orange = hint_->palette();
-    orange.setColor(QPalette::WindowText, OV::markerColor(4));  // the platform's orange
+    orange.setColor(QPalette::WindowText, OV::markerColor(4));  // the marker orange
     hint_->setPalette(orange);
     followChromeZoom(hint_, [h = hint_](double z) { h->setFont(hintStyle.fontAt(z)); });
     column->addWidget(hint_);

@@ -78,7 +78,7 @@ struct TLGeometry {
 std::optional<double> followedScroll(double scroll, std::int64_t playhead, double visibleWidthPt, double ppf,
                                      float playRate);
 
-// A wheel event over the clip area, as the platform reports it.
+// A wheel event over the clip area, as Qt reports it.
 struct TimelineWheel {
     double deltaX = 0;    // positive: towards the start (content moves right)
     double deltaY = 0;    // positive: towards the top

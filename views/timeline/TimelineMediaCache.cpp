@@ -3,9 +3,6 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include <filesystem>
-
-#include "engine/AudioCache.h"
 #include "engine/delivery/ThumbCache.h"
 
 namespace orv {
@@ -15,44 +12,19 @@ struct TimelineMediaCache::Link {
     TimelineMediaCache* cache = nullptr;
 };
 
-namespace {
-
-// The sound cache's peaks for the item's path when it has them; never
-// decodes (a request for an item without sound only reads the table).
-std::shared_ptr<const std::vector<float>> cachedPeaks(const MediaItem& item) {
-    MediaItem lookup;
-    lookup.path = item.path;
-    lookup.hasAudio = false;
-    return AudioCache::shared().peaks(lookup);
-}
-
-}  // namespace
-
 TimelineMediaCache::TimelineMediaCache(QObject* parent) : QObject(parent), link_(std::make_shared<Link>()) {
     link_->cache = this;
-    pool_.setMaxThreadCount(2);
+    connect(&watch_, &MediaWatch::changed, this, &TimelineMediaCache::changed);
 }
 
 TimelineMediaCache::~TimelineMediaCache() {
-    {
-        std::lock_guard guard(link_->lock);
-        link_->cache = nullptr;
-    }
-    pool_.clear();
-    pool_.waitForDone();
+    std::lock_guard guard(link_->lock);
+    link_->cache = nullptr;
 }
 
 TimelineMediaCache& TimelineMediaCache::shared() {
     static auto* cache = new TimelineMediaCache(QCoreApplication::instance());
     return *cache;
-}
-
-void TimelineMediaCache::post(std::function<void(TimelineMediaCache&)> work) {
-    // Runs on any thread; the work itself runs on the main thread while this cache lives.
-    std::lock_guard guard(link_->lock);
-    if (!link_->cache) return;
-    TimelineMediaCache* cache = link_->cache;
-    QMetaObject::invokeMethod(cache, [cache, work = std::move(work)] { work(*cache); }, Qt::QueuedConnection);
 }
 
 void TimelineMediaCache::sync(std::int64_t thumbsVersion) {
@@ -90,40 +62,13 @@ const std::vector<QImage>& TimelineMediaCache::strip(const MediaItem& item, int 
 
 const std::vector<float>* TimelineMediaCache::peaks(const MediaItem& item) {
     if (auto found = peaks_.find(item.path); found != peaks_.end()) return found->second.get();
-    if (auto cached = cachedPeaks(item)) return peaks_.emplace(item.path, std::move(cached)).first->second.get();
-    if (!item.hasAudio || !requestedPeaks_.insert(item.path).second) return nullptr;
-    // The pool's jobs end before this cache does (see the destructor).
-    pool_.start([this, item] {
-        AudioCache::shared().peaks(item);  // decodes once; the cache keeps the result
-        post([](TimelineMediaCache& cache) { Q_EMIT cache.changed(); });
-    });
-    return nullptr;
+    auto arrived = watch_.peaks(item);
+    if (!arrived) return nullptr;
+    return peaks_.emplace(item.path, std::move(arrived)).first->second.get();
 }
 
-bool TimelineMediaCache::offline(const MediaItem& item) {
-    Offline& entry = offline_[item.path];
-    const auto now = std::chrono::steady_clock::now();
-    const bool stale = !entry.known || now - entry.checked > std::chrono::duration<double>(offlineRefreshSeconds);
-    if (stale && !entry.pending) {
-        entry.pending = true;
-        std::string path = item.path;
-        pool_.start([this, path] {
-            std::error_code error;
-            const bool missing = !std::filesystem::exists(path, error) && !error;
-            post([path, missing](TimelineMediaCache& cache) {
-                Offline& e = cache.offline_[path];
-                const bool differs = !e.known ? missing : e.missing != missing;
-                e.known = true;
-                e.pending = false;
-                e.missing = missing;
-                e.checked = std::chrono::steady_clock::now();
-                if (differs) Q_EMIT cache.changed();
-            });
-        });
-    }
-    return entry.known && entry.missing;
-}
+bool TimelineMediaCache::offline(const MediaItem& item) { return watch_.offline(item.path); }
 
-void TimelineMediaCache::waitForJobs() { pool_.waitForDone(); }
+void TimelineMediaCache::waitForJobs() { watch_.waitForJobs(); }
 
 }  // namespace orv

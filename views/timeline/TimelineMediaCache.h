@@ -3,22 +3,18 @@
 // waveform peaks and whether a media file is offline.
 //
 // CanvasMedia is the drawing's view of them. TimelineMediaCache is the real
-// one: it reads the picture cache (ThumbCache) and the sound cache's peak
-// table (AudioCache) and never decodes on the calling thread. What is missing
-// is asked for once per item in the background (pictures on the picture
-// cache's own worker, peaks on a small pool of this cache), and `changed` is
-// emitted on the main thread when it has arrived, so the canvases draw again.
-// Whether a media file exists is tested in the background too, once per path
-// and again at most every `offlineRefreshSeconds` while the canvas draws it;
-// until the first answer a file counts as present.
+// one: it reads the picture cache (ThumbCache) and, through a MediaWatch,
+// the sound cache's peaks and whether files exist, and never decodes or asks
+// the disk on the calling thread. What is missing is asked for once per item
+// in the background (pictures on the picture cache's own worker, peaks and
+// file checks by the watch), and `changed` is emitted on the main thread when
+// it has arrived, so the canvases draw again. Until the first answer a file
+// counts as present.
 //
-// Main thread only, except the background jobs, which touch nothing but
-// their own results and the engine's caches.
+// Main thread only.
 #include <QImage>
 #include <QObject>
-#include <QThreadPool>
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -27,6 +23,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "editor/MediaWatch.h"
 #include "model/Project.h"
 
 namespace orv {
@@ -49,8 +46,6 @@ public:
 class TimelineMediaCache final : public QObject, public CanvasMedia {
     Q_OBJECT
 public:
-    static constexpr double offlineRefreshSeconds = 2;
-
     explicit TimelineMediaCache(QObject* parent = nullptr);
     ~TimelineMediaCache() override;
 
@@ -74,27 +69,18 @@ Q_SIGNALS:
 
 private:
     struct Link;  // lets callbacks from other threads reach this object while it lives
-    void post(std::function<void(TimelineMediaCache&)> work);
 
-    struct Offline {
-        bool missing = false;
-        bool known = false;
-        bool pending = false;
-        std::chrono::steady_clock::time_point checked;
-    };
     struct ScaledStrip {
         int heightPx = 0;
         std::vector<QImage> pictures;
     };
 
     std::shared_ptr<Link> link_;
-    QThreadPool pool_;
+    MediaWatch watch_;
     std::int64_t thumbsVersion_ = -1;
     std::unordered_map<Uuid, ScaledStrip> strips_;
     std::unordered_set<Uuid> requestedStrips_;
     std::unordered_map<std::string, std::shared_ptr<const std::vector<float>>> peaks_;
-    std::unordered_set<std::string> requestedPeaks_;
-    std::unordered_map<std::string, Offline> offline_;
     const std::vector<QImage> none_;
 };
 

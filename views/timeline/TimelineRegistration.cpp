@@ -1,6 +1,6 @@
 #include "views/timeline/TimelineRegistration.h"
 
-#include "shell/Workspaces.h"
+#include "registry/WorkspaceRegistry.h"
 #include "views/timeline/TimelinePanel.h"
 
 namespace orv {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/Shortcuts.h"
+#include "registry/Shortcuts.h"
 #include "views/timeline/TimelineGeometry.h"
 
 namespace orv::timelinetools {

@@ -45,7 +45,7 @@ std::optional<std::pair<std::size_t, HeaderControl>> headerControlAt(const std::
 }
 
 HeaderButtonLook buttonLook(HeaderControl control, const Track& track) {
-    const auto& colours = OV::markerColors();  // the platform's yellow, red, green, cyan, orange, pink
+    const auto& colours = OV::markerColors();  // yellow, red, green, cyan, orange, pink
     switch (control) {
     case HeaderControl::hide:
         return {track.muted ? QStringLiteral("eye.slash.fill") : QStringLiteral("eye.fill"), colours[4],

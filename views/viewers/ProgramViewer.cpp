@@ -22,7 +22,7 @@ using tapaint::TextStyle;
 
 namespace {
 
-constexpr double titleSpacingPt = 8;  // the platform's default between row items
+constexpr double titleSpacingPt = 8;  // between the title row's items
 constexpr double rowSpacingPt = 6;
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "views/viewers/RegisterViewers.h"
 
-#include "shell/Workspaces.h"
+#include "registry/WorkspaceRegistry.h"
 #include "views/viewers/ProgramViewer.h"
 #include "views/viewers/SourceViewer.h"
 

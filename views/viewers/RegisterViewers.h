@@ -1,6 +1,6 @@
 #pragma once
-// Puts the Source and Program viewers in their places in the EDIT layout
-// (in place of the layout's stand-ins). The COLOR, AUDIO and CAPTIONS
+// Puts the Source and Program viewers in their places in the EDIT layout.
+// The COLOR, AUDIO and CAPTIONS
 // workspaces make their own ProgramViewer (ProgramViewer.h) and the COLOR
 // workspace its ScopesPanel (ScopesPanel.h) directly. Call once at start-up,
 // on the main thread, before the main view is made.

@@ -18,7 +18,7 @@ using namespace tapaint;
 
 namespace {
 
-// The platform's standard colours in their dark-scheme shades.
+// The scopes' signal colours, in their dark-scheme shades.
 const QColor gray(142, 142, 147);
 const QColor blue(10, 132, 255);
 QColor red() { return OV::markerColor(1); }

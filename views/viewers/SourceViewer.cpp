@@ -6,7 +6,7 @@
 
 #include "chromekit/ChromeZoom.h"
 #include "editor/EditorModel.h"
-#include "engine/delivery/AssetCache.h"
+#include "engine/AssetCache.h"
 #include "engine/delivery/ThumbCache.h"
 #include "views/viewers/PlayerView.h"
 #include "views/viewers/ScrubBar.h"
@@ -25,7 +25,7 @@ using tapaint::TextStyle;
 
 namespace {
 
-constexpr double titleSpacingPt = 8;  // the platform's default between row items
+constexpr double titleSpacingPt = 8;  // between the title row's items
 constexpr double rowSpacingPt = 6;
 
 // The clockwise turn the file playing in `player` asks for (0 for a composed picture).

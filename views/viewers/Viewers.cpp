@@ -75,7 +75,6 @@ namespace Transport {
 
 const std::array<TransportButton, 10>& buttons() {
     using A = TransportAction;
-    // "⌥X" reads "Alt+X" on this platform.
     static const std::array<TransportButton, 10> table{{
         {A::goToStart, QStringLiteral("backward.end.fill"), 24, QStringLiteral("Go to start (Home)"), false},
         {A::frameBack, QStringLiteral("chevron.left"), 24, QStringLiteral("Back one frame (←)"), false},

@@ -11,30 +11,21 @@ namespace orv {
 
 WaveformStrip::WaveformStrip(MediaItem media, QWidget* parent) : QWidget(parent), media_(std::move(media)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    peaks_ = cachedPeaks(media_);
+    peaks_ = AudioCache::shared().cachedPeaks(media_.path);
 }
 
 void WaveformStrip::setMedia(MediaItem media) {
     if (media == media_) return;
     media_ = std::move(media);
-    peaks_ = cachedPeaks(media_);
+    peaks_ = AudioCache::shared().cachedPeaks(media_.path);
     update();
 }
 
 void WaveformStrip::refresh() {
-    auto peaks = cachedPeaks(media_);
+    auto peaks = AudioCache::shared().cachedPeaks(media_.path);
     if (peaks == peaks_) return;
     peaks_ = std::move(peaks);
     update();
-}
-
-std::shared_ptr<const std::vector<float>> WaveformStrip::cachedPeaks(const MediaItem& media) {
-    // The cache answers from its table first and computes only for an item
-    // with sound; asked for the same path as an item without sound, it can
-    // only answer from the table.
-    MediaItem lookupOnly = media;
-    lookupOnly.hasAudio = false;
-    return AudioCache::shared().peaks(lookupOnly);
 }
 
 void WaveformStrip::paintEvent(QPaintEvent*) {

@@ -31,9 +31,6 @@ public:
     // The peaks drawn now; null while there are none.
     const std::shared_ptr<const std::vector<float>>& peaks() const { return peaks_; }
 
-    // The item's peaks if the audio cache holds them; never computes them.
-    static std::shared_ptr<const std::vector<float>> cachedPeaks(const MediaItem& media);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -86,6 +86,15 @@ TEST_F(Relink, TheFirstFileMetWins) {
     EXPECT_TRUE(Relinker::search({take}, folder / "no such folder").empty());
 }
 
+// A file in a folder whose name is not UTF-8 (Linux allows it) could never be
+// saved in the project: the search passes it over and finds the next one.
+TEST_F(Relink, AFileWhosePathIsNotUTF8IsPassedOver) {
+    writeSound(root / "caf\xe9" / "take.wav", 1.0);
+    writeSound(root / "later" / "take.wav", 1.0);
+    const MediaItem take = missing("take.wav", MediaKind::audio, 1.0);
+    EXPECT_EQ(Relinker::search({take}, root).at(take.id), (root / "later" / "take.wav").string());
+}
+
 // Hidden entries are not visited, links are neither followed nor taken (a
 // loop among them ends nothing), a folder that cannot be read is passed
 // over, and a pipe of the right name is never opened. The walk runs in a

@@ -88,7 +88,8 @@ void writeNumberedMovie(const std::string& path, const NumberedMovie& movie) {
     video.height = movie.height;
     video.frameDuration = movie.frameDuration;
     video.keyFrameInterval = movie.keyFrameInterval;
-    video.bitRate = 2'000'000;
+    video.bitRate = movie.bitRate;
+    video.constantBitRate = movie.constantBitRate;
     video.transform = movie.transform;
     writer.addVideoInput(video);
     if (movie.withSound) {

@@ -2,6 +2,7 @@
 // Shared helpers of the media tests: a temporary folder per test, synthetic
 // movies whose frames say their own number, and running the ffmpeg tools with
 // an argument list.
+#include <cstdint>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -47,6 +48,8 @@ struct NumberedMovie {
     int frames = 10;
     orv::media::MediaTime frameDuration = orv::media::MediaTime(1, 30);
     int keyFrameInterval = 0;
+    std::int64_t bitRate = 2'000'000;
+    bool constantBitRate = false;  // the file then weighs its full bit rate, padded with filler
     bool withSound = false;  // a 440 Hz tone as long as the picture (AAC in MP4, 24-bit PCM in MOV)
     orv::media::AffineTransform transform;
 };

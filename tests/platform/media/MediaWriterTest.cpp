@@ -429,6 +429,36 @@ TEST(MovieWriter, KeyFramesComeAtLeastEveryInterval) {
     }
 }
 
+// Asked for constant bit rate, a flat picture still weighs the full rate
+// (filler where the encoder needs fewer bits) and reads back frame for frame;
+// by default (exports) the encoder keeps to what the picture needs.
+TEST(MovieWriter, ConstantBitRateSpendsTheWholeRateOnASimplePicture) {
+    TempDir dir;
+    for (bool constant : {true, false}) {
+        SCOPED_TRACE(constant ? "constant" : "average");
+        const std::string path = dir.file(constant ? "cbr.mp4" : "abr.mp4");
+        NumberedMovie movie;
+        movie.width = 320;
+        movie.height = 180;
+        movie.frames = 60;
+        movie.keyFrameInterval = 30;
+        movie.bitRate = 3'000'000;
+        movie.constantBitRate = constant;
+        writeNumberedMovie(path, movie);
+        const double bitRate = std::stod(programOutput({"ffprobe", "-v", "error", "-select_streams", "v:0",
+                                                        "-show_entries", "stream=bit_rate", "-of", "csv=p=0", path}));
+        if (constant) {
+            EXPECT_NEAR(bitRate, 3e6, 0.1 * 3e6);
+        } else {
+            EXPECT_LT(bitRate, 0.5 * 3e6);
+        }
+        VideoReader reader(path);
+        int index = 0;
+        while (auto frame = reader.nextFrame()) EXPECT_EQ(frameNumber(frame->buffer), index++);
+        EXPECT_EQ(index, 60);
+    }
+}
+
 TEST(MovieWriter, PictureAndSoundAppendedFromTwoThreadsAtOnce) {
     TempDir dir;
     const std::string path = dir.file("both.mp4");

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include "platform/media/Asset.h"
@@ -18,6 +20,7 @@
 #include "platform/media/PlayerItem.h"
 #include "platform/media/PlayerItemCore.h"
 #include "platform/media/VideoComposition.h"
+#include "tests/platform/media/FakeSoundDevice.h"
 #include "tests/platform/media/MediaTestSupport.h"
 #include "tests/platform/media/QueuedTestCompositor.h"
 #include "tests/TestApplication.h"
@@ -134,18 +137,43 @@ bool seekAndWait(Player& player, const MediaTime& t) {
     return pumpUntil([&] { return done; }) && finished;
 }
 
-struct Fixture : ::testing::Test {
-    Fixture() { application(); }
+// A player on a manual clock playing one item into one video output.
+struct PlayerTest : ::testing::Test {
+    PlayerTest() { application(); }
+
     std::shared_ptr<ManualHostClock> clock = std::make_shared<ManualHostClock>(5 * second);
+    std::shared_ptr<PlayerItem> item;
+    std::shared_ptr<PlayerItemVideoOutput> output = std::make_shared<PlayerItemVideoOutput>();
+    std::unique_ptr<Player> player;
+
     PlayerOptions silentOptions() const {
         PlayerOptions options;
         options.hostClock = clock;
         options.silent = true;
         return options;
     }
+    // A new player (silent unless told otherwise) playing `playing`, its pictures going to `output`.
+    void install(std::shared_ptr<PlayerItem> playing, std::optional<PlayerOptions> options = std::nullopt) {
+        player.reset();
+        item = std::move(playing);
+        item->addOutput(output);
+        player = std::make_unique<Player>(options ? *options : silentOptions());
+        player->replaceCurrentItem(item);
+    }
+    void install(const Timeline& t, std::optional<PlayerOptions> options = std::nullopt) {
+        install(PlayerItem::make(t.composition, t.video), std::move(options));
+    }
+    bool seekTo(const MediaTime& t) { return seekAndWait(*player, t); }
+    // Waits until the picture for `frameTime` is composed, lets the clock reach
+    // `hostNanoseconds`, and takes the picture shown then: the number it
+    // shows; -1 when there is none, -2 when it was never composed.
+    int shownWhenDue(const MediaTime& frameTime, std::int64_t hostNanoseconds) {
+        if (!pumpUntil([&] { return output->hasNewPixelBufferForItemTime(frameTime); })) return -2;
+        clock->set(hostNanoseconds);
+        std::optional<PixelBuffer> picture = output->copyPixelBufferForItemTime(output->itemTimeForHostTime(output->currentHostTime()));
+        return picture ? frameNumber(*picture) : -1;
+    }
 };
-
-using PlayerTest = Fixture;
 
 }  // namespace
 
@@ -173,14 +201,9 @@ TEST_F(PlayerTest, ExactSeekLandsOnTheFrame) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target.description());
         const bool is30 = std::string(c.movie) == "30";
-        Timeline t = timeline(is30 ? movies().at30 : movies().atNTSC, c.step, 0, is30 ? 40 : 30);
-        auto item = PlayerItem::make(t.composition, t.video);
-        auto output = std::make_shared<PlayerItemVideoOutput>();
-        item->addOutput(output);
-        Player player(silentOptions());
-        player.replaceCurrentItem(item);
-        ASSERT_TRUE(seekAndWait(player, c.target));
-        EXPECT_EQ(player.currentTime(), c.expectedTime);
+        install(timeline(is30 ? movies().at30 : movies().atNTSC, c.step, 0, is30 ? 40 : 30));
+        ASSERT_TRUE(seekTo(c.target));
+        EXPECT_EQ(player->currentTime(), c.expectedTime);
         EXPECT_EQ(item->status(), PlayerItemStatus::readyToPlay);
         const MediaTime shown = output->itemTimeForHostTime(output->currentHostTime());
         EXPECT_EQ(shown, c.expectedTime);
@@ -197,44 +220,34 @@ TEST_F(PlayerTest, ExactSeekLandsOnTheFrame) {
 }
 
 TEST_F(PlayerTest, ALaterSeekReplacesAnEarlierOne) {
-    Timeline t = timeline(movies().at30, MediaTime(1, 30), 0, 40);
-    auto item = PlayerItem::make(t.composition, t.video);
-    auto output = std::make_shared<PlayerItemVideoOutput>();
-    item->addOutput(output);
-    Player player(silentOptions());
-    player.replaceCurrentItem(item);
+    install(timeline(movies().at30, MediaTime(1, 30), 0, 40));
     std::vector<std::pair<int, bool>> completions;
-    for (int frame : {30, 5, 22}) player.seek(MediaTime(frame, 30), [&, frame](bool f) { completions.emplace_back(frame, f); });
+    for (int frame : {30, 5, 22}) player->seek(MediaTime(frame, 30), [&, frame](bool f) { completions.emplace_back(frame, f); });
     ASSERT_TRUE(pumpUntil([&] { return completions.size() == 3; }));
     // Seeks finish in order; only the last one lands (earlier ones may have finished before they were replaced).
     EXPECT_EQ(completions.back(), std::make_pair(22, true));
     EXPECT_EQ(completions[0].first, 30);
     EXPECT_EQ(completions[1].first, 5);
-    auto frame = output->copyPixelBufferForItemTime(player.currentTime());
+    auto frame = output->copyPixelBufferForItemTime(player->currentTime());
     ASSERT_TRUE(frame);
     EXPECT_EQ(frameNumber(*frame), 22);
     // Seeking again to the same frame hands its picture out again.
-    ASSERT_TRUE(seekAndWait(player, MediaTime(22, 30)));
-    frame = output->copyPixelBufferForItemTime(player.currentTime());
+    ASSERT_TRUE(seekTo(MediaTime(22, 30)));
+    frame = output->copyPixelBufferForItemTime(player->currentTime());
     ASSERT_TRUE(frame);
     EXPECT_EQ(frameNumber(*frame), 22);
 }
 
 TEST_F(PlayerTest, FramesAreDeliveredInOrderAtTheirTimes) {
-    Timeline t = timeline(movies().at30, MediaTime(1, 30), 0, 40);
-    auto item = PlayerItem::make(t.composition, t.video);
-    auto output = std::make_shared<PlayerItemVideoOutput>();
-    item->addOutput(output);
-    Player player(silentOptions());
-    player.replaceCurrentItem(item);
-    ASSERT_TRUE(seekAndWait(player, MediaTime::zero()));
+    install(timeline(movies().at30, MediaTime(1, 30), 0, 40));
+    ASSERT_TRUE(seekTo(MediaTime::zero()));
     auto first = output->copyPixelBufferForItemTime(MediaTime::zero());
     ASSERT_TRUE(first);
     EXPECT_EQ(frameNumber(*first), 0);
 
     const std::int64_t start = clock->nanoseconds();
-    player.play();
-    EXPECT_EQ(player.rate(), 1.0f);
+    player->play();
+    EXPECT_EQ(player->rate(), 1.0f);
     for (int k = 1; k < 40; ++k) {
         SCOPED_TRACE(k);
         // Wait (in real time) until frame k is composed, then let its time come.
@@ -279,78 +292,46 @@ TEST_F(PlayerTest, CutsBetweenSegmentsAndInstructionsPlayInOrder) {
     for (int f = 5; f < 15; ++f) expected.push_back(f);
     for (int f = 25; f < 40; ++f) expected.push_back(f);
 
-    auto item = PlayerItem::make(composition, video);
-    auto output = std::make_shared<PlayerItemVideoOutput>();
-    item->addOutput(output);
-    Player player(silentOptions());
-    player.replaceCurrentItem(item);
-    ASSERT_TRUE(seekAndWait(player, MediaTime::zero()));
+    install(PlayerItem::make(composition, video));
+    ASSERT_TRUE(seekTo(MediaTime::zero()));
     const std::int64_t start = clock->nanoseconds();
-    player.play();
+    player->play();
     std::vector<int> shown;
-    for (int k = 0; k < 35; ++k) {
-        ASSERT_TRUE(pumpUntil([&] { return output->hasNewPixelBufferForItemTime(MediaTime(k, 30)); })) << k;
-        clock->set(start + frameStart30(k));
-        auto frame = output->copyPixelBufferForItemTime(output->itemTimeForHostTime(output->currentHostTime()));
-        ASSERT_TRUE(frame) << k;
-        shown.push_back(frameNumber(*frame));
-    }
+    for (int k = 0; k < 35; ++k) shown.push_back(shownWhenDue(MediaTime(k, 30), start + frameStart30(k)));
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(item->droppedVideoFrameCount(), 0);
     // Seeking back before a cut and playing over it again gives the same pictures.
-    ASSERT_TRUE(seekAndWait(player, MediaTime(18, 30)));
+    ASSERT_TRUE(seekTo(MediaTime(18, 30)));
     const std::int64_t again = clock->nanoseconds();
-    for (int k = 18; k < 23; ++k) {
-        ASSERT_TRUE(pumpUntil([&] { return output->hasNewPixelBufferForItemTime(MediaTime(k, 30)); })) << k;
-        clock->set(again + frameStart30(k - 18));
-        auto frame = output->copyPixelBufferForItemTime(output->itemTimeForHostTime(output->currentHostTime()));
-        ASSERT_TRUE(frame) << k;
-        EXPECT_EQ(frameNumber(*frame), expected[k]) << k;
-    }
+    for (int k = 18; k < 23; ++k) EXPECT_EQ(shownWhenDue(MediaTime(k, 30), again + frameStart30(k - 18)), expected[k]) << k;
 }
 
 TEST_F(PlayerTest, FastForwardComposesEveryStepthFrame) {
-    Timeline t = timeline(movies().at30, MediaTime(1, 30), 0, 40);
-    auto item = PlayerItem::make(t.composition, t.video);
-    auto output = std::make_shared<PlayerItemVideoOutput>();
-    item->addOutput(output);
-    Player player(silentOptions());
-    player.replaceCurrentItem(item);
-    ASSERT_TRUE(seekAndWait(player, MediaTime(2, 30)));
+    install(timeline(movies().at30, MediaTime(1, 30), 0, 40));
+    ASSERT_TRUE(seekTo(MediaTime(2, 30)));
     ASSERT_TRUE(output->copyPixelBufferForItemTime(MediaTime(2, 30)));
     // Paused, the next frame is composed too; take it so that only fast-forward frames are new.
     ASSERT_TRUE(pumpUntil([&] { return output->hasNewPixelBufferForItemTime(MediaTime(3, 30)); }));
     ASSERT_TRUE(output->copyPixelBufferForItemTime(MediaTime(3, 30)));
     const std::int64_t start = clock->nanoseconds();
-    player.setRate(4);
-    EXPECT_EQ(player.rate(), 4.0f);
+    player->setRate(4);
+    EXPECT_EQ(player->rate(), 4.0f);
     std::vector<int> shown;
-    for (int k = 1; k <= 8; ++k) {
-        const int frame = 2 + 4 * k;
-        ASSERT_TRUE(pumpUntil([&] { return output->hasNewPixelBufferForItemTime(MediaTime(frame, 30)); })) << frame;
-        clock->set(start + frameStart30(k));  // 4k frames of item time at rate 4
-        auto picture = output->copyPixelBufferForItemTime(output->itemTimeForHostTime(output->currentHostTime()));
-        ASSERT_TRUE(picture);
-        shown.push_back(frameNumber(*picture));
-    }
+    // 4k frames of item time at rate 4 are k frame intervals of the clock.
+    for (int k = 1; k <= 8; ++k) shown.push_back(shownWhenDue(MediaTime(2 + 4 * k, 30), start + frameStart30(k)));
     EXPECT_EQ(shown, (std::vector<int>{6, 10, 14, 18, 22, 26, 30, 34}));
     EXPECT_EQ(item->droppedVideoFrameCount(), 0);
 }
 
 TEST_F(PlayerTest, SlowCompositorDropsFramesAndCountsThem) {
     // 40 ms of real time per picture: it cannot keep up when the clock leaps 20 frames.
-    Timeline t = timeline(movies().at30, MediaTime(1, 30), 0, 40, 40ms);
-    auto item = PlayerItem::make(t.composition, t.video);
-    auto output = std::make_shared<PlayerItemVideoOutput>();
-    item->addOutput(output);
-    Player player(silentOptions());
-    player.replaceCurrentItem(item);
-    ASSERT_TRUE(seekAndWait(player, MediaTime::zero()));
+    install(timeline(movies().at30, MediaTime(1, 30), 0, 40, 40ms));
+    ASSERT_TRUE(seekTo(MediaTime::zero()));
     ASSERT_TRUE(output->copyPixelBufferForItemTime(MediaTime::zero()));
     const std::int64_t start = clock->nanoseconds();
-    player.play();
+    player->play();
     clock->set(start + frameStart30(20));
-    EXPECT_EQ(player.currentTime() >= MediaTime(20, 30), true);
+    EXPECT_EQ(player->currentTime() >= MediaTime(20, 30), true);
     // Frames 0 ... 19 had their turn; at most the few composed before the leap were in time.
     const std::int64_t dropped = item->droppedVideoFrameCount();
     EXPECT_GE(dropped, 14);
@@ -365,13 +346,7 @@ TEST_F(PlayerTest, SlowCompositorDropsFramesAndCountsThem) {
         auto frame = output->copyPixelBufferForItemTime(MediaTime(20, 30), &displayTime);
         return frame && displayTime == MediaTime(20, 30);
     }));
-    for (int k = 21; k < 26; ++k) {
-        ASSERT_TRUE(pumpUntil([&] { return output->hasNewPixelBufferForItemTime(MediaTime(k, 30)); }));
-        clock->set(start + frameStart30(k));
-        auto frame = output->copyPixelBufferForItemTime(output->itemTimeForHostTime(output->currentHostTime()));
-        ASSERT_TRUE(frame);
-        EXPECT_EQ(frameNumber(*frame), k);
-    }
+    for (int k = 21; k < 26; ++k) EXPECT_EQ(shownWhenDue(MediaTime(k, 30), start + frameStart30(k)), k);
     EXPECT_EQ(item->droppedVideoFrameCount(), dropped);
 }
 
@@ -415,12 +390,8 @@ TEST_F(PlayerTest, OnlyPicturesReadyByTheirDueTimeCountAsShown) {
     Timeline t = timeline(movies().at30, MediaTime(1, 30), 0, 40);
     auto compositor = std::make_shared<GatedCompositor>();
     t.video->compositor = compositor;
-    auto item = PlayerItem::make(t.composition, t.video);
-    auto output = std::make_shared<PlayerItemVideoOutput>();
-    item->addOutput(output);
-    Player player(silentOptions());
-    player.replaceCurrentItem(item);
-    ASSERT_TRUE(seekAndWait(player, MediaTime::zero()));
+    install(t);
+    ASSERT_TRUE(seekTo(MediaTime::zero()));
     ASSERT_TRUE(output->copyPixelBufferForItemTime(MediaTime::zero()));
     // Paused, frame 1 is composed too (taken, so that only later pictures are
     // new); then frames 2, 3 and 4 wait at the compositor.
@@ -429,7 +400,7 @@ TEST_F(PlayerTest, OnlyPicturesReadyByTheirDueTimeCountAsShown) {
     ASSERT_EQ(compositor->started(), 2);
     compositor->close();
     const std::int64_t start = clock->nanoseconds();
-    player.play();
+    player->play();
     ASSERT_TRUE(pumpUntil([&] { return compositor->started() >= 5; }));
     // They finish a third of the way into frame 3: frame 2's interval has
     // ended, frame 3 is late, frame 4 is in time.
@@ -445,7 +416,7 @@ TEST_F(PlayerTest, OnlyPicturesReadyByTheirDueTimeCountAsShown) {
     ASSERT_TRUE(pumpUntil([&] { return output->hasNewPixelBufferForItemTime(MediaTime(4, 30)); }));
 
     clock->set(start + frameStart30(5));
-    EXPECT_GE(player.currentTime(), MediaTime(5, 30));
+    EXPECT_GE(player->currentTime(), MediaTime(5, 30));
     // Frames 0 ... 4 have had their turn: 0, 1 and 4 in time, 3 late, 2 never.
     EXPECT_EQ(item->onTimeVideoFrameCount(), 3);
     EXPECT_EQ(item->lateVideoFrameCount(), 1);
@@ -473,17 +444,13 @@ TEST_F(PlayerTest, WhenBehindItSkipsToFramesThatCanStillBeInTime) {
     Timeline t = timeline(movies().at30, MediaTime(1, 30), 0, 40);
     auto compositor = std::make_shared<SlowOnTheClockCompositor>(clock);
     t.video->compositor = compositor;
-    auto item = PlayerItem::make(t.composition, t.video);
-    auto output = std::make_shared<PlayerItemVideoOutput>();
-    item->addOutput(output);
-    Player player(silentOptions());
-    player.replaceCurrentItem(item);
-    ASSERT_TRUE(seekAndWait(player, MediaTime::zero()));
+    install(t);
+    ASSERT_TRUE(seekTo(MediaTime::zero()));
     const std::int64_t start = clock->nanoseconds();
-    player.play();
+    player->play();
     // The clock moves only while pictures are drawn: 24 pictures take 1.2 s, 36 frames.
     ASSERT_TRUE(pumpUntil([&] { return compositor->composed() >= 24; }));
-    const MediaTime now = player.currentTime();
+    const MediaTime now = player->currentTime();
     const std::int64_t accounted = item->onTimeVideoFrameCount() + item->droppedVideoFrameCount();
     EXPECT_GE(clock->nanoseconds() - start, 1'000'000'000 / 2);
     EXPECT_GE(accounted, 20) << now.description();
@@ -493,93 +460,77 @@ TEST_F(PlayerTest, WhenBehindItSkipsToFramesThatCanStillBeInTime) {
 }
 
 TEST_F(PlayerTest, RateZeroShowsAStillFrame) {
-    Timeline t = timeline(movies().at30, MediaTime(1, 30), 0, 40);
-    auto item = PlayerItem::make(t.composition, t.video);
-    auto output = std::make_shared<PlayerItemVideoOutput>();
-    item->addOutput(output);
-    Player player(silentOptions());
-    player.replaceCurrentItem(item);
-    EXPECT_EQ(player.rate(), 0.0f);
-    ASSERT_TRUE(seekAndWait(player, MediaTime(12, 30)));
-    auto frame = output->copyPixelBufferForItemTime(player.currentTime());
+    install(timeline(movies().at30, MediaTime(1, 30), 0, 40));
+    EXPECT_EQ(player->rate(), 0.0f);
+    ASSERT_TRUE(seekTo(MediaTime(12, 30)));
+    auto frame = output->copyPixelBufferForItemTime(player->currentTime());
     ASSERT_TRUE(frame);
     EXPECT_EQ(frameNumber(*frame), 12);
     clock->advance(3 * second);
     pumpFor(30ms);
-    EXPECT_EQ(player.currentTime(), MediaTime(12, 30));
+    EXPECT_EQ(player->currentTime(), MediaTime(12, 30));
     EXPECT_EQ(output->itemTimeForHostTime(output->currentHostTime()), MediaTime(12, 30));
-    EXPECT_FALSE(output->hasNewPixelBufferForItemTime(player.currentTime()));
+    EXPECT_FALSE(output->hasNewPixelBufferForItemTime(player->currentTime()));
 
     // Pausing while playing freezes the time where it stands.
     const std::int64_t start = clock->nanoseconds();
-    player.play();
-    for (int k : {13, 14}) {
-        ASSERT_TRUE(pumpUntil([&] { return output->hasNewPixelBufferForItemTime(MediaTime(k, 30)); }));
-        clock->set(start + frameStart30(k - 12) + 1000);
-        ASSERT_TRUE(output->copyPixelBufferForItemTime(MediaTime(k, 30)));
-    }
-    player.pause();
-    const MediaTime paused = player.currentTime();
+    player->play();
+    for (int k : {13, 14}) EXPECT_EQ(shownWhenDue(MediaTime(k, 30), start + frameStart30(k - 12) + 1000), k);
+    player->pause();
+    const MediaTime paused = player->currentTime();
     EXPECT_GE(paused, MediaTime(14, 30));
     EXPECT_LT(paused, MediaTime(15, 30));
     clock->advance(second);
-    EXPECT_EQ(player.currentTime(), paused);
+    EXPECT_EQ(player->currentTime(), paused);
     EXPECT_FALSE(output->copyPixelBufferForItemTime(paused));  // frame 14 was handed out already
     EXPECT_EQ(item->droppedVideoFrameCount(), 0);
     // Negative rates cannot play: the player stays paused.
-    player.setRate(-1);
-    EXPECT_EQ(player.rate(), 0.0f);
+    player->setRate(-1);
+    EXPECT_EQ(player->rate(), 0.0f);
     EXPECT_FALSE(item->canPlayReverse());
 }
 
 TEST_F(PlayerTest, PlaysToTheEndAndStopsThere) {
-    Timeline t = timeline(movies().at30, MediaTime(1, 30), 0, 40);
-    auto item = PlayerItem::make(t.composition, t.video);
-    Player player(silentOptions());
-    player.replaceCurrentItem(item);
+    install(timeline(movies().at30, MediaTime(1, 30), 0, 40));
     std::vector<MediaTime> times;
-    player.addPeriodicTimeObserver(MediaTime(1, 60), [&](const MediaTime& time) { times.push_back(time); });
-    ASSERT_TRUE(seekAndWait(player, MediaTime(38, 30)));
-    player.play();
+    player->addPeriodicTimeObserver(MediaTime(1, 60), [&](const MediaTime& time) { times.push_back(time); });
+    ASSERT_TRUE(seekTo(MediaTime(38, 30)));
+    player->play();
     ASSERT_TRUE(pumpUntil([&] { return item->status() == PlayerItemStatus::readyToPlay; }));
     clock->advance(2 * second);
-    ASSERT_TRUE(pumpUntil([&] { return !times.empty() && times.back() == MediaTime(40, 30) && player.rate() == 0; }));
-    EXPECT_EQ(player.currentTime(), item->duration());
+    ASSERT_TRUE(pumpUntil([&] { return !times.empty() && times.back() == MediaTime(40, 30) && player->rate() == 0; }));
+    EXPECT_EQ(player->currentTime(), item->duration());
     clock->advance(second);
-    EXPECT_EQ(player.currentTime(), item->duration());
+    EXPECT_EQ(player->currentTime(), item->duration());
 }
 
 TEST_F(PlayerTest, ANewItemReplacesTheOldOneCleanly) {
-    Timeline a = timeline(movies().at30, MediaTime(1, 30), 0, 40, 40ms);
     Timeline b = timeline(movies().at30, MediaTime(1, 30), 20, 20);  // shows source frames 20 ... 39
-    auto firstItem = PlayerItem::make(a.composition, a.video);
-    auto output = std::make_shared<PlayerItemVideoOutput>();
-    firstItem->addOutput(output);
-    Player player(silentOptions());
-    player.replaceCurrentItem(firstItem);
-    ASSERT_TRUE(seekAndWait(player, MediaTime(4, 30)));
+    install(timeline(movies().at30, MediaTime(1, 30), 0, 40, 40ms));
+    std::shared_ptr<PlayerItem> firstItem = std::move(item);
+    ASSERT_TRUE(seekTo(MediaTime(4, 30)));
     const std::int64_t start = clock->nanoseconds();
-    player.play();
+    player->play();
     ASSERT_TRUE(pumpUntil([&] { return output->hasNewPixelBufferForItemTime(MediaTime(7, 30)); }));
     clock->set(start + frameStart30(3));
     bool abandoned = false, abandonedFinished = true;
-    player.seek(MediaTime(35, 30), [&](bool f) {
+    player->seek(MediaTime(35, 30), [&](bool f) {
         abandoned = true;
         abandonedFinished = f;
     });
 
     // The controller's install: note the rate, replace, seek, play on at that rate.
-    const float rate = player.rate();
+    const float rate = player->rate();
     auto secondItem = PlayerItem::make(b.composition, b.video);
     secondItem->addOutput(output);
-    player.replaceCurrentItem(secondItem);
-    EXPECT_EQ(player.currentItem(), secondItem);
-    ASSERT_TRUE(seekAndWait(player, MediaTime(2, 30)));
-    player.setRate(rate);
-    EXPECT_EQ(player.rate(), 1.0f);
+    player->replaceCurrentItem(secondItem);
+    EXPECT_EQ(player->currentItem(), secondItem);
+    ASSERT_TRUE(seekTo(MediaTime(2, 30)));
+    player->setRate(rate);
+    EXPECT_EQ(player->rate(), 1.0f);
     ASSERT_TRUE(pumpUntil([&] { return abandoned; }));
     EXPECT_FALSE(abandonedFinished);
-    auto frame = output->copyPixelBufferForItemTime(player.currentTime());
+    auto frame = output->copyPixelBufferForItemTime(player->currentTime());
     ASSERT_TRUE(frame);
     EXPECT_EQ(frameNumber(*frame), 22);
 
@@ -591,23 +542,20 @@ TEST_F(PlayerTest, ANewItemReplacesTheOldOneCleanly) {
     std::weak_ptr<PlayerItem> gone = firstItem;
     firstItem.reset();
     EXPECT_TRUE(gone.expired());
-    EXPECT_GT(player.currentTime(), MediaTime(2, 30));
+    EXPECT_GT(player->currentTime(), MediaTime(2, 30));
 
     // An item can be current in one player only; a player may play nothing.
     Player other(silentOptions());
     EXPECT_THROW(other.replaceCurrentItem(secondItem), std::invalid_argument);
-    player.replaceCurrentItem(nullptr);
-    EXPECT_EQ(player.currentTime(), MediaTime::zero());
+    player->replaceCurrentItem(nullptr);
+    EXPECT_EQ(player->currentTime(), MediaTime::zero());
     EXPECT_FALSE(output->itemTimeForHostTime(output->currentHostTime()).isValid());
     other.replaceCurrentItem(secondItem);
     EXPECT_EQ(other.currentItem(), secondItem);
 }
 
 TEST_F(PlayerTest, PeriodicObserversRunOnTheMainThread) {
-    Timeline t = timeline(movies().at30, MediaTime(1, 30), 0, 40);
-    auto item = PlayerItem::make(t.composition, t.video);
-    Player player(silentOptions());
-    player.replaceCurrentItem(item);
+    install(timeline(movies().at30, MediaTime(1, 30), 0, 40));
     struct Call {
         MediaTime time;
         bool onMainThread = false;
@@ -618,12 +566,12 @@ TEST_F(PlayerTest, PeriodicObserversRunOnTheMainThread) {
             calls.push_back({time, QThread::currentThread() == QCoreApplication::instance()->thread()});
         };
     };
-    const int token60 = player.addPeriodicTimeObserver(MediaTime(1, 60), record(at60));
-    player.addPeriodicTimeObserver(MediaTime(1, 30), record(at30));
+    const int token60 = player->addPeriodicTimeObserver(MediaTime(1, 60), record(at60));
+    player->addPeriodicTimeObserver(MediaTime(1, 30), record(at30));
 
-    ASSERT_TRUE(seekAndWait(player, MediaTime(6, 30)));
+    ASSERT_TRUE(seekTo(MediaTime(6, 30)));
     ASSERT_TRUE(pumpUntil([&] { return !at60.empty() && at60.back().time == MediaTime(6, 30); }));
-    player.play();
+    player->play();
     for (int k = 1; k <= 10; ++k) {
         clock->advance(second / 30);
         const std::size_t before = at60.size();
@@ -639,9 +587,9 @@ TEST_F(PlayerTest, PeriodicObserversRunOnTheMainThread) {
         }
     }
     // Removed observers are not called again; paused players do not call them periodically.
-    player.removeTimeObserver(token60);
+    player->removeTimeObserver(token60);
     const std::size_t removedAt = at60.size();
-    player.pause();
+    player->pause();
     pumpFor(30ms);
     const std::size_t pausedAt = at30.size();
     clock->advance(second);
@@ -650,63 +598,110 @@ TEST_F(PlayerTest, PeriodicObserversRunOnTheMainThread) {
     EXPECT_EQ(at30.size(), pausedAt);
 }
 
-TEST_F(PlayerTest, SilentModePlaysByTheHostClock) {
-    Timeline t = timeline(movies().at30, MediaTime(1, 30), 0, 40);
-    Player player(silentOptions());
-    EXPECT_FALSE(player.hasSoundOutput());
-    EXPECT_EQ(player.hostClock(), clock);
-    auto item = PlayerItem::make(t.composition, t.video);
-    player.replaceCurrentItem(item);
-    ASSERT_TRUE(seekAndWait(player, MediaTime::zero()));
-    player.play();
-    clock->advance(second / 2);
-    EXPECT_EQ(player.currentTime(), MediaTime(1, 2));
+TEST_F(PlayerTest, WithoutAPlayingSoundDeviceThePlayerPlaysByTheHostClock) {
+    FakeSoundDevice opening, refusing;
+    opening.holdOpening();
+    refusing.failStartWith("The sound output could not be opened.");
+    struct Case {
+        const char* name;
+        bool silent;
+        SoundDeviceFactory device;
+        const char* error;  // what the player says once the device's opening ended
+    };
+    const std::vector<Case> cases = {
+        {"silent", true, {}, ""},
+        {"no device", false, [] { return std::unique_ptr<SoundDevice>(); }, "No sound output device."},
+        {"the device cannot start", false, refusing.factory(), "The sound output could not be opened."},
+        {"the device is still opening", false, opening.factory(), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerOptions options = silentOptions();
+        options.silent = c.silent;
+        options.soundDevice = c.device;
+        install(timeline(movies().at30, MediaTime(1, 30), 0, 40), options);
+        EXPECT_EQ(player->hostClock(), clock);
+        ASSERT_TRUE(pumpUntil([&] { return player->soundOutputError() == c.error; }));
+        EXPECT_FALSE(player->hasSoundOutput());
+        ASSERT_TRUE(seekTo(MediaTime(3, 30)));
+        player->play();
+        clock->advance(second);
+        EXPECT_EQ(player->currentTime(), MediaTime(33, 30));
+    }
+    opening.letOpen();
 }
 
-TEST_F(PlayerTest, WithoutASoundServerThePlayerFallsBackToTheHostClock) {
-    PlayerOptions withSound;
-    withSound.hostClock = clock;
-    Player player(withSound);
-    if (player.hasSoundOutput()) GTEST_SKIP() << "a sound server is running here";
-    EXPECT_FALSE(player.soundOutputError().empty());
-    Timeline t = timeline(movies().at30, MediaTime(1, 30), 0, 40);
-    auto item = PlayerItem::make(t.composition, t.video);
-    player.replaceCurrentItem(item);
-    ASSERT_TRUE(seekAndWait(player, MediaTime(3, 30)));
-    player.play();
+TEST_F(PlayerTest, PlaysSilentlyUntilTheSoundDevicePlaysThenByItsClockWithoutAJump) {
+    FakeSoundDevice device;
+    device.holdOpening();
+    PlayerOptions options = silentOptions();
+    options.silent = false;
+    options.soundDevice = device.factory();
+    // The player is made, and plays, while its device is still opening.
+    install(timeline(movies().at30, MediaTime(1, 30), 0, 40), options);
+    EXPECT_FALSE(player->hasSoundOutput());
+    ASSERT_TRUE(seekTo(MediaTime::zero()));
+    player->play();
+    clock->advance(second / 2);
+    EXPECT_EQ(player->currentTime(), MediaTime(15, 30));
+
+    device.letOpen();
+    ASSERT_TRUE(pumpUntil([&] { return player->hasSoundOutput(); }));
+    EXPECT_TRUE(player->soundOutputError().empty());
+    // The device starts playing: time goes on from where it stood ...
+    device.setPlayed(10'000'000);
+    device.pull(480);
+    EXPECT_EQ(player->currentTime(), MediaTime(15, 30));
+    // ... and follows the device from then on: 0.4 s of sound heard while the host clock moved 0.2 s.
+    clock->advance(second / 5);
+    device.setPlayed(410'000'000);
+    device.pull(480);
+    EXPECT_EQ(player->currentTime(), MediaTime(27, 30));
+}
+
+TEST_F(PlayerTest, TheSystemSoundDeviceOpensInTheBackground) {
+    PlayerOptions withSound = silentOptions();
+    withSound.silent = false;
+    install(timeline(movies().at30, MediaTime(1, 30), 0, 40), withSound);
+    ASSERT_TRUE(pumpUntil([&] { return player->hasSoundOutput() || !player->soundOutputError().empty(); }));
+    if (player->hasSoundOutput()) GTEST_SKIP() << "a sound server is running here";
+    ASSERT_TRUE(seekTo(MediaTime(3, 30)));
+    player->play();
     clock->advance(second);
-    EXPECT_EQ(player.currentTime(), MediaTime(33, 30));
+    EXPECT_EQ(player->currentTime(), MediaTime(33, 30));
 }
 
 TEST_F(PlayerTest, WithASoundDeviceTheStreamRunsAndClocksPlayback) {
     std::atomic<std::int64_t> rendered = 0;
     std::atomic<bool> contiguous = true;
     AudioOutput output(HostClock::system(), [&](std::int64_t first, float* out, std::int64_t frames) {
-        if (first != rendered) contiguous = false;
+        if (rendered != 0 && first != rendered) contiguous = false;
         std::fill(out, out + 2 * frames, 0.0f);
-        rendered += frames;
+        rendered = first + frames;
     });
+    ASSERT_TRUE(pumpUntil([&] { return output.status() != AudioOutput::Status::opening; }));
     if (!output.isOpen()) GTEST_SKIP() << "no sound device: " << output.errorMessage();
     EXPECT_TRUE(output.errorMessage().empty());
-    // The device pulls blocks one after another and its clock starts and never runs backwards.
-    ASSERT_TRUE(pumpUntil([&] { return rendered > 48000 / 10; }));
+    // Once the device plays, it pulls blocks one after another and its clock never runs backwards.
+    ASSERT_TRUE(pumpUntil([&] { return rendered > 0; }));
     std::int64_t last = 0;
+    const std::int64_t startedAt = output.clockNanosecondsAtHost(HostClock::system()->nanoseconds());
     ASSERT_TRUE(pumpUntil([&] {
         const std::int64_t now = output.clockNanosecondsAtHost(HostClock::system()->nanoseconds());
         EXPECT_GE(now, last);
         last = now;
-        return now > second / 10;
+        return now > startedAt + second / 10;
     }));
     EXPECT_TRUE(contiguous);
     EXPECT_GT(output.framesRendered(), 0);
 
-    Player player;
-    ASSERT_TRUE(player.hasSoundOutput());
+    Player withSound;
+    ASSERT_TRUE(pumpUntil([&] { return withSound.hasSoundOutput(); }));
     Timeline t = timeline(movies().at30, MediaTime(1, 30), 0, 40);
-    player.replaceCurrentItem(PlayerItem::make(t.composition, t.video));
-    ASSERT_TRUE(seekAndWait(player, MediaTime::zero()));
-    player.play();
-    ASSERT_TRUE(pumpUntil([&] { return player.currentTime() > MediaTime(3, 30); }));
+    withSound.replaceCurrentItem(PlayerItem::make(t.composition, t.video));
+    ASSERT_TRUE(seekAndWait(withSound, MediaTime::zero()));
+    withSound.play();
+    ASSERT_TRUE(pumpUntil([&] { return withSound.currentTime() > MediaTime(3, 30); }));
 }
 
 TEST_F(PlayerTest, SoundFollowsTimeRateAndMix) {
@@ -721,22 +716,33 @@ TEST_F(PlayerTest, SoundFollowsTimeRateAndMix) {
         const AssetTrack sound = *MediaAsset::open(dir.file(name))->firstTrack(MediaType::audio);
         composition->addTrack(MediaType::audio).insertTimeRange(sound.timeRange, dir.file(name), sound, MediaTime::zero());
     }
-    auto item = PlayerItem::make(composition);
-    Player player(silentOptions());
-    player.replaceCurrentItem(item);
+    // A device that opens and never plays: the clock stays the host clock and
+    // the test pulls the sound itself, as the device would.
+    FakeSoundDevice device;
+    PlayerOptions options = silentOptions();
+    options.silent = false;
+    options.soundDevice = device.factory();
+    install(PlayerItem::make(composition), options);
     EXPECT_EQ(item->status(), PlayerItemStatus::readyToPlay);
 
-    // Silent mode: device frame k is heard at host time k / 48000 s.
+    // Device frame k is heard at host time k / 48000 s. A pull is repeated
+    // until the item's sound for it has been read ahead (a pull never waits).
     auto& core = *item->core();
     std::vector<float> out(2 * 480);
-    auto render = [&](std::int64_t deviceFrame) { core.renderAudio(deviceFrame, out.data(), 480); };
+    auto render = [&](std::int64_t deviceFrame) {
+        ASSERT_TRUE(pumpUntil([&] {
+            const std::int64_t underruns = core.soundUnderrunCount();
+            core.renderAudio(deviceFrame, out.data(), 480);
+            return core.soundUnderrunCount() == underruns;
+        }));
+    };
     const std::int64_t anchorFrame = clock->nanoseconds() * 48000 / second;
     render(anchorFrame);
     EXPECT_EQ(out[0], 0.0f);  // paused: silence
 
     item->setAudioMix(AudioMix{{{2, 0.0f}}});
     clock->set(anchorFrame * second / 48000);
-    player.play();
+    player->play();
     render(anchorFrame + 4800);  // 0.1 s into the item
     EXPECT_NEAR(out[0], 4800 / 48000.0f, 1e-6);
     EXPECT_NEAR(out[2 * 100 + 1], 4900 / 48000.0f, 1e-6);
@@ -752,14 +758,14 @@ TEST_F(PlayerTest, SoundFollowsTimeRateAndMix) {
     EXPECT_NEAR(out[0], 0.5f + 6240 / 48000.0f, 1e-6);
 
     // Twice the speed: the ramp rises twice as fast; four times: silence.
-    player.seek(MediaTime(1, 2));
+    player->seek(MediaTime(1, 2));
     item->setAudioMix(AudioMix{{{2, 0.0f}}});
     const std::int64_t now = clock->nanoseconds() * 48000 / second;
-    player.setRate(2);
+    player->setRate(2);
     render(now);
     EXPECT_NEAR(out[0], 0.5f, 1e-5);
     EXPECT_NEAR(out[2 * 10], (24000 + 20) / 48000.0f, 1e-5);
-    player.setRate(4);
+    player->setRate(4);
     render(now + 480);
     EXPECT_EQ(out[0], 0.0f);
     EXPECT_EQ(out[2 * 479], 0.0f);
@@ -767,17 +773,13 @@ TEST_F(PlayerTest, SoundFollowsTimeRateAndMix) {
 
 TEST_F(PlayerTest, ItemsOfFilesAndItemsThatCannotPlay) {
     // A file plays as it is, on its own frame grid.
-    auto fileItem = PlayerItem::make(MediaAsset::open(movies().atNTSC));
-    EXPECT_EQ(fileItem->duration(), MediaTime(1001 * 30, 30000));
-    auto output = std::make_shared<PlayerItemVideoOutput>();
-    fileItem->addOutput(output);
-    Player player(silentOptions());
-    player.replaceCurrentItem(fileItem);
-    ASSERT_TRUE(seekAndWait(player, MediaTime(1001 * 7, 30000)));
-    auto frame = output->copyPixelBufferForItemTime(player.currentTime());
+    install(PlayerItem::make(MediaAsset::open(movies().atNTSC)));
+    EXPECT_EQ(item->duration(), MediaTime(1001 * 30, 30000));
+    ASSERT_TRUE(seekTo(MediaTime(1001 * 7, 30000)));
+    auto frame = output->copyPixelBufferForItemTime(player->currentTime());
     ASSERT_TRUE(frame);
     EXPECT_EQ(frameNumber(*frame), 7);
-    EXPECT_EQ(fileItem->status(), PlayerItemStatus::readyToPlay);
+    EXPECT_EQ(item->status(), PlayerItemStatus::readyToPlay);
 
     Timeline t = timeline(movies().at30, MediaTime(1, 30), 0, 40);
     struct Case {
@@ -802,17 +804,17 @@ TEST_F(PlayerTest, ItemsOfFilesAndItemsThatCannotPlay) {
         SCOPED_TRACE(c.message);
         EXPECT_EQ(c.item->status(), PlayerItemStatus::failed);
         EXPECT_EQ(c.item->errorMessage(), c.message);
-        player.replaceCurrentItem(c.item);
+        player->replaceCurrentItem(c.item);
         bool done = false, finished = true;
-        player.seek(MediaTime(1, 30), [&](bool f) {
+        player->seek(MediaTime(1, 30), [&](bool f) {
             done = true;
             finished = f;
         });
         ASSERT_TRUE(pumpUntil([&] { return done; }));
         EXPECT_FALSE(finished);
-        player.play();
-        EXPECT_EQ(player.rate(), 0.0f);
-        EXPECT_EQ(player.currentTime(), MediaTime::zero());
-        player.pause();
+        player->play();
+        EXPECT_EQ(player->rate(), 0.0f);
+        EXPECT_EQ(player->currentTime(), MediaTime::zero());
+        player->pause();
     }
 }

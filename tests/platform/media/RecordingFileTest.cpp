@@ -3,10 +3,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <vector>
 
+#include "tests/FailingWrites.h"
 #include "tests/platform/media/MediaTestSupport.h"
 #include "platform/media/AudioDecode.h"
 #include "platform/media/AudioReader.h"
@@ -111,6 +113,37 @@ TEST(RecordingFile, NeverWritesOverAFileAndRefusesPartFrames) {
     EXPECT_THROW(file->write(bytesOf(samples)), MediaError);
     AudioReader reader(dir.file("frames.caf"));
     EXPECT_EQ(reader.durationFrames(), 200 * 6);
+}
+
+// The disk fills up in the middle of a buffer: part of it reached the file.
+// The recording keeps exactly the buffers before it, so every frame kept
+// sits at its true time, and refuses all later sound (which would otherwise
+// follow the gap and play early).
+TEST(RecordingFile, AFailedWriteEndsTheFileAtTheLastWholeBuffer) {
+    TempDir dir;
+    const std::string path = dir.file("cut.caf");
+    const PCMFormat format{48000, 2, SampleFormat::int16};
+    auto file = RecordingFile::createNew(path, format);
+    ASSERT_NE(file, nullptr);
+    const std::vector<std::int16_t> first = ramp(4800, 2);
+    file->write(bytesOf(first));
+    EXPECT_FALSE(file->failed());
+
+    const std::vector<std::int16_t> lost(2 * 48000, 1000);  // 192,000 bytes, a few buffers' worth of I/O
+    {
+        orv::testing::WriteLimit full(std::filesystem::file_size(path) + 50000);
+        EXPECT_THROW(file->write(bytesOf(lost)), MediaError);
+    }
+    EXPECT_GT(std::filesystem::file_size(path), 4800u * 4 + 50000 - 1);  // part of it is on disk
+    EXPECT_TRUE(file->failed());
+    EXPECT_EQ(file->frames(), 4800);
+    EXPECT_THROW(file->write(bytesOf(first)), MediaError);  // the disk has room again: still refused
+    EXPECT_EQ(file->frames(), 4800);
+    file->finish();
+
+    const DecodedAudio kept = decodeAudio(path);
+    ASSERT_EQ(kept.frames, 4800);
+    for (std::size_t i = 0; i < first.size(); ++i) ASSERT_NEAR(kept.samples[i], first[i] / 32768.0, 1e-4) << i;
 }
 
 TEST(SoundResampler, MakesSixteenKilohertzMonoFromTheEditorsSound) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <fstream>
 #include <numeric>
 #include <random>
@@ -9,6 +11,7 @@
 #include "platform/media/Asset.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/VideoReader.h"
+#include "tests/platform/media/FailingReads.h"
 #include "tests/platform/media/MediaTestSupport.h"
 
 using namespace orv::media;
@@ -305,4 +308,76 @@ TEST(VideoReader, DamagedFilesEndWithAnErrorOrFewerFramesNeverAHang) {
         }
     }
     EXPECT_THROW(VideoReader{headerOnly}, MediaError);
+}
+
+namespace {
+
+// The byte range of the top-level atom `type` of an MPEG-4 file (32-bit sizes).
+std::pair<std::int64_t, std::int64_t> atomRange(const std::string& path, const std::string& type) {
+    std::ifstream file(path, std::ios::binary);
+    std::int64_t offset = 0;
+    unsigned char header[8];
+    while (file.seekg(offset) && file.read(reinterpret_cast<char*>(header), 8)) {
+        const std::int64_t size = (std::int64_t{header[0]} << 24) | (header[1] << 16) | (header[2] << 8) | header[3];
+        if (std::string(reinterpret_cast<char*>(header) + 4, 4) == type) return {offset, offset + size};
+        if (size < 8) break;
+        offset += size;
+    }
+    return {0, 0};
+}
+
+}  // namespace
+
+// A disk that stops answering half-way through the picture data: the reader
+// reports the read error, on every later request too, instead of ending the
+// clip there as if it were complete; once the disk answers again, a seek reads on.
+TEST(VideoReader, ReadErrorMidFileIsReportedNotTakenForTheEnd) {
+    TempDir dir;
+    const std::string path = dir.file("unplugged.mp4");
+    NumberedMovie movie;
+    movie.width = 320;
+    movie.height = 180;
+    movie.frames = 60;
+    movie.keyFrameInterval = 10;
+    movie.constantBitRate = true;  // far more data than the reader buffers ahead
+    writeNumberedMovie(path, movie);
+    const auto [dataStart, dataEnd] = atomRange(path, "mdat");
+    ASSERT_GT(dataEnd - dataStart, 200'000);
+
+    struct Way {
+        const char* name;
+        std::function<void(VideoReader&, int& lastShown)> read;
+    };
+    const Way ways[] = {
+        {"sequential",
+         [](VideoReader& reader, int& lastShown) {
+             while (auto frame = reader.nextFrame()) lastShown = frameNumber(frame->buffer);
+         }},
+        {"frame at the end",
+         [&](VideoReader& reader, int&) { reader.frameAt(movie.frameDuration.multiplied(59)); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        VideoReader reader(path);  // opened while the disk still answers
+        ASSERT_TRUE(reader.frameAt(MediaTime::zero()));
+        int lastShown = 0;
+        std::optional<FailingReads> unplugged;
+        unplugged.emplace(path, (dataStart + dataEnd) / 2);
+        try {
+            way.read(reader, lastShown);
+            FAIL() << "the read error vanished";
+        } catch (const MediaError& error) {
+            EXPECT_EQ(error.code(), MediaError::Code::decode);
+            EXPECT_NE(std::string(error.what()).find("Input/output error"), std::string::npos) << error.what();
+        }
+        EXPECT_GT(unplugged->failures(), 0);
+        EXPECT_LT(lastShown, 59);
+        // Asked again, the reader still knows, rather than calling it the end.
+        EXPECT_THROW(reader.nextFrame(), MediaError);
+        // The disk is back: the frame after the last one shown is read anew.
+        unplugged.reset();
+        const std::optional<VideoFrame> frame = reader.frameAt(movie.frameDuration.multiplied(lastShown + 1));
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frameNumber(frame->buffer), lastShown + 1);
+    }
 }

@@ -170,5 +170,22 @@ TEST(Synthetic, MoviesInEveryCodecWithTheirContainersSound) {
     EXPECT_NEAR(check.videoDuration, 0.1, 1e-9);
 }
 
+// The H.264 picture weighs the bit rate it is asked for, however simple the
+// picture: a clip measured as "45 Mbit/s" must load a decoder as much.
+TEST(Synthetic, H264MoviesWeighTheirBitRate) {
+    guitest::ensureGuiApplication();
+    TempFolder folder;
+    Synthetic::VideoSpec spec = small(60);
+    spec.width = 320;
+    spec.height = 180;
+    spec.bitrate = 4'000'000;
+    const fs::path path = folder.path / "heavy.mp4";
+    Synthetic::movie(spec, path, false);
+    const auto asset = media::MediaAsset::open(path.string());
+    const media::AssetTrack* video = asset->firstTrack(media::MediaType::video);
+    ASSERT_TRUE(video);
+    EXPECT_NEAR(static_cast<double>(video->bitRate), 4e6, 0.1 * 4e6);
+}
+
 }  // namespace
 }  // namespace orv

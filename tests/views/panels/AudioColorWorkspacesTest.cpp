@@ -14,7 +14,7 @@
 
 #include "chromekit/ChromeZoom.h"
 #include "model/AppFolders.h"
-#include "shell/Workspaces.h"
+#include "registry/WorkspaceRegistry.h"
 #include "views/panels/AudioColorRegistration.h"
 #include "views/panels/AudioWorkspace.h"
 #include "views/panels/ColorControls.h"
@@ -193,9 +193,8 @@ TEST_F(AudioColorWorkspacesTest, registrationPlugsBothWorkspaces) {
     EXPECT_FALSE(WorkspaceRegistry::isPlugged(Workspace::edit));
     ASSERT_TRUE(WorkspaceRegistry::isPlugged(Workspace::audio));
     ASSERT_TRUE(WorkspaceRegistry::isPlugged(Workspace::color));
-    const auto& factories = WorkspaceRegistry::workspaceFactories();
-    const std::unique_ptr<QWidget> audio(factories[static_cast<std::size_t>(Workspace::audio)](m));
-    const std::unique_ptr<QWidget> color(factories[static_cast<std::size_t>(Workspace::color)](m));
+    const std::unique_ptr<QWidget> audio(WorkspaceRegistry::factory(Workspace::audio)(m));
+    const std::unique_ptr<QWidget> color(WorkspaceRegistry::factory(Workspace::color)(m));
     EXPECT_TRUE(dynamic_cast<AudioWorkspace*>(audio.get()));
     EXPECT_TRUE(dynamic_cast<ColorWorkspace*>(color.get()));
     WorkspaceRegistry::clear();

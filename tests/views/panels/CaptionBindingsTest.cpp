@@ -1,5 +1,5 @@
 // The caption list's and rows' controls through their bindings on a real
-// controller: each makes the named undo step of its Part, with coalescing
+// controller: each makes its own named undo step, with coalescing
 // where the controls write continuously, and changes nothing for a caption
 // that has gone.
 #include <gtest/gtest.h>

@@ -3,13 +3,17 @@
 // the panel over a live controller.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 #include "chromekit/ChromeKnob.h"
 #include "chromekit/ChromeSegmented.h"
+#include "engine/ColorGrade.h"
 #include "views/panels/ColorControls.h"
 #include "views/panels/ColorGradeBindings.h"
 #include "views/panels/ColorWheel.h"
@@ -252,6 +256,42 @@ TEST_F(ColorWidgetTest, wheelClicksDragsAndDoubleClicks) {
     control.refresh();
     EXPECT_EQ(control.readout()->text(), QStringLiteral("x +0.00  y +0.00  \u263C +0.40"));
     EXPECT_EQ(control.slider()->toolTip(), WheelControl::sliderHelp);
+}
+
+// The ring shows, under the puck, the colour the grade moves toward: at each
+// compass point the ring's hue and the hue of a mid-grey patch graded by
+// that wheel agree within 30 degrees, for all three wheels.
+TEST_F(ColorWidgetTest, ringHueUnderThePuckIsTheHueTheGradeGives) {
+    QImage ring(128, 128, QImage::Format_ARGB32_Premultiplied);
+    ring.fill(Qt::black);
+    {
+        QPainter p(&ring);
+        p.setRenderHint(QPainter::Antialiasing);
+        WheelDisc::paint(p, 128, ColorWheel{});  // puck in the middle, out of the way
+    }
+    const auto hueDistance = [](double a, double b) {
+        const double d = std::fmod(std::fabs(a - b), 360.0);
+        return std::min(d, 360 - d);
+    };
+    struct Compass {
+        const char* name;
+        double x, y;
+    };
+    for (const Compass& c : {Compass{"right", 1, 0}, Compass{"up", 0, 1}, Compass{"left", -1, 0}, Compass{"down", 0, -1}}) {
+        const QPointF under = WheelGeometry{64}.puckCentre(c.x, c.y);
+        const double ringHue = ring.pixelColor(under.toPoint()).hsvHueF() * 360;
+        for (ColorWheel ColorGrade::*wheel : {&ColorGrade::lift, &ColorGrade::gamma, &ColorGrade::gain}) {
+            ColorGrade grade = neutralGrade();
+            grade.*wheel = ColorWheel{c.x, c.y, 0};
+            const Color patch = apply(grade, Color{0.5, 0.5, 0.5});
+            const QColor graded = QColor::fromRgbF(static_cast<float>(std::clamp(patch[0], 0.0, 1.0)),
+                                                   static_cast<float>(std::clamp(patch[1], 0.0, 1.0)),
+                                                   static_cast<float>(std::clamp(patch[2], 0.0, 1.0)));
+            ASSERT_GE(graded.hsvHueF(), 0) << c.name << ": the graded patch stayed grey";
+            EXPECT_LE(hueDistance(ringHue, graded.hsvHueF() * 360), 30)
+                << c.name << ": ring " << ringHue << ", graded " << graded.hsvHueF() * 360;
+        }
+    }
 }
 
 TEST_F(ColorWidgetTest, curveEditorGestures) {

@@ -1,6 +1,6 @@
-// registerEditPanels puts the media bin and the Inspector in place of their
-// stand-ins in the EDIT layout, and nothing else.
-#include "shell/Workspaces.h"
+// registerEditPanels puts the media bin and the Inspector in the EDIT
+// layout, and nothing else.
+#include "registry/WorkspaceRegistry.h"
 #include "tests/views/panels/EditPanelsTestSupport.h"
 #include "views/panels/EditPanels.h"
 #include "views/panels/Inspector.h"
@@ -25,9 +25,8 @@ TEST_F(EditPanelsRegistrationTest, PlugsTheBinAndTheInspector) {
     EXPECT_TRUE(WorkspaceRegistry::isPlugged(EditPanel::inspector));
     EXPECT_FALSE(WorkspaceRegistry::isPlugged(EditPanel::timeline));
     EXPECT_FALSE(WorkspaceRegistry::isPlugged(Workspace::edit));
-    const auto& panels = WorkspaceRegistry::panelFactories();
-    std::unique_ptr<QWidget> bin(panels[static_cast<std::size_t>(EditPanel::mediaBin)](m));
-    std::unique_ptr<QWidget> inspector(panels[static_cast<std::size_t>(EditPanel::inspector)](m));
+    std::unique_ptr<QWidget> bin(WorkspaceRegistry::factory(EditPanel::mediaBin)(m));
+    std::unique_ptr<QWidget> inspector(WorkspaceRegistry::factory(EditPanel::inspector)(m));
     EXPECT_NE(dynamic_cast<MediaBin*>(bin.get()), nullptr);
     EXPECT_NE(dynamic_cast<Inspector*>(inspector.get()), nullptr);
 }

@@ -3,8 +3,6 @@
 #include <QMimeData>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 
 #include "tests/views/panels/EditPanelsTestSupport.h"
@@ -196,6 +194,10 @@ TEST(MediaTileTexts, ToolTipAndSymbols) {
 TEST(MediaTileTexts, PictureChoice) {
     MediaTileState state;
     state.item = orv::testing::mediaItem("song.wav", MediaKind::audio, 3, false, true);
+    EXPECT_EQ(MediaTile::pictureFor(state), TilePicture::symbol);  // no waveform yet (or ever: a missing file)
+    state.peaks = std::make_shared<const std::vector<float>>();
+    EXPECT_EQ(MediaTile::pictureFor(state), TilePicture::symbol);
+    state.peaks = std::make_shared<const std::vector<float>>(std::vector<float>{0.5f});
     EXPECT_EQ(MediaTile::pictureFor(state), TilePicture::waveform);
     state.poster = QImage(16, 9, QImage::Format_RGB32);
     EXPECT_EQ(MediaTile::pictureFor(state), TilePicture::poster);
@@ -239,18 +241,6 @@ TEST(MediaTileMenu, EntriesFollowKindProxyAndOffline) {
     MediaItem sound = orv::testing::mediaItem("song.wav", MediaKind::audio, 3, false, true);
     EXPECT_EQ(titles(MediaTile::menu(sound, false)),
               (std::vector<QString>{"Open in Source Viewer", "Show in file manager", "Remove from Project |"}));
-}
-
-TEST(MediaTileState, OfflineFollowsTheFileOnDisk) {
-    const auto file = std::filesystem::temp_directory_path() / ("orv-tile-" + Uuid::make().text() + ".mov");
-    MediaItem item = orv::testing::movieItem();
-    item.path = file.string();
-    EXPECT_TRUE(MediaTile::isOffline(item));
-    std::ofstream(file) << "x";
-    EXPECT_FALSE(MediaTile::isOffline(item));
-    item.path = file.filename().string();  // relative: not consulted
-    EXPECT_TRUE(MediaTile::isOffline(item));
-    std::filesystem::remove(file);
 }
 
 TEST(MediaTileDrag, CarriesTheUpperCaseIdText) {

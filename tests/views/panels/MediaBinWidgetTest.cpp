@@ -3,6 +3,7 @@
 // tiles, the search field, the import hint, the sequence rows' double click
 // and menu, and renaming through an injected prompt.
 #include <QDir>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPainter>
 #include <QMimeData>
@@ -10,7 +11,12 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+
 #include "tests/views/panels/EditPanelsTestSupport.h"
+#include "engine/AudioCache.h"
 #include "views/panels/InspectorControls.h"
 #include "views/panels/MediaBin.h"
 #include "views/panels/MediaGrid.h"
@@ -28,6 +34,8 @@ using panelstest::undoNames;
 class MediaBinWidgetTest : public PanelTest {
 protected:
     // The edit project with `count` more movies named "Clip 0.mov", "Clip 1.mov", ...
+    // Their files exist (empty), so no tile changes when the bin's background
+    // checks answer.
     EditorModel& makeWithMedia(int count) {
         edit = panelstest::editProject();
         for (int i = 0; i < count; ++i) {
@@ -36,6 +44,10 @@ protected:
             item.height = 1080;
             edit.project.media.push_back(item);
         }
+        edit.project.media.modifyIf([](const MediaItem&) { return true; }, [this](MediaItem& item) {
+            item.path = mediaFolder.filePath(QString::fromStdString(item.name)).toStdString();
+            std::ofstream{item.path};
+        });
         return makeBuilt(edit.project);
     }
     MediaBin& open(EditorModel& m, QSize size = {300, 600}) {
@@ -51,6 +63,7 @@ protected:
         PanelTest::TearDown();
     }
     std::unique_ptr<TAVOThemeRoot> root;
+    QTemporaryDir mediaFolder;
 };
 
 TEST_F(MediaBinWidgetTest, ALazyGridOfFiveHundredItemsScrolls) {
@@ -194,6 +207,54 @@ TEST_F(MediaBinWidgetTest, AnOfflineProxiedTileKeepsItsBadgesInsideThePicture) {
         MediaTile::paint(p, {0, 0}, state, TAVOKitHost::theme());
         large.save(QDir(folder).filePath(QStringLiteral("tile-offline-proxy.png")));
     }
+}
+
+// A sound file moved away since the project was saved, and one whose
+// waveform is not made yet (an emptied support folder): the bin paints both at
+// once with the symbol, never asking the disk; the waveform is made in the
+// background and shows when it arrives, and the moved file gets its OFFLINE
+// badge.
+TEST_F(MediaBinWidgetTest, SoundTilesWithoutAWaveformShowTheSymbolUntilItArrives) {
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    const std::string present = files.filePath(QStringLiteral("present.wav")).toStdString();
+    const std::vector<float> tone(24000, 0.5f);
+    const std::vector<std::uint8_t> wav = AudioCache::wavData(tone, 48000).value();
+    std::ofstream(present, std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+    MediaItem fresh = orv::testing::mediaItem("present.wav", MediaKind::audio, 0.5, false, true);
+    fresh.path = present;
+    MediaItem moved = orv::testing::mediaItem("moved.wav", MediaKind::audio, 0.5, false, true);
+    moved.path = files.filePath(QStringLiteral("moved away.wav")).toStdString();
+    edit = panelstest::editProject();
+    edit.project.media.push_back(fresh);
+    edit.project.media.push_back(moved);
+    EditorModel& m = makeBuilt(edit.project);
+    ASSERT_FALSE(AudioCache::shared().cachedPeaks(fresh.path));
+
+    // Painted at once (the waveform that cannot be made drew through nothing before).
+    MediaBin& bin = open(m);
+    MediaGrid* grid = bin.grid();
+    ASSERT_EQ(grid->items().size(), 3u);
+    EXPECT_EQ(MediaTile::pictureFor(grid->tileState(2)), TilePicture::symbol);
+    panelstest::keepGrab(*root, QStringLiteral("bin-sound-waiting"));
+
+    grid->watch().waitForJobs();
+    panelstest::settle();
+    const MediaTileState made = grid->tileState(1);
+    EXPECT_EQ(MediaTile::pictureFor(made), TilePicture::waveform);
+    EXPECT_EQ(made.peaks, AudioCache::shared().cachedPeaks(fresh.path));
+    EXPECT_FALSE(made.offline);
+    const MediaTileState missing = grid->tileState(2);
+    EXPECT_EQ(MediaTile::pictureFor(missing), TilePicture::symbol);
+    EXPECT_TRUE(missing.offline);
+    const QImage shot = panelstest::keepGrab(*root, QStringLiteral("bin-sound-arrived"));
+    const QRect tile = grid->tilePixels(1).translated(grid->mapTo(root.get(), QPoint(0, 0)));
+    const QColor middle = shot.pixelColor(tile.center());
+    const QColor audio = OV::clipAudio();
+    EXPECT_LE(std::abs(middle.red() - audio.red()) + std::abs(middle.green() - audio.green()) +
+                  std::abs(middle.blue() - audio.blue()),
+              12)
+        << "the waveform's middle is " << middle.name().toStdString();
 }
 
 TEST_F(MediaBinWidgetTest, TileMenuActionsReachTheControllerAndTheHost) {

@@ -1,6 +1,6 @@
 // Label notes, colours, thumbnail and waveform indexes and loops, volume
-// keys, transition badges; and the painter's pixels for the states the Part
-// lists (offline, disabled, selection, badge, locked, playhead).
+// keys, transition badges; and the painter's pixels for a clip's states
+// (offline, disabled, selection, badge, locked, playhead).
 #include <gtest/gtest.h>
 
 #include <QImage>

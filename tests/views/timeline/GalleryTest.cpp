@@ -19,7 +19,7 @@
 #include "engine/delivery/ThumbCache.h"
 #include "platform/media/MediaWriter.h"
 #include "tests/views/timeline/TimelineTestSupport.h"
-#include "shell/Workspaces.h"
+#include "registry/WorkspaceRegistry.h"
 #include "views/timeline/TimelineRegistration.h"
 #include "views/timeline/TimelineToolbar.h"
 #include "widgets/TAVOSettings.h"
@@ -259,22 +259,23 @@ TEST_F(GalleryTest, RealProjectInTwoThemes) {
     EXPECT_GT(colourful, 3);
 }
 
-TEST_F(GalleryTest, TheEditLayoutShowsTheFullTimeline) {
+TEST_F(GalleryTest, TheEditLayoutGetsTheFullTimeline) {
     registerTimeline();
     makeBuilt(realProject());
     model->setPixelsPerFrame(2.1);
-    auto edit = std::make_unique<EditWorkspace>(*model);
+    ASSERT_TRUE(WorkspaceRegistry::isPlugged(EditPanel::timeline));
+    std::unique_ptr<QWidget> made(WorkspaceRegistry::factory(EditPanel::timeline)(*model));
     WorkspaceRegistry::clear();
-    auto* timeline = qobject_cast<TimelinePanel*>(edit->timeline());
+    auto* timeline = qobject_cast<TimelinePanel*>(made.get());
     ASSERT_NE(timeline, nullptr);
     EXPECT_FALSE(timeline->compact());
     EXPECT_NE(timeline->toolbar(), nullptr);
-    root = std::make_unique<TAVOThemeRoot>(edit.release());
-    root->resize(1600, 1000);
+    root = std::make_unique<TAVOThemeRoot>(made.release());
+    root->resize(1600, 420);
     root->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
     QCoreApplication::processEvents();
-    keep(grab(QStringLiteral("cobalt-gunmetal")), QStringLiteral("edit-workspace"));
+    keep(grab(QStringLiteral("cobalt-gunmetal")), QStringLiteral("timeline-full"));
     // The layout's panel reads the application's shared cache: its background
     // reads end here, not while the process's static caches are torn down.
     root.reset();

@@ -9,7 +9,7 @@
 
 #include "engine/AudioCache.h"
 #include "engine/delivery/ThumbCache.h"
-#include "shell/Workspaces.h"
+#include "registry/WorkspaceRegistry.h"
 #include "tests/engine/delivery/ProbeFixtures.h"
 #include "tests/views/viewers/ViewersTestSupport.h"
 #include "views/viewers/PlayerView.h"
@@ -192,7 +192,7 @@ TEST_F(Viewers, WaveformReadsCachedPeaksOnlyAndRedrawsWhenTheyArrive) {
     WaveformStrip* strip = viewer.picture()->waveform();
     ASSERT_TRUE(strip);
     EXPECT_FALSE(strip->peaks());  // drawing never decodes
-    EXPECT_FALSE(WaveformStrip::cachedPeaks(sound));
+    EXPECT_FALSE(AudioCache::shared().cachedPeaks(sound.path));
     EXPECT_EQ(strip->geometry(), viewer.picture()->rect().adjusted(20, 20, -20, -20));
 
     std::thread background([&] { AudioCache::shared().peaks(sound); });  // as the controller does
@@ -543,7 +543,7 @@ TEST_F(Viewers, RegistrationPutsBothViewersInTheEditLayout) {
     registerViewers();
     EditorModel& m = make(smallProject(10));
     const auto made = [&](EditPanel panel) {
-        const WorkspaceRegistry::Factory& f = WorkspaceRegistry::panelFactories()[static_cast<std::size_t>(panel)];
+        const WorkspaceRegistry::Factory& f = WorkspaceRegistry::factory(panel);
         return std::unique_ptr<QWidget>(f ? f(m) : nullptr);
     };
     EXPECT_NE(qobject_cast<SourceViewer*>(made(EditPanel::sourceViewer).get()), nullptr);

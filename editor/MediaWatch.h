@@ -1,0 +1,71 @@
+#pragma once
+// MediaWatch: what the views show of media files without waiting for the
+// disk on the main thread: whether each file is there, and its waveform
+// peaks. The bin's tiles and the timeline's canvases each keep one.
+//
+// Whether a file exists is tested in the background, once per path and again
+// at most every `offlineRefreshSeconds` while it is asked; until the first
+// answer a file counts as present. Peaks come from the sound cache's table;
+// missing ones are asked for once per path on a few threads of their own (the
+// sound cache decodes a file once however many ask), and asked for again when
+// a file that was missing is found again. `changed` is emitted on the main
+// thread when peaks arrived or a file's presence changed, so the views draw
+// again.
+//
+// Main thread only, except the background jobs, which touch nothing but
+// their own results and the sound cache.
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "model/Project.h"
+
+namespace orv {
+
+class MediaWatch final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double offlineRefreshSeconds = 2;
+
+    explicit MediaWatch(QObject* parent = nullptr);
+    ~MediaWatch() override;  // never waits: jobs still running find it gone
+
+    // No file at the absolute `path` as last found (an empty or relative path
+    // is offline at once); asks again in the background when the answer is
+    // older than offlineRefreshSeconds.
+    bool offline(const std::string& path);
+    // The item's peaks when the sound cache has them; else null, and for an
+    // item with sound they are asked for in the background.
+    std::shared_ptr<const std::vector<float>> peaks(const MediaItem& item);
+
+    // Waits for the background jobs of every watch started so far (tests).
+    void waitForJobs();
+
+Q_SIGNALS:
+    // Peaks arrived or a file came or went.
+    void changed();
+
+private:
+    struct Link;  // lets jobs on other threads reach this watch while it lives
+    static void post(const std::shared_ptr<Link>& link, std::function<void(MediaWatch&)> work);
+    void answered(const std::string& path, bool missing);
+
+    struct Presence {
+        bool missing = false;
+        bool known = false;
+        bool pending = false;
+        std::chrono::steady_clock::time_point checked;
+    };
+
+    std::shared_ptr<Link> link_;
+    std::unordered_map<std::string, Presence> presence_;
+    std::unordered_set<std::string> requestedPeaks_;
+};
+
+}  // namespace orv

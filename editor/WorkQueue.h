@@ -1,0 +1,70 @@
+#pragma once
+// Where background work of the editor runs: WorkQueue; SerialWorkQueue, a
+// serial queue on one thread of its own (engine/SerialQueue.h);
+// ConcurrentQueue, tasks side by side on a few threads. Destroying either
+// drops the tasks that have not started and waits for the running ones to end.
+// Thread: `async` may be called from any thread.
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/SerialQueue.h"
+
+namespace orv {
+
+// Somewhere to run tasks off the main thread.
+class WorkQueue {
+public:
+    virtual ~WorkQueue() = default;
+    virtual void async(std::function<void()> task) = 0;
+};
+
+// Tasks run one at a time, in the order they were queued.
+class SerialWorkQueue final : public WorkQueue {
+public:
+    // `label` names the thread (as far as the system allows: 15 characters).
+    explicit SerialWorkQueue(std::string label)
+        : queue_(std::move(label), {SerialQueue::AtEnd::dropQueued, std::nullopt}) {}
+    // Tasks still queued are skipped; the running one ends first.
+    ~SerialWorkQueue() override = default;
+    SerialWorkQueue(const SerialWorkQueue&) = delete;
+    SerialWorkQueue& operator=(const SerialWorkQueue&) = delete;
+
+    void async(std::function<void()> task) override { queue_.async(std::move(task)); }
+    const std::string& label() const { return queue_.label(); }
+
+private:
+    SerialQueue queue_;
+};
+
+// Tasks start in the order they were queued and run side by side on up to
+// `threads` threads, made when first needed (an idle queue holds none).
+class ConcurrentQueue final : public WorkQueue {
+public:
+    ConcurrentQueue(std::string label, int threads);
+    ~ConcurrentQueue() override;
+    ConcurrentQueue(const ConcurrentQueue&) = delete;
+    ConcurrentQueue& operator=(const ConcurrentQueue&) = delete;
+
+    void async(std::function<void()> task) override;
+
+private:
+    void run();
+
+    std::string label_;
+    std::size_t maxThreads_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<std::function<void()>> tasks_;
+    std::size_t idle_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace orv

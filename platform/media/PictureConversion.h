@@ -1,0 +1,45 @@
+#pragma once
+// Internal to platform/media: 8-bit BGRA/RGBA pictures into frames of a video
+// encoder's planar YUV format (8-bit 4:2:0, or ProRes's 10-bit 4:2:2), BT.709
+// matrix, limited range; a picture of another size is fitted inside keeping
+// its aspect ratio, centred on black.
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+}
+
+#include "platform/media/FFmpegSupport.h"
+#include "platform/media/PixelBuffer.h"
+
+namespace orv::media::detail {
+
+// Gives a new frame this format and size, tagged BT.709 limited range, and
+// buffers of its own. Throws std::bad_alloc.
+void allocateVideoFrame(AVFrame* frame, AVPixelFormat format, int width, int height);
+
+// Same-size BGRA or RGBA into an allocated 8-bit 4:2:0 frame: luma per
+// pixel, chroma from the mean of each 2 × 2 block (an odd last column or row
+// counts twice). Runs on the pool's threads.
+void rgbToYUV420(const PixelBuffer& source, AVFrame* target);
+
+// Converts pictures into frames of one pixel format. Keeps its scaler while
+// the source size and format stay. Belongs to one thread.
+class PictureConverter {
+public:
+    explicit PictureConverter(AVPixelFormat format = AV_PIX_FMT_YUV420P) : pixelFormat_(format) {}
+    AVPixelFormat pixelFormat() const { return pixelFormat_; }
+
+    // Fills `target` (allocated in pixelFormat(), any size) from `source`.
+    // Throws MediaError::encode when the scaler cannot convert the picture.
+    void convertInto(const PixelBuffer& source, AVFrame* target);
+
+private:
+    void prepareScaler(const PixelBuffer& source, int targetWidth, int targetHeight);
+
+    AVPixelFormat pixelFormat_ = AV_PIX_FMT_YUV420P;
+    SwsPtr scaler_;
+    int scalerWidth_ = 0, scalerHeight_ = 0, scalerTargetWidth_ = 0, scalerTargetHeight_ = 0;
+    int scalerFormat_ = -1;
+};
+
+}  // namespace orv::media::detail

@@ -1,0 +1,104 @@
+#pragma once
+// The real executable run end to end under Xvfb, as a user on a new machine
+// would start it: a home of the test's own (HOME, the XDG data, config and
+// runtime folders, so the support folder starts empty and the user's own
+// folders are never touched), no session bus, a 1920 × 1200 screen, and the X
+// driver that waits for the window, optionally for a file, optionally holds
+// the window open, then closes it as a window manager's close button does.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <filesystem>
+
+#include "model/Project.h"
+#include "tools/media/Synthetic.h"
+
+namespace orv::endtoend {
+
+class PrivateHome {
+public:
+    PrivateHome() {
+        home = folder.filePath(QStringLiteral("home"));
+        data = home + QStringLiteral("/.local/share");
+        config = home + QStringLiteral("/.config");
+        runtime = folder.filePath(QStringLiteral("runtime"));
+        for (const QString& d : {data, config, runtime}) QDir().mkpath(d);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    bool isValid() const { return folder.isValid(); }
+    // A path inside the test's temporary folder (beside the home).
+    std::filesystem::path path(const QString& name) const { return folder.filePath(name).toStdString(); }
+    // The desktop's recent documents list, written once a project is opened.
+    QString recentList() const { return data + QStringLiteral("/recently-used.xbel"); }
+    QString supportFolder() const { return data + QStringLiteral("/TAVO Orvanel"); }
+
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        return env;
+    }
+
+    QTemporaryDir folder;
+    QString home, data, config, runtime;
+};
+
+// A 320 × 180 movie with sound, one second long, at `file`, and its media item.
+inline MediaItem smallMovie(const std::filesystem::path& file) {
+    Synthetic::VideoSpec spec;
+    spec.width = 320;
+    spec.height = 180;
+    spec.frames = 30;
+    Synthetic::movie(spec, file, true);
+    MediaItem item;
+    item.name = file.filename().string();
+    item.path = file.string();
+    item.kind = MediaKind::video;
+    item.duration = 1;
+    item.width = 320;
+    item.height = 180;
+    item.hasVideo = item.hasAudio = true;
+    return item;
+}
+
+struct Run {
+    int exitCode = -1;
+    QString output;  // the X driver's lines ("shown: …", "ended: 0")
+    QString errors;  // the editor's log
+};
+
+inline bool xvfbAvailable() { return !QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty(); }
+
+// Runs `program` with `arguments` through the X driver; `driverOptions` go
+// before "--" (such as "--after FILE" and "--hold SECONDS").
+inline Run runUnderXvfb(const PrivateHome& home, const QString& program, const QStringList& arguments,
+                        const QStringList& driverOptions, int seconds = 120) {
+    QProcess process;
+    process.setProcessEnvironment(home.environment());
+    process.setProgram(QStringLiteral("xvfb-run"));
+    QStringList all{QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1920x1200x24"),
+                    QStringLiteral(ORV_XDRIVER), QStringLiteral("TAVO Orvanel"), QString::number(seconds)};
+    all << driverOptions << QStringLiteral("--") << program << arguments;
+    process.setArguments(all);
+    process.start();
+    Run run;
+    if (!process.waitForStarted() || !process.waitForFinished((seconds + 60) * 1000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    run.exitCode = process.exitCode();
+    run.output = QString::fromUtf8(process.readAllStandardOutput());
+    run.errors = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+}  // namespace orv::endtoend
