@@ -55,6 +55,7 @@
 
 #include <QImage>
 
+#include "bench/BenchSummary.h"
 #include "bench/ExportCompare.h"
 #include "engine/ColorGrade.h"
 #include "engine/TitleRenderer.h"
@@ -79,13 +80,6 @@ namespace {
 int rounds = 3;
 fs::path mediaFolder;
 fs::path workFolder;
-
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 template <class F>
 double seconds(F&& work) {
@@ -417,13 +411,13 @@ void exportVersusPeers(benchmark::State& state) {
                 return;
             }
         }
-        state.SetIterationTime(median(ours));
+        state.SetIterationTime(benchsupport::median(ours));
     }
-    state.counters["ours_s"] = median(ours);
-    state.counters["ours_fps"] = timelineFrames / median(ours);
+    state.counters["ours_s"] = benchsupport::median(ours);
+    state.counters["ours_fps"] = timelineFrames / benchsupport::median(ours);
     for (const Reference& reference : references) {
-        state.counters[reference.name + "_s"] = median(reference.times);
-        state.counters["ratio_" + reference.name] = median(reference.ratios);
+        state.counters[reference.name + "_s"] = benchsupport::median(reference.times);
+        state.counters["ratio_" + reference.name] = benchsupport::median(reference.ratios);
     }
 }
 
@@ -451,11 +445,11 @@ void proxyVersusFFmpeg(benchmark::State& state) {
             reference.push_back(b);
             ratios.push_back(b / a);
         }
-        state.SetIterationTime(median(ours));
+        state.SetIterationTime(benchsupport::median(ours));
     }
-    state.counters["ours_s"] = median(ours);
-    state.counters["ffmpeg_s"] = median(reference);
-    state.counters["speed_vs_ffmpeg"] = median(ratios);
+    state.counters["ours_s"] = benchsupport::median(ours);
+    state.counters["ffmpeg_s"] = benchsupport::median(reference);
+    state.counters["speed_vs_ffmpeg"] = benchsupport::median(ratios);
 }
 
 // ---- peak memory, measured in child processes ------------------------------
