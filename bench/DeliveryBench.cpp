@@ -344,17 +344,6 @@ std::vector<std::string> meltExport(const Timeline& t, const fs::path& out) {
     return command;
 }
 
-// The command quoted for a shell, to run it again by hand.
-std::string shellLine(const std::vector<std::string>& arguments) {
-    std::string line;
-    for (const std::string& argument : arguments) {
-        line += '\'';
-        for (const char c : argument) line += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        line += "' ";
-    }
-    return line;
-}
-
 // One reference engine: its command, its times and our ratios to them.
 struct Reference {
     std::string name;
@@ -376,7 +365,7 @@ void exportVersusPeers(benchmark::State& state) {
     else
         std::fprintf(stderr, "  melt is not installed: no melt comparison\n");
     for (const Reference& reference : references)
-        std::ofstream(workFolder / (reference.name + "-command.sh")) << shellLine(reference.command) << "\n";
+        std::ofstream(workFolder / (reference.name + "-command.sh")) << benchsupport::shellLine(reference.command) << "\n";
 
     const fs::path mine = workFolder / "export-ours.mp4";
     std::vector<double> ours;
@@ -394,7 +383,7 @@ void exportVersusPeers(benchmark::State& state) {
                 std::fprintf(stderr, ", %s %.2f s (%.2f s), ratio %.3f", reference.name.c_str(), b, other.duration, a / b);
                 if (status != 0 || other.width != check.width || std::abs(other.duration - check.duration) > 0.05) {
                     std::fprintf(stderr, "\nthe %s command failed or made another file:\n%s\n", reference.name.c_str(),
-                                 shellLine(reference.command).c_str());
+                                 benchsupport::shellLine(reference.command).c_str());
                     state.SkipWithError("a reference failed");
                     return;
                 }

@@ -3,6 +3,7 @@
 // timeline: whether the two files show the same pictures, so that a fast
 // export of the wrong picture cannot pass. Frames are read back with our own
 // reader (BGRA, BT.709) at the same times from both files.
+// Also the reference's command line, to run it again by hand.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -52,6 +53,17 @@ inline bool samePictures(const std::string& ours, const std::string& reference, 
     }
     std::fprintf(stderr, same ? "\n" : "  -- DIFFERENT\n");
     return same;
+}
+
+// The reference's command quoted for a shell, to run it again by hand.
+inline std::string shellLine(const std::vector<std::string>& arguments) {
+    std::string line;
+    for (const std::string& argument : arguments) {
+        line += '\'';
+        for (const char c : argument) line += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        line += "' ";
+    }
+    return line;
 }
 
 }  // namespace orv::benchsupport

@@ -336,17 +336,6 @@ std::vector<std::string> ffmpegCommand(KenBurnsGraph graph, const fs::path& medi
     return command;
 }
 
-// The command quoted for a shell, to run it again by hand.
-std::string shellLine(const std::vector<std::string>& arguments) {
-    std::string line;
-    for (const std::string& argument : arguments) {
-        line += '\'';
-        for (const char c : argument) line += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        line += "' ";
-    }
-    return line;
-}
-
 // Makes the media and the project as "--make-sample" does, and what the
 // ffmpeg graph needs of our renderer.
 void prepare() {
@@ -364,8 +353,8 @@ void prepare() {
     writeCube(*seq.video[0].clips[2].grade, workFolder / "grade.cube");
     zoompanArguments = ffmpegCommand(KenBurnsGraph::zoompan, media, workFolder / "export-ffmpeg.mp4");
     perframeArguments = ffmpegCommand(KenBurnsGraph::perframe, media, workFolder / "export-ffmpeg-perframe.mp4");
-    std::ofstream(workFolder / "ffmpeg-command.sh") << shellLine(zoompanArguments) << "\n";
-    std::ofstream(workFolder / "ffmpeg-perframe-command.sh") << shellLine(perframeArguments) << "\n";
+    std::ofstream(workFolder / "ffmpeg-command.sh") << benchsupport::shellLine(zoompanArguments) << "\n";
+    std::ofstream(workFolder / "ffmpeg-perframe-command.sh") << benchsupport::shellLine(perframeArguments) << "\n";
 }
 
 // Both files hold the same picture size, rate and length, and sound.
@@ -381,7 +370,7 @@ std::optional<double> runFFmpeg(benchmark::State& state, const std::vector<std::
     int status = 0;
     const double took = seconds([&] { status = testing::runProgram(arguments); });
     if (status == 0) return took;
-    std::fprintf(stderr, "the ffmpeg command failed (%d):\n%s\n", status, shellLine(arguments).c_str());
+    std::fprintf(stderr, "the ffmpeg command failed (%d):\n%s\n", status, benchsupport::shellLine(arguments).c_str());
     state.SkipWithError("the ffmpeg command failed");
     return std::nullopt;
 }
