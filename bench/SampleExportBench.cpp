@@ -8,7 +8,19 @@
 //  - ffmpeg: one filter graph with the same cuts, transitions and layer order,
 //    encoded with the same settings (libx264 default preset, High profile,
 //    16 Mbit/s, a key frame at least every 60 frames, yuv420p tagged BT.709;
-//    AAC 256 kbit/s stereo at 48 kHz).
+//    AAC 256 kbit/s stereo at 48 kHz). Two graphs draw the two Ken Burns
+//    clips, both faithful to the zoom and the pan, and both are timed:
+//    "zoompan" cuts out the part shown and scales it to the canvas (a
+//    fixed-size output; the cheaper one, the reference the ratio is taken
+//    against), "perframe" scales the whole picture to a new size on every
+//    frame and crops the canvas out of it. A graph that holds the zoom still
+//    (one fixed scale, a moving crop) is cheaper again but shows another
+//    picture, so it is no reference.
+//
+// Both outputs are compared at a few frames, one in every stretch of the
+// timeline away from its transitions: the mean absolute difference of B, G
+// and R over the picture must stay within maxMeanDifference (of 255), so a
+// fast export that draws the wrong picture cannot pass.
 //
 //   build/release/bench/sample_export_bench [--rounds=N]
 //   taskset -c 0,1 build/release/bench/sample_export_bench
@@ -32,11 +44,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench/BenchSummary.h"
+#include "bench/ExportCompare.h"
 #include "engine/ColorGrade.h"
 #include "engine/TitleRenderer.h"
 #include "engine/delivery/Exporter.h"
@@ -54,7 +68,16 @@ namespace {
 int rounds = 3;
 fs::path workFolder;
 Project sample;
-std::vector<std::string> ffmpegArguments;
+std::vector<std::string> zoompanArguments, perframeArguments;
+
+// The frames compared, one in every stretch of the timeline away from its
+// transitions: the opening title, Lantern's Ken Burns, Skyline's grade,
+// Motion at half speed under the picture in picture, the photo's Ken Burns,
+// the credits. The bound allows for two encodings of the same picture and
+// the reference's own approximations (curves of transitions, bicubic
+// instead of our resampling, whole-pixel positions of zoompan).
+const std::vector<int> comparedFrames{45, 150, 260, 400, 510, 660};
+constexpr double maxMeanDifference = 6;
 
 template <class F>
 double seconds(F&& work) {
@@ -98,19 +121,38 @@ void writeCube(const ColorGrade& grade, const fs::path& to) {
     if (!file.good()) throw std::runtime_error("could not write " + to.string());
 }
 
+// How the ffmpeg graph draws a Ken Burns clip (see the top of this file).
+enum class KenBurnsGraph { zoompan, perframe };
+
 // Ken Burns over a segment that starts leadIn frames before the clip: the
 // source (width × height) scaled by fit (to the canvas) times the clip's
 // eased scale path, then the canvas cut out around its centre moved by the
-// clip's offset (y up). Evaluated per frame `n` of the segment; crop keeps
-// the size it was configured with, so the scaled size is written out in its
-// position. (zoompan would scale only the part shown, but ahead of xfade it
-// makes ffmpeg 5.1 queue frames without bound; this costs ffmpeg more pixels.)
-std::string kenBurns(const Clip& clip, std::int64_t leadIn, std::int64_t width, std::int64_t height, double fit) {
+// clip's offset (y up), evaluated per frame of the segment.
+//
+// zoompan: the source is first cut to the canvas's shape around its centre;
+// each frame then cuts out the part shown (zoom = the scale against that
+// cut) and scales it straight to 1920 × 1080 (one frame out per frame in).
+// perframe: the whole source is scaled to a new size on every frame and crop
+// (which keeps the size it was configured with) takes the canvas out of it.
+std::string kenBurns(KenBurnsGraph graph, const Clip& clip, std::int64_t leadIn, std::int64_t width,
+                     std::int64_t height, double fit) {
     const KenBurns& path = *clip.transform.kenBurns;
-    const std::string t = "clip((n-" + std::to_string(leadIn) + ")/" + std::to_string(clip.duration - 1) + ",0,1)";
+    const std::string frame = graph == KenBurnsGraph::zoompan ? "on" : "n";
+    const std::string t = "clip((" + frame + "-" + std::to_string(leadIn) + ")/" + std::to_string(clip.duration - 1) + ",0,1)";
     const std::string e = "(" + t + "*" + t + "*(3-2*" + t + "))";
     auto lerp = [&](double a, double b) { return "(" + number(a) + "+" + number(b - a) + "*" + e + ")"; };
     const std::string scale = number(fit) + "*" + lerp(path.startScale, path.endScale);
+    if (graph == KenBurnsGraph::zoompan) {
+        const double shape = 1920.0 / 1080.0;
+        const double cutWidth = std::min<double>(width, std::floor(height * shape / 2) * 2);
+        const double cutHeight = std::min<double>(height, std::floor(width / shape / 2) * 2);
+        if (cutWidth * fit * std::min(path.startScale, path.endScale) < 1920 - 0.5)
+            throw std::logic_error("a Ken Burns clip shows less than the canvas: update the ffmpeg graph");
+        const std::string zoom = number(cutWidth / 1920) + "*" + scale;
+        return "crop=" + number(cutWidth) + ":" + number(cutHeight) + ",zoompan=z='" + zoom +
+               "':x='iw/2-iw/zoom/2-" + lerp(path.startX, path.endX) + "/(" + scale + ")':y='ih/2-ih/zoom/2+" +
+               lerp(path.startY, path.endY) + "/(" + scale + ")':d=1:s=1920x1080:fps=30";
+    }
     auto side = [&](std::int64_t pixels) { return "trunc(" + std::to_string(pixels) + "*" + scale + "/2)*2"; };
     return "scale=w='" + side(width) + "':h='" + side(height) + "':eval=frame:flags=bicubic,crop=1920:1080:x='(" +
            side(width) + "-1920)/2-" + lerp(path.startX, path.endX) + "':y='(" + side(height) + "-1080)/2+" +
@@ -152,7 +194,7 @@ std::string pictureLayer(int input, std::int64_t start, std::int64_t duration, s
 // starts a frame early, so that what follows it stays on its frame, and the
 // constant-rate output fills the gap by repeating the transition's last
 // frame. Motion at half speed shows every source frame twice.
-std::vector<std::string> ffmpegCommand(const fs::path& media, const fs::path& out) {
+std::vector<std::string> ffmpegCommand(KenBurnsGraph graph, const fs::path& media, const fs::path& out) {
     const OrvSequence& seq = sample.active();
     const std::vector<Clip> v1(seq.video[0].clips.begin(), seq.video[0].clips.end());
     const std::vector<Clip> v2(seq.video[1].clips.begin(), seq.video[1].clips.end());
@@ -188,7 +230,8 @@ std::vector<std::string> ffmpegCommand(const fs::path& media, const fs::path& ou
     const MediaItem& lanternItem = *sample.mediaItem(*lantern.source.mediaID());
     g += "[0:v]trim=start_frame=" + frames(lantern.sourceIn) + ":end_frame=" +
          frames(lantern.sourceIn + length[1] - leadIn(1)) + ",setpts=PTS-STARTPTS,tpad=start=" + frames(leadIn(1)) +
-         ":start_mode=clone," + kenBurns(lantern, leadIn(1), lanternItem.width, lanternItem.height, 1) + settle + "[s1];";
+         ":start_mode=clone," + kenBurns(graph, lantern, leadIn(1), lanternItem.width, lanternItem.height, 1) + settle +
+         "[s1];";
     // Skyline: the grade through the same 33-point cube our compositor bakes.
     g += "[1:v]trim=start_frame=" + frames(skyline.sourceIn - leadIn(2)) + ":end_frame=" +
          frames(skyline.sourceIn - leadIn(2) + length[2]) + ",setpts=PTS-STARTPTS,lut3d=file='" +
@@ -202,7 +245,7 @@ std::vector<std::string> ffmpegCommand(const fs::path& media, const fs::path& ou
     // Ken Burns; turned into YUV with the BT.709 matrix, as our writer does.
     const MediaItem& photoItem = *sample.mediaItem(*photo.source.mediaID());
     const double fill = std::max(1920.0 / photoItem.width, 1080.0 / photoItem.height);
-    g += "[3:v]" + repeated(length[4]) + "," + kenBurns(photo, leadIn(4), photoItem.width, photoItem.height, fill) +
+    g += "[3:v]" + repeated(length[4]) + "," + kenBurns(graph, photo, leadIn(4), photoItem.width, photoItem.height, fill) +
          ",scale=out_color_matrix=bt709:out_range=tv" + settle + "[s4];";
     // End credits: the strip rolling up over the clip, from below the canvas to above it.
     g += "color=c=black:s=1920x1080:r=30,trim=end_frame=" + frames(length[5]) + "[credbase];[7:v]" +
@@ -293,17 +336,6 @@ std::vector<std::string> ffmpegCommand(const fs::path& media, const fs::path& ou
     return command;
 }
 
-// The command quoted for a shell, to run it again by hand.
-std::string shellLine(const std::vector<std::string>& arguments) {
-    std::string line;
-    for (const std::string& argument : arguments) {
-        line += '\'';
-        for (const char c : argument) line += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        line += "' ";
-    }
-    return line;
-}
-
 // Makes the media and the project as "--make-sample" does, and what the
 // ffmpeg graph needs of our renderer.
 void prepare() {
@@ -319,8 +351,10 @@ void prepare() {
         writePNG(TitleRenderer::captionBitmap(seq.captions[i].text, seq.captionStyle, 1920, 1080),
                  workFolder / ("caption" + std::to_string(i) + ".png"));
     writeCube(*seq.video[0].clips[2].grade, workFolder / "grade.cube");
-    ffmpegArguments = ffmpegCommand(media, workFolder / "export-ffmpeg.mp4");
-    std::ofstream(workFolder / "ffmpeg-command.sh") << shellLine(ffmpegArguments) << "\n";
+    zoompanArguments = ffmpegCommand(KenBurnsGraph::zoompan, media, workFolder / "export-ffmpeg.mp4");
+    perframeArguments = ffmpegCommand(KenBurnsGraph::perframe, media, workFolder / "export-ffmpeg-perframe.mp4");
+    std::ofstream(workFolder / "ffmpeg-command.sh") << benchsupport::shellLine(zoompanArguments) << "\n";
+    std::ofstream(workFolder / "ffmpeg-perframe-command.sh") << benchsupport::shellLine(perframeArguments) << "\n";
 }
 
 // Both files hold the same picture size, rate and length, and sound.
@@ -331,40 +365,63 @@ bool comparable(const ExportCheck& a, const ExportCheck& b) {
            a.hasAudio && b.hasAudio;
 }
 
+// Runs one ffmpeg graph; its seconds, or none (the benchmark skipped) when it failed.
+std::optional<double> runFFmpeg(benchmark::State& state, const std::vector<std::string>& arguments) {
+    int status = 0;
+    const double took = seconds([&] { status = testing::runProgram(arguments); });
+    if (status == 0) return took;
+    std::fprintf(stderr, "the ffmpeg command failed (%d):\n%s\n", status, benchsupport::shellLine(arguments).c_str());
+    state.SkipWithError("the ffmpeg command failed");
+    return std::nullopt;
+}
+
 void sampleExportVersusFFmpeg(benchmark::State& state) {
     const ExportPreset preset = OrvSample::preset();
-    const fs::path mine = workFolder / OrvSample::exportFileName, theirs = workFolder / "export-ffmpeg.mp4";
-    std::vector<double> ours, reference, ratios;
+    const fs::path mine = workFolder / OrvSample::exportFileName, theirs = workFolder / "export-ffmpeg.mp4",
+                   perframe = workFolder / "export-ffmpeg-perframe.mp4";
+    std::vector<double> ours, reference, second, ratios, secondRatios;
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
             const double a = seconds([&] { Exporter::exportSequence(sample, sample.active(), preset, mine); });
-            int status = 0;
-            const double b = seconds([&] { status = testing::runProgram(ffmpegArguments); });
-            if (status != 0) {
-                std::fprintf(stderr, "the ffmpeg command failed (%d):\n%s\n", status, shellLine(ffmpegArguments).c_str());
-                state.SkipWithError("the ffmpeg command failed");
+            const std::optional<double> b = runFFmpeg(state, zoompanArguments);
+            if (!b) return;
+            const std::optional<double> c = runFFmpeg(state, perframeArguments);
+            if (!c) return;
+            const ExportCheck check = ExportCheck::inspect(mine), other = ExportCheck::inspect(theirs),
+                              third = ExportCheck::inspect(perframe);
+            std::fprintf(stderr,
+                         "  round %d: ours %.2f s (%lldx%lld, %.2f fps, %.3f s), ffmpeg zoompan %.2f s (%lldx%lld, "
+                         "%.2f fps, %.3f s), ffmpeg perframe %.2f s; ratios %.3f and %.3f\n",
+                         round + 1, a, static_cast<long long>(check.width), static_cast<long long>(check.height),
+                         check.fps, check.duration, *b, static_cast<long long>(other.width),
+                         static_cast<long long>(other.height), other.fps, other.duration, *c, a / *b, a / *c);
+            if (!comparable(check, other) || !comparable(check, third)) {
+                state.SkipWithError("the files differ in size, rate or length");
                 return;
             }
-            const ExportCheck check = ExportCheck::inspect(mine), other = ExportCheck::inspect(theirs);
-            std::fprintf(stderr,
-                         "  round %d: ours %.2f s (%lldx%lld, %.2f fps, %.3f s), ffmpeg %.2f s (%lldx%lld, %.2f fps, "
-                         "%.3f s), ratio %.3f\n",
-                         round + 1, a, static_cast<long long>(check.width), static_cast<long long>(check.height),
-                         check.fps, check.duration, b, static_cast<long long>(other.width),
-                         static_cast<long long>(other.height), other.fps, other.duration, a / b);
-            if (!comparable(check, other)) {
-                state.SkipWithError("the two files differ in size, rate or length");
-                return;
+            if (round == 0) {
+                const bool same =
+                    benchsupport::samePictures(mine, theirs, comparedFrames, 30, maxMeanDifference, "ffmpeg zoompan");
+                if (!benchsupport::samePictures(mine, perframe, comparedFrames, 30, maxMeanDifference,
+                                                "ffmpeg perframe") ||
+                    !same) {
+                    state.SkipWithError("the pictures differ");
+                    return;
+                }
             }
             ours.push_back(a);
-            reference.push_back(b);
-            ratios.push_back(a / b);
+            reference.push_back(*b);
+            second.push_back(*c);
+            ratios.push_back(a / *b);
+            secondRatios.push_back(a / *c);
         }
         state.SetIterationTime(benchsupport::median(ours));
     }
     state.counters["ours_s"] = benchsupport::median(ours);
     state.counters["ffmpeg_s"] = benchsupport::median(reference);
+    state.counters["ffmpeg_perframe_s"] = benchsupport::median(second);
     state.counters["ratio"] = benchsupport::median(ratios);
+    state.counters["ratio_perframe"] = benchsupport::median(secondRatios);
     state.counters["ours_fps"] = static_cast<double>(sample.active().duration()) / benchsupport::median(ours);
 }
 

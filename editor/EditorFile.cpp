@@ -15,6 +15,7 @@
 #include "editor/EditorModel.h"
 #include "editor/UserTexts.h"
 #include "engine/delivery/RenderQueue.h"
+#include "engine/delivery/UnfinishedFiles.h"
 #include "model/Autosave.h"
 #include "model/ProjectFile.h"
 
@@ -181,6 +182,8 @@ void EditorModel::autosaveTick() {
 bool EditorModel::finishLaunching() {
     const bool crashed = Autosave::beginSession();
     startAutosave(autosaveSeconds);
+    // Mixes of exports that were killed mid-way, left in the temporary folder.
+    jobQueue_->async([] { UnfinishedFiles::removeStaleTemporaryFiles(); });
     if (crashed && !Autosave::pending().empty())
         scheduler_->after(recoverySheetDelay, guarded([](EditorModel& model) { model.setSheet(SheetKind::recovery); }));
     return crashed;

@@ -47,4 +47,25 @@ std::unique_ptr<TemporaryFile> writeMixFile(std::span<const float> interleaved, 
     return file;
 }
 
+UnfinishedFile workingFileFor(const std::filesystem::path& to) {
+    try {
+        return UnfinishedFile(to);
+    } catch (const std::system_error& error) {
+        throw ExportError::cannotStart(notWritten(to, error));
+    }
+}
+
+void finishAndPlace(media::MediaWriter& writer, UnfinishedFile& working, const char* fallback) {
+    try {
+        writer.finish();
+    } catch (const media::MediaError& error) {
+        throw ExportError::failed(working.shownAsDestination(describe(writer.errorMessage(), error.what(), fallback)));
+    }
+    try {
+        working.moveIntoPlace();
+    } catch (const std::system_error& error) {
+        throw ExportError::failed(notWritten(working.destination(), error));
+    }
+}
+
 }  // namespace orv

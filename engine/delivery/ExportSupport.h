@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "engine/delivery/TemporaryFile.h"
+#include "engine/delivery/UnfinishedFiles.h"
+#include "platform/media/MediaWriter.h"
 
 namespace orv {
 
@@ -23,5 +25,15 @@ bool writeFloatCAF(std::span<const float> interleaved, const std::filesystem::pa
 // removed when dropped. Throws ExportError::cannotStart("could not write the
 // sound mix") when the file cannot be made or written.
 std::unique_ptr<TemporaryFile> writeMixFile(std::span<const float> interleaved, std::string_view prefix);
+
+// The working file of an export to `to`. Throws ExportError::cannotStart
+// naming the file and the system's reason when it cannot be made.
+UnfinishedFile workingFileFor(const std::filesystem::path& to);
+
+// Completes the writer's file and moves it into place. Throws
+// ExportError::failed with the writer's reason (else `fallback`), or naming
+// the destination and the system's reason when it cannot be placed; the
+// working file is then the caller's to drop.
+void finishAndPlace(media::MediaWriter& writer, UnfinishedFile& working, const char* fallback);
 
 }  // namespace orv

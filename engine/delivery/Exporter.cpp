@@ -13,6 +13,7 @@
 #include "engine/delivery/ExportSupport.h"
 #include "engine/delivery/ReadAhead.h"
 #include "engine/delivery/TemporaryFile.h"
+#include "engine/delivery/UnfinishedFiles.h"
 #include "engine/delivery/WriterPumps.h"
 #include "platform/media/CompositionAudioReader.h"
 #include "platform/media/MediaError.h"
@@ -121,12 +122,15 @@ void exportSequence(const Project& project, const OrvSequence& sequence, const E
     const SoundTrack sound = addMix(*composition, mixFile->path(), *end);
 
     const bool quickTime = isProRes(codec);
-    media::MediaWriter writer(to.string(), quickTime ? media::ContainerFormat::mov : media::ContainerFormat::mp4);
     const media::VideoWriterSettings settings =
         videoSettings(codec, pixels(width), pixels(height), preset.bitrate, sequence.rate);
     if (!media::MediaWriter::canEncode(settings.codec, settings.width, settings.height))
         throw ExportError::cannotStart(std::string(text(codec)) + " at " + std::to_string(width) + "×" +
                                        std::to_string(height) + " is not available on this computer");
+    // Written under a working name beside the destination and moved into
+    // place once complete; a failure or cancel below removes it.
+    UnfinishedFile working = workingFileFor(to);
+    media::MediaWriter writer(working.path().string(), quickTime ? media::ContainerFormat::mov : media::ContainerFormat::mp4);
     std::optional<ComposedFrames> frames;
     std::optional<media::CompositionAudioReader> soundReader;
     try {
@@ -145,7 +149,7 @@ void exportSequence(const Project& project, const OrvSequence& sequence, const E
         }
         writer.start();
     } catch (const media::MediaError& error) {
-        throw ExportError::cannotStart(describe(writer.errorMessage(), error.what(), "writer"));
+        throw ExportError::cannotStart(working.shownAsDestination(describe(writer.errorMessage(), error.what(), "writer")));
     }
 
     // Conversion for the encoder runs on a thread of its own, so the encoder
@@ -174,7 +178,6 @@ void exportSequence(const Project& project, const OrvSequence& sequence, const E
         frames->cancel();
         pictures.stop();
         writer.cancel();
-        fs::remove(to, ignored);
     };
     if (outcome.soundFailed) {
         abandon();
@@ -184,19 +187,14 @@ void exportSequence(const Project& project, const OrvSequence& sequence, const E
         const bool writerFailed = writer.status() == media::MediaWriter::Status::failed;
         const std::string message = writer.errorMessage();
         abandon();
-        if (writerFailed) throw ExportError::failed(describe(message, "writing"));
+        if (writerFailed) throw ExportError::failed(working.shownAsDestination(describe(message, "writing")));
         throw ExportError::cancelled();
     }
     if (outcome.readingFailure) {
         abandon();
         throw ExportError::failed(describe(*outcome.readingFailure, "reading"));
     }
-    try {
-        writer.finish();
-    } catch (const media::MediaError& error) {
-        fs::remove(to, ignored);
-        throw ExportError::failed(describe(writer.errorMessage(), error.what(), "writing"));
-    }
+    finishAndPlace(writer, working, "writing");
     if (progress) progress(1.0);
 }
 

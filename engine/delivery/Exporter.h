@@ -13,7 +13,10 @@
 // 1.0 on the calling thread when the file is complete. Every failure is an
 // ExportError; an export that fails or is cancelled leaves no file at the
 // destination (an empty sequence leaves an existing one alone) and no
-// temporary file.
+// temporary file. The file is written under a hidden working name beside the
+// destination (UnfinishedFile) and renamed into place only when complete, so
+// a process killed mid-way leaves nothing under the destination's name; the
+// next export into that folder removes what it left there.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -43,8 +46,10 @@ void exportSequence(const Project& project, const OrvSequence& sequence, const E
 
 // Writes an interleaved stereo 48 kHz float mix as a 24-bit WAV file (in
 // blocks of 8192 frames) or an M4A file (AAC 256 kbit/s, through a temporary
-// float CAF file). `progress` is asked between blocks (fractions below 1);
-// false cancels. Throws ExportError; removes the destination on failure or cancel.
+// float CAF file), through a working file as above. `progress` is asked
+// between blocks (fractions below 1); false cancels. Throws ExportError (a
+// writer that cannot start names the file and the system's reason); an
+// existing destination is removed first and nothing is left on failure or cancel.
 void writeAudio(std::span<const float> mix, const std::filesystem::path& to, AudioOnlyFormat format,
                 const Progress& progress = {});
 

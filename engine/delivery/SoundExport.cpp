@@ -23,32 +23,23 @@ bool goOn(const Progress& progress, std::int64_t done, std::int64_t total) {
     return progress(std::min(static_cast<double>(done) / static_cast<double>(total), 0.999));
 }
 
-[[noreturn]] void cancelExport(media::MediaWriter& writer, const fs::path& to) {
+// The working file goes with the writer's cancel.
+[[noreturn]] void cancelExport(media::MediaWriter& writer) {
     writer.cancel();
-    std::error_code ignored;
-    fs::remove(to, ignored);
     throw ExportError::cancelled();
 }
 
-void finishOrFail(media::MediaWriter& writer, const fs::path& to, const char* fallback) {
-    try {
-        writer.finish();
-    } catch (const media::MediaError& error) {
-        std::error_code ignored;
-        fs::remove(to, ignored);
-        throw ExportError::failed(describe(writer.errorMessage(), error.what(), fallback));
-    }
-}
-
 void writeWAV(std::span<const float> mix, const fs::path& to, const Progress& progress) {
-    media::MediaWriter writer(to.string(), media::ContainerFormat::wav);
+    UnfinishedFile working = workingFileFor(to);
+    media::MediaWriter writer(working.path().string(), media::ContainerFormat::wav);
     try {
         media::AudioWriterSettings settings;
         settings.codec = media::AudioCodec::pcm24;
         writer.addAudioInput(settings);
         writer.start();
     } catch (const media::MediaError& error) {
-        throw ExportError::cannotStart(describe(writer.errorMessage(), error.what(), "audio writer"));
+        throw ExportError::cannotStart(
+            working.shownAsDestination(describe(writer.errorMessage(), error.what(), "audio writer")));
     }
     const std::int64_t frames = static_cast<std::int64_t>(mix.size() / 2);
     for (std::int64_t start = 0; start < frames; start += audioBlockFrames) {
@@ -58,9 +49,9 @@ void writeWAV(std::span<const float> mix, const fs::path& to, const Progress& pr
         } catch (const media::MediaError&) {
             break;  // the writer has failed; finishing reports it
         }
-        if (!goOn(progress, start + count, frames)) cancelExport(writer, to);
+        if (!goOn(progress, start + count, frames)) cancelExport(writer);
     }
-    finishOrFail(writer, to, "audio");
+    finishAndPlace(writer, working, "audio");
 }
 
 void writeM4A(std::span<const float> mix, const fs::path& to, const Progress& progress) {
@@ -69,7 +60,8 @@ void writeM4A(std::span<const float> mix, const fs::path& to, const Progress& pr
     // The AAC encoder reads the whole CAF back, from its first frame to its last.
     const std::int64_t frames = static_cast<std::int64_t>(mix.size() / 2);
     std::optional<media::AudioReader> reader;
-    media::MediaWriter writer(to.string(), media::ContainerFormat::m4a);
+    UnfinishedFile working = workingFileFor(to);
+    media::MediaWriter writer(working.path().string(), media::ContainerFormat::m4a);
     try {
         reader.emplace(caf->path().string());
         media::AudioWriterSettings settings;
@@ -78,8 +70,8 @@ void writeM4A(std::span<const float> mix, const fs::path& to, const Progress& pr
         writer.addAudioInput(settings);
         writer.start();
     } catch (const media::MediaError& error) {
-        qCWarning(lcDelivery) << "export:" << describe(writer.errorMessage(), error.what(), "AAC encoder").c_str();
-        throw ExportError::cannotStart("AAC encoder");
+        throw ExportError::cannotStart(
+            working.shownAsDestination(describe(writer.errorMessage(), error.what(), "AAC encoder")));
     }
     std::vector<float> block(static_cast<std::size_t>(2 * audioBlockFrames));
     for (std::int64_t start = 0; start < frames;) {
@@ -89,16 +81,15 @@ void writeM4A(std::span<const float> mix, const fs::path& to, const Progress& pr
             got = reader->read(block.data(), wanted);
             if (got > 0) writer.appendAudio(std::span<const float>(block.data(), static_cast<std::size_t>(2 * got)));
         } catch (const media::MediaError& error) {
+            const std::string message = describe(writer.errorMessage(), error.what(), "AAC");
             writer.cancel();
-            std::error_code ignored;
-            fs::remove(to, ignored);
-            throw ExportError::failed(describe(writer.errorMessage(), error.what(), "AAC"));
+            throw ExportError::failed(working.shownAsDestination(message));
         }
         if (got <= 0) break;  // the file ended early: the writer's result decides
         start += got;
-        if (!goOn(progress, start, frames)) cancelExport(writer, to);
+        if (!goOn(progress, start, frames)) cancelExport(writer);
     }
-    finishOrFail(writer, to, "AAC");
+    finishAndPlace(writer, working, "AAC");
 }
 
 }  // namespace

@@ -7,17 +7,14 @@
 #include <string>
 #include <system_error>
 
-#include "model/Uuid.h"
+#include "engine/delivery/UnfinishedFiles.h"
 
 namespace orv {
 
 TemporaryFile::TemporaryFile(std::string_view prefix, std::string_view suffix) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path();
     for (int attempt = 0;; ++attempt) {
-        std::string name(prefix);
-        name += Uuid::make().text();
-        name += suffix;
-        const std::filesystem::path candidate = folder / name;
+        const std::filesystem::path candidate = folder / UnfinishedFiles::temporaryName(prefix, suffix);
         const int descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (descriptor >= 0) {
             ::close(descriptor);

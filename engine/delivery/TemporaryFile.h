@@ -1,9 +1,11 @@
 #pragma once
 // A working file of one job in the temporary folder (TMPDIR, else /tmp),
-// named by a fixed prefix, a new UUID and a suffix
-// ("tavo-orvanel-mix-<UUID>.caf"). It is created exclusively (O_EXCL, mode
-// 0600, never following a link planted under its name) and removed when the
-// object goes, whatever the job's outcome. Owned by one thread.
+// named by a fixed prefix, this process's id, a new UUID and a suffix
+// ("tavo-orvanel-mix-<pid>-<UUID>.caf", UnfinishedFiles::temporaryName). It
+// is created exclusively (O_EXCL, mode 0600, never following a link planted
+// under its name) and removed when the object goes, whatever the job's
+// outcome; a process killed before that leaves it to the next run's start
+// (UnfinishedFiles::removeStaleTemporaryFiles). Owned by one thread.
 #include <filesystem>
 #include <string_view>
 

@@ -2,6 +2,7 @@
 // it queues, starting the queue, the finish hook's status text and alert, a
 // real export of a small sequence, and quitting while an export renders.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <atomic>
 #include <chrono>
@@ -10,6 +11,7 @@
 
 #include "editor/UserTexts.h"
 #include "engine/delivery/RenderQueue.h"
+#include "model/Autosave.h"
 #include "tests/editor/DriverTestSupport.h"
 
 using namespace orv;
@@ -223,6 +225,32 @@ TEST_F(EditorExport, QuittingWhileAnExportRendersCancelsItAndLeavesNoFile) {
     EXPECT_EQ(queue->jobs()[1]->status(), RenderJob::Status::cancelled());
     EXPECT_FALSE(fs::exists(url));
     EXPECT_FALSE(fs::exists(dir / "waiting.mp4"));
+}
+
+// Launching removes, off the main thread, the mixes that exports killed
+// mid-way left in the temporary folder; those of running processes stay.
+TEST_F(EditorExport, LaunchingRemovesTheMixesOfKilledExports) {
+    const fs::path tmp = dir / "tmp";
+    fs::create_directories(tmp);
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);  // an export process that has died
+    const fs::path dead = tmp / ("tavo-orvanel-mix-" + std::to_string(child) + "-" + Uuid::make().text() + ".caf");
+    const fs::path running = tmp / ("tavo-orvanel-mix-" + std::to_string(::getppid()) + "-" + Uuid::make().text() + ".caf");
+    std::ofstream(dead) << "mix";
+    std::ofstream(running) << "mix";
+
+    const char* saved = std::getenv("TMPDIR");
+    const std::string previous = saved ? saved : "";
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    make();
+    model->finishLaunching();
+    EXPECT_TRUE(fs::exists(dead)) << "not on the main thread";
+    runJobs();
+    saved ? ::setenv("TMPDIR", previous.c_str(), 1) : ::unsetenv("TMPDIR");
+    Autosave::endSession();
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_TRUE(fs::exists(running));
 }
 
 }  // namespace

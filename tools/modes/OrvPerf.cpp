@@ -77,6 +77,12 @@ Clip mediaClip(const MediaItem& item, std::string name, std::int64_t start, std:
 
 }  // namespace
 
+std::string replaceProxy(const std::string& made, const fs::path& clip) {
+    const fs::path proxy = fs::path(made).parent_path() / (clip.stem().string() + "-proxy.mov");
+    fs::rename(made, proxy);
+    return proxy.string();
+}
+
 std::string machineModel(const std::vector<fs::path>& sources) {
     for (const fs::path& source : sources) {
         std::ifstream file(source, std::ios::binary);
@@ -113,10 +119,17 @@ Project project(const MediaItem& clip1, const MediaItem& clip2) {
     b.transitionIn = Transition{TransitionKind::crossfade, 30, RGBA{0, 0, 0, 1}, Direction::left};
     seq.video[0].clips = {a, b};
 
-    TitleSpec lowerThird = TitleSpec::forStyle(TitleStyle::lowerThird);
+    TitleSpec lowerThird;
+    lowerThird.style = TitleStyle::lowerThird;
     lowerThird.text = "Measuring";
     lowerThird.subtitle = "1080p proxies";
+    lowerThird.fontName = "Helvetica Neue";
     lowerThird.size = 96;
+    lowerThird.color = RGBA{1, 1, 1, 1};
+    lowerThird.barColor = RGBA{0.05, 0.35, 0.85, 0.85};
+    lowerThird.showBar = true;
+    lowerThird.shadow = true;
+    lowerThird.fadeFrames = 12;
     Clip title;
     title.source = ClipSource::title(lowerThird);
     title.name = "LT";
@@ -249,7 +262,7 @@ int run(const fs::path& folder) {
             }
             MediaItem item = MediaProbe::probe(file.string());
             const Clock::time_point proxyStart = Clock::now();
-            item.proxyPath = ProxyMaker::make(item);
+            item.proxyPath = replaceProxy(ProxyMaker::make(item), file);
             const ExportCheck proxy = ExportCheck::inspect(*item.proxyPath);
             const double took = secondsSince(proxyStart);
             tooloutput::print(tooloutput::format("proxy for %s: %lldx%lld in %.1f s (%.1f× real time)", item.name.c_str(),

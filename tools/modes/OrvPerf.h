@@ -1,6 +1,7 @@
 #pragma once
 // The playback measurement ("--perf FOLDER"): two synthetic 4K movies in
-// FOLDER (reused when present), their 1080p proxies (timed), a heavy
+// FOLDER (reused when present), their 1080p proxies (made afresh and timed,
+// each replacing the clip's proxy of the run before), a heavy
 // 600-frame timeline (two 4K layers, a graded clip with a crossfade, a lower
 // third and a picture in picture) played for 20 s through the real player and
 // compositor, once from the proxies and once from the originals, with the
@@ -50,5 +51,12 @@ QString resultLine(const QString& label, const Result& result);
 // Frames dropped: those the media time should have shown beyond the frames
 // counted, or the player's own count when that is higher.
 std::int64_t droppedFrames(double mediaSeconds, std::int64_t shown, std::int64_t playerDropped);
+
+// Each run imports the clips afresh, so their proxies are made under new
+// ids: `made` (a proxy just made for `clip`) replaces the clip's proxy of an
+// earlier run under a name of the clip's own ("synthetic-4k-1-proxy.mov" in
+// the same folder), so runs never pile proxies up. Gives the proxy's path.
+// Throws std::filesystem::filesystem_error when it cannot be renamed.
+std::string replaceProxy(const std::string& made, const std::filesystem::path& clip);
 
 }  // namespace orv::OrvPerf

@@ -5,6 +5,7 @@
 // job), synthetic movies, the small projects the exports render, and ffprobe
 // read-back.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -66,6 +67,26 @@ inline std::vector<std::string> temporaryLeftovers() {
     for (const auto& entry : fs::directory_iterator(TemporaryFolderEnvironment::folder(), error))
         if (entry.path().filename().string().starts_with("tavo-orvanel-")) names.push_back(entry.path().filename());
     return names;
+}
+
+// Working files of exports (hidden, ".part") left in a destination folder.
+inline std::vector<std::string> workingLeftovers(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename();
+        if (name.starts_with(".") && name.ends_with(".part")) names.push_back(name);
+    }
+    return names;
+}
+
+// A process id that no process has any more: a child that has ended and been reaped.
+inline std::int64_t deadProcessID() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
 }
 
 // A folder per test, holding the support folder "Support".

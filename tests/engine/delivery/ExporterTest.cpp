@@ -13,6 +13,7 @@
 
 #include "DeliveryFixtures.h"
 #include "engine/AudioCache.h"
+#include "engine/delivery/UnfinishedFiles.h"
 #include "platform/media/AudioDecode.h"
 #include "platform/media/MediaWriter.h"
 #include "platform/media/VideoReader.h"
@@ -242,6 +243,7 @@ TEST_F(ExporterRun, CancelLeavesNoFileAndNoTemporaryFile) {
         EXPECT_EQ(calls, 3) << id << ": the export stops at the first refusal";
         EXPECT_FALSE(fs::exists(out)) << id;
         EXPECT_TRUE(temporaryLeftovers().empty()) << id;
+        EXPECT_TRUE(workingLeftovers(folder).empty()) << id;
     }
 }
 
@@ -452,6 +454,85 @@ TEST_F(ExporterRun, AFullDiskFailsAndLeavesNothing) {
     EXPECT_EXIT(exportWithSmallDisk(made, out), ::testing::ExitedWithCode(0), "The export failed: ");
     EXPECT_FALSE(fs::exists(out));
     EXPECT_TRUE(temporaryLeftovers().empty());
+}
+
+// The child process of the killed-export test: killed (SIGKILL, as by
+// kill -9) at the export's third progress call, in the middle of writing.
+[[noreturn]] void exportAndDie(const MovieProject& made, const ExportPreset& preset, const fs::path& out) {
+    int calls = 0;
+    Exporter::exportSequence(made.project, made.project.sequences.front(), preset, out, std::nullopt, std::nullopt,
+                             [&](double) {
+                                 if (++calls == 3) ::kill(::getpid(), SIGKILL);
+                                 return true;
+                             });
+    std::exit(2);
+}
+
+class KilledExport : public DeliveryTest, public ::testing::WithParamInterface<std::string> {};
+
+// A process killed while it exports leaves nothing under the destination's
+// name, only its hidden working file, which the next export into the folder
+// removes; its mix in the temporary folder goes at the editor's next start.
+TEST_P(KilledExport, LeavesNothingUnderItsNameAndTheNextExportClearsUp) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path source = folder / "source.mp4";
+    if (!inDeathTestChild()) toneMovie(folder, 30);
+    const MovieProject made = movieProject(source.string(), 160, 90);
+    const ExportPreset preset = *ExportPreset::withID(GetParam());
+    const fs::path out = folder / ("killed." + preset.fileExtension());
+    EXPECT_EXIT(exportAndDie(made, preset, out), ::testing::KilledBySignal(SIGKILL), "");
+
+    EXPECT_FALSE(fs::exists(out));
+    ASSERT_EQ(workingLeftovers(folder).size(), 1u);
+    const fs::path next = folder / ("next." + preset.fileExtension());
+    Exporter::exportSequence(made.project, made.project.sequences.front(), preset, next);
+    EXPECT_TRUE(ExportCheck::inspect(next).duration > 0.9);
+    EXPECT_TRUE(workingLeftovers(folder).empty());
+
+    const bool mixFile = preset.audioOnly != AudioOnlyFormat::wav;  // WAV is written straight from memory
+    EXPECT_EQ(temporaryLeftovers().size(), mixFile ? 1u : 0u);
+    UnfinishedFiles::removeStaleTemporaryFiles();
+    EXPECT_TRUE(temporaryLeftovers().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKindOfFile, KilledExport, ::testing::Values("yt1080", "prores", "wav", "m4a"));
+
+// A sound-only M4A export whose file cannot be made names the file and the
+// system's reason. Permissions do not bind root: the read-only case drops
+// to "nobody" in a child process.
+TEST_F(ExporterRun, AnM4AThatCannotStartNamesTheFileAndTheReason) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::vector<float> mix(2 * 4800, 0.25f);
+    const std::optional<ExportError> missing =
+        exportError([&] { Exporter::writeAudio(mix, folder / "no such folder" / "out.m4a", AudioOnlyFormat::m4a); });
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->kind(), ExportError::Kind::cannotStart);
+    EXPECT_STREQ(missing->what(), "The export could not start: \"out.m4a\" could not be written: No such file or directory.");
+
+    const fs::path locked = folder / "read-only", open = folder / "open";
+    if (!inDeathTestChild()) {
+        fs::create_directories(locked);
+        fs::create_directories(open);
+        fs::permissions(folder, fs::perms::all, fs::perm_options::add);
+        fs::permissions(open, fs::perms::all);
+        fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    }
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::exit(4);
+            setenv("TMPDIR", open.c_str(), 1);  // where the sound is staged
+            try {
+                Exporter::writeAudio(mix, locked / "out.m4a", AudioOnlyFormat::m4a);
+            } catch (const ExportError& error) {
+                std::fprintf(stderr, "%s\n", error.what());
+                std::exit(error.kind() == ExportError::Kind::cannotStart ? 0 : 3);
+            }
+            std::exit(2);
+        },
+        ::testing::ExitedWithCode(0), "The export could not start: \"out.m4a\" could not be written: Permission denied.");
+    EXPECT_TRUE(fs::is_empty(locked));
+    EXPECT_TRUE(fs::is_empty(open));
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include "engine/GuiTestSupport.h"
 #include "engine/delivery/MediaProbe.h"
@@ -73,6 +75,29 @@ TEST(PerfLines, MachineModelFromTheFirstReadableSource) {
     EXPECT_EQ(OrvPerf::machineModel({folder / "missing", empty, tiny, dmi}), "ThinkStation P620");
     EXPECT_EQ(OrvPerf::machineModel({tree}), "Raspberry Pi 4");
     EXPECT_EQ(OrvPerf::machineModel({folder / "missing", empty, tiny}), "this computer");
+    fs::remove_all(folder);
+}
+
+// Two runs make the clip's proxy under two ids; only the last one is kept,
+// and another clip's proxy is left alone.
+TEST(PerfProxies, EachRunReplacesTheClipsProxyOfTheRunBefore) {
+    const fs::path folder = fs::temp_directory_path() / ("orv-proxies-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    auto made = [&](const std::string& id, const std::string& bytes) {
+        std::ofstream(folder / (id + "-proxy.mov"), std::ios::binary) << bytes;
+        return (folder / (id + "-proxy.mov")).string();
+    };
+    EXPECT_EQ(OrvPerf::replaceProxy(made("A1", "first"), "/perf/synthetic-4k-1.mp4"),
+              (folder / "synthetic-4k-1-proxy.mov").string());
+    OrvPerf::replaceProxy(made("B1", "other clip"), "/perf/synthetic-4k-2.mp4");
+    const std::string second = OrvPerf::replaceProxy(made("A2", "second"), "/perf/synthetic-4k-1.mp4");
+
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"synthetic-4k-1-proxy.mov", "synthetic-4k-2-proxy.mov"}));
+    std::ifstream kept(second, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "second");
     fs::remove_all(folder);
 }
 
