@@ -3,7 +3,6 @@
 #include <optional>
 #include <vector>
 
-#include "engine/delivery/DeliveryLog.h"
 #include "engine/delivery/ExportSupport.h"
 #include "engine/delivery/Exporter.h"
 #include "engine/delivery/TemporaryFile.h"
