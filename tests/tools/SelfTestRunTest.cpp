@@ -36,6 +36,8 @@ protected:
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(path("config").string()));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(path("data").string()));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // No session bus, and no launcher forked to find one (see EndToEndSupport.h).
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
         QProcess process;
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -28,7 +28,8 @@ inline Finished runOrvanel(const QStringList& arguments, const std::filesystem::
     env.insert("XDG_DATA_HOME", h + "/.local/share");
     env.insert("XDG_CONFIG_HOME", h + "/.config");
     env.insert("XDG_RUNTIME_DIR", h + "/runtime");
-    env.remove("DBUS_SESSION_BUS_ADDRESS");
+    // No session bus, and no launcher forked to find one (see EndToEndSupport.h).
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     QProcess run;
     if (underXvfb) {
         env.remove("QT_QPA_PLATFORM");
