@@ -83,8 +83,14 @@ TEST_F(EditorRealBuild, ScopesMeasureTheProgramFrameThreeHundredTwentyWide) {
 std::optional<RGBA> programColour(EditorModel& m) {
     m.setWorkspace(Workspace::color);
     m.setScopes(std::nullopt);
+    // The player hands out black until the installed item's first frame is
+    // drawn; the colour is read once a picture is there (or at the deadline).
+    const auto black = [](const ScopeData& scopes) {
+        const std::uint32_t all = std::accumulate(scopes.histR.begin(), scopes.histR.end(), 0u);
+        return scopes.histR[0] == all && scopes.histG[0] == all && scopes.histB[0] == all;
+    };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!m.scopes() && std::chrono::steady_clock::now() < deadline) {
+    while ((!m.scopes() || black(*m.scopes())) && std::chrono::steady_clock::now() < deadline) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         m.updateScopes();
