@@ -5,6 +5,7 @@
 // folders are never touched), no session bus, a 1920 × 1200 screen, and the X
 // driver that waits for the window, optionally for a file, optionally holds
 // the window open, then closes it as a window manager's close button does.
+#include "tests/NoSessionBus.h"
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -44,10 +45,7 @@ public:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        // No session bus: without an address D-Bus would fork a launcher from
-        // the running editor, and a fork of a threaded sanitizer build can
-        // hang in the child before it runs anything.
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+        test::withoutSessionBus(env);
         return env;
     }
 

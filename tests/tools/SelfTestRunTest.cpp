@@ -1,6 +1,7 @@
 // The executable's "--selftest" end to end: a full run passes every check, a
 // sabotaged run fails exactly the sabotaged ones, and both leave the user's
 // settings and folders as they were.
+#include "tests/NoSessionBus.h"
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -36,8 +37,7 @@ protected:
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(path("config").string()));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(path("data").string()));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        // No session bus, and no launcher forked to find one (see EndToEndSupport.h).
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+        test::withoutSessionBus(environment);
         QProcess process;
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the orvanel executable (or xvfb-run with it) in a private home, so the
 // tool modes never touch the user's folders; gives its status and output lines.
+#include "tests/NoSessionBus.h"
 #include <QDir>
 #include <QProcess>
 #include <QString>
@@ -28,8 +29,7 @@ inline Finished runOrvanel(const QStringList& arguments, const std::filesystem::
     env.insert("XDG_DATA_HOME", h + "/.local/share");
     env.insert("XDG_CONFIG_HOME", h + "/.config");
     env.insert("XDG_RUNTIME_DIR", h + "/runtime");
-    // No session bus, and no launcher forked to find one (see EndToEndSupport.h).
-    env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    test::withoutSessionBus(env);
     QProcess run;
     if (underXvfb) {
         env.remove("QT_QPA_PLATFORM");
