@@ -26,6 +26,7 @@
 //
 //   taskset -c 4-7 build/release/bench/sample_export_bench [--rounds=N]
 //   taskset -c 6,7 build/release/bench/sample_export_bench
+//   build/release/bench/sample_export_bench --ours-once   (one export of ours, for a profiler)
 //
 // The media and project are made once per run in a fresh temporary folder
 // through OrvSample, as "--make-sample" makes them, and removed at the end.
@@ -37,6 +38,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+
+#include <time.h>
 #include <QImage>
 
 #include <algorithm>
@@ -427,9 +430,11 @@ int main(int argc, char** argv) {
     AppFolders::baseOverride() = workFolder / "Support";
 
     std::vector<char*> rest;
+    bool oursOnce = false;
     for (int i = 0; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument.starts_with("--rounds=")) rounds = std::max(3, std::atoi(argument.c_str() + 9));
+        else if (argument == "--ours-once") oursOnce = true;
         else rest.push_back(argv[i]);
     }
     int status = 0;
@@ -437,9 +442,20 @@ int main(int argc, char** argv) {
         int restCount = static_cast<int>(rest.size());
         benchmark::Initialize(&restCount, rest.data());
         prepare();
-        benchmark::RegisterBenchmark("SampleExport_YouTube1080p_vs_FFmpeg", sampleExportVersusFFmpeg)
-            ->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
-        benchmark::RunSpecifiedBenchmarks();
+        if (oursOnce) {  // one export of ours alone, for a profiler (monotonic clock at its start and end)
+            timespec from{}, to{};
+            clock_gettime(CLOCK_MONOTONIC, &from);
+            Exporter::exportSequence(sample, sample.active(), OrvSample::preset(), workFolder / OrvSample::exportFileName);
+            clock_gettime(CLOCK_MONOTONIC, &to);
+            std::printf("ours %.2f s, from %ld.%06ld to %ld.%06ld\n",
+                        static_cast<double>(to.tv_sec - from.tv_sec) + (to.tv_nsec - from.tv_nsec) / 1e9,
+                        static_cast<long>(from.tv_sec), from.tv_nsec / 1000, static_cast<long>(to.tv_sec),
+                        to.tv_nsec / 1000);
+        } else {
+            benchmark::RegisterBenchmark("SampleExport_YouTube1080p_vs_FFmpeg", sampleExportVersusFFmpeg)
+                ->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+            benchmark::RunSpecifiedBenchmarks();
+        }
         benchmark::Shutdown();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "sample_export_bench: %s\n", error.what());
