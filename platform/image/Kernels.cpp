@@ -582,4 +582,54 @@ void store(const Planes& in, int n, std::uint8_t* dst, PixelFormat format) {
         storeT<0, 1, 2>(in.r, in.g, in.b, in.a, n, dst);
 }
 
+namespace {
+
+// BT.709, limited range, in 16-bit fixed point from 8-bit R'G'B': luma
+// scaled by 219/255, chroma by 224/255 (the chroma rows take sums of four
+// pixels and divide by 4 along with the fixed point).
+inline std::uint8_t lumaCode(int red, int green, int blue) {
+    return std::uint8_t((11966 * red + 40254 * green + 4064 * blue + (16 << 16) + 32768) >> 16);
+}
+inline std::uint8_t cbCode(int sumRed, int sumGreen, int sumBlue) {
+    return std::uint8_t((-6596 * sumRed - 22189 * sumGreen + 28785 * sumBlue + (128 << 18) + (1 << 17)) >> 18);
+}
+inline std::uint8_t crCode(int sumRed, int sumGreen, int sumBlue) {
+    return std::uint8_t((28785 * sumRed - 26145 * sumGreen - 2640 * sumBlue + (128 << 18) + (1 << 17)) >> 18);
+}
+
+ORV_IMAGE_HOT void lumaRowT(const float* __restrict r, const float* __restrict g, const float* __restrict b, int n,
+                            std::uint8_t* __restrict luma) {
+    for (int i = 0; i < n; ++i) luma[i] = lumaCode(int(toByte(r[i])), int(toByte(g[i])), int(toByte(b[i])));
+}
+
+ORV_IMAGE_HOT void chromaRowT(const float* __restrict r0, const float* __restrict g0, const float* __restrict b0,
+                              const float* __restrict r1, const float* __restrict g1, const float* __restrict b1,
+                              int pairs, std::uint8_t* __restrict cb, std::uint8_t* __restrict cr) {
+    for (int i = 0; i < pairs; ++i) {
+        const int red = int(toByte(r0[2 * i]) + toByte(r0[2 * i + 1]) + toByte(r1[2 * i]) + toByte(r1[2 * i + 1]));
+        const int green = int(toByte(g0[2 * i]) + toByte(g0[2 * i + 1]) + toByte(g1[2 * i]) + toByte(g1[2 * i + 1]));
+        const int blue = int(toByte(b0[2 * i]) + toByte(b0[2 * i + 1]) + toByte(b1[2 * i]) + toByte(b1[2 * i + 1]));
+        cb[i] = cbCode(red, green, blue);
+        cr[i] = crCode(red, green, blue);
+    }
+}
+
+}  // namespace
+
+void storeYUV420(const Planes& top, const Planes& bottom, int n, std::uint8_t* lumaTop, std::uint8_t* lumaBottom,
+                 std::uint8_t* cb, std::uint8_t* cr) {
+    lumaRowT(top.r, top.g, top.b, n, lumaTop);
+    if (lumaBottom) lumaRowT(bottom.r, bottom.g, bottom.b, n, lumaBottom);
+    const int pairs = n / 2;
+    chromaRowT(top.r, top.g, top.b, bottom.r, bottom.g, bottom.b, pairs, cb, cr);
+    if (n % 2) {
+        const int last = n - 1;
+        const int red = 2 * int(toByte(top.r[last]) + toByte(bottom.r[last]));
+        const int green = 2 * int(toByte(top.g[last]) + toByte(bottom.g[last]));
+        const int blue = 2 * int(toByte(top.b[last]) + toByte(bottom.b[last]));
+        cb[pairs] = cbCode(red, green, blue);
+        cr[pairs] = crCode(red, green, blue);
+    }
+}
+
 }  // namespace orv::image::detail::kernels

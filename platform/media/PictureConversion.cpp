@@ -212,6 +212,31 @@ bool halveYUV420(const AVFrame& source, const PixelBuffer& target) {
     return true;
 }
 
+std::shared_ptr<AVFrame> wrapYUV420(const PixelBuffer& picture) {
+    std::shared_ptr<AVFrame> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+    if (!frame) throw std::bad_alloc();
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = picture.width;
+    frame->height = picture.height;
+    frame->color_primaries = AVCOL_PRI_BT709;
+    frame->color_trc = AVCOL_TRC_BT709;
+    frame->colorspace = AVCOL_SPC_BT709;
+    frame->color_range = AVCOL_RANGE_MPEG;
+    auto* owner = new std::shared_ptr<std::uint8_t[]>(picture.storage);
+    frame->buf[0] = av_buffer_create(
+        picture.data(), static_cast<int>(picture.byteCount()),
+        [](void* opaque, std::uint8_t*) { delete static_cast<std::shared_ptr<std::uint8_t[]>*>(opaque); }, owner, 0);
+    if (!frame->buf[0]) {
+        delete owner;
+        throw std::bad_alloc();
+    }
+    for (int plane = 0; plane < 3; ++plane) {
+        frame->data[plane] = picture.plane(plane);
+        frame->linesize[plane] = picture.planeBytesPerRow(plane);
+    }
+    return frame;
+}
+
 void PictureConverter::prepareScaler(const PixelBuffer& source, int targetWidth, int targetHeight) {
     const int format = source.format == PixelFormat::rgba8 ? AV_PIX_FMT_RGBA : AV_PIX_FMT_BGRA;
     if (scaler_ && scalerWidth_ == source.width && scalerHeight_ == source.height && scalerFormat_ == format &&
@@ -245,6 +270,19 @@ void PictureConverter::prepareScaler(const PixelBuffer& source, int targetWidth,
 
 void PictureConverter::convertInto(const PixelBuffer& source, AVFrame* target) {
     const int outWidth = target->width, outHeight = target->height;
+    if (source.format == PixelFormat::yuv420) {
+        if (target->format != AV_PIX_FMT_YUV420P || source.width != outWidth || source.height != outHeight)
+            failScaling("a 4:2:0 picture of " + std::to_string(source.width) + " × " + std::to_string(source.height) +
+                        " cannot be encoded at " + std::to_string(outWidth) + " × " + std::to_string(outHeight));
+        for (int plane = 0; plane < 3; ++plane) {
+            const int rows = plane ? (outHeight + 1) / 2 : outHeight, bytes = plane ? (outWidth + 1) / 2 : outWidth;
+            for (int y = 0; y < rows; ++y)
+                std::memcpy(target->data[plane] + static_cast<std::ptrdiff_t>(y) * target->linesize[plane],
+                            source.plane(plane) + static_cast<std::ptrdiff_t>(y) * source.planeBytesPerRow(plane),
+                            static_cast<std::size_t>(bytes));
+        }
+        return;
+    }
     int fitWidth = outWidth, fitHeight = outHeight;
     if (source.width != outWidth || source.height != outHeight) {
         const double scale = std::min(static_cast<double>(outWidth) / source.width,

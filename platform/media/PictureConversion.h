@@ -9,6 +9,8 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
+#include <memory>
+
 #include "platform/media/FFmpegSupport.h"
 #include "platform/media/PixelBuffer.h"
 
@@ -32,6 +34,11 @@ void rgbToYUV420(const PixelBuffer& source, AVFrame* target);
 // half its size; the scaler then does the work.
 bool halveYUV420(const AVFrame& source, const PixelBuffer& target);
 
+// A 4:2:0 picture as an encoder frame over its own planes (no copy), tagged
+// BT.709 limited range; the picture's pixels live as long as any reference
+// to the frame. Throws std::bad_alloc.
+std::shared_ptr<AVFrame> wrapYUV420(const PixelBuffer& picture);
+
 // Converts pictures into frames of one pixel format. Keeps its scaler while
 // the source size and format stay. Belongs to one thread.
 class PictureConverter {
@@ -39,8 +46,10 @@ public:
     explicit PictureConverter(AVPixelFormat format = AV_PIX_FMT_YUV420P) : pixelFormat_(format) {}
     AVPixelFormat pixelFormat() const { return pixelFormat_; }
 
-    // Fills `target` (allocated in pixelFormat(), any size) from `source`.
-    // Throws MediaError::encode when the scaler cannot convert the picture.
+    // Fills `target` (allocated in pixelFormat(), any size) from `source`; a
+    // 4:2:0 source is copied as it stands into an 8-bit 4:2:0 target of its size.
+    // Throws MediaError::encode when the scaler cannot convert the picture,
+    // or a 4:2:0 source does not fit the target.
     void convertInto(const PixelBuffer& source, AVFrame* target);
 
 private:
