@@ -597,18 +597,27 @@ inline std::uint8_t crCode(int sumRed, int sumGreen, int sumBlue) {
     return std::uint8_t((28785 * sumRed - 26145 * sumGreen - 2640 * sumBlue + (128 << 18) + (1 << 17)) >> 18);
 }
 
-ORV_IMAGE_HOT void lumaRowT(const float* __restrict r, const float* __restrict g, const float* __restrict b, int n,
-                            std::uint8_t* __restrict luma) {
-    for (int i = 0; i < n; ++i) luma[i] = lumaCode(int(toByte(r[i])), int(toByte(g[i])), int(toByte(b[i])));
+// 8-bit values of n floats, as `store` rounds them.
+ORV_IMAGE_HOT void bytesT(const float* __restrict v, int n, std::int32_t* __restrict out) {
+    for (int i = 0; i < n; ++i) out[i] = std::int32_t(toByte(v[i]));
 }
 
-ORV_IMAGE_HOT void chromaRowT(const float* __restrict r0, const float* __restrict g0, const float* __restrict b0,
-                              const float* __restrict r1, const float* __restrict g1, const float* __restrict b1,
-                              int pairs, std::uint8_t* __restrict cb, std::uint8_t* __restrict cr) {
+ORV_IMAGE_HOT void lumaRowT(const std::int32_t* __restrict r, const std::int32_t* __restrict g,
+                            const std::int32_t* __restrict b, int n, std::uint8_t* __restrict luma) {
+    for (int i = 0; i < n; ++i) luma[i] = lumaCode(r[i], g[i], b[i]);
+}
+
+// In place: a[i] + b[i] for i < n (the two rows of a block summed).
+ORV_IMAGE_HOT void sumRowsT(std::int32_t* __restrict a, const std::int32_t* __restrict b, int n) {
+    for (int i = 0; i < n; ++i) a[i] += b[i];
+}
+
+// Chroma of `pairs` blocks from the column sums of red, green and blue.
+ORV_IMAGE_HOT void chromaRowT(const std::int32_t* __restrict r, const std::int32_t* __restrict g,
+                              const std::int32_t* __restrict b, int pairs, std::uint8_t* __restrict cb,
+                              std::uint8_t* __restrict cr) {
     for (int i = 0; i < pairs; ++i) {
-        const int red = int(toByte(r0[2 * i]) + toByte(r0[2 * i + 1]) + toByte(r1[2 * i]) + toByte(r1[2 * i + 1]));
-        const int green = int(toByte(g0[2 * i]) + toByte(g0[2 * i + 1]) + toByte(g1[2 * i]) + toByte(g1[2 * i + 1]));
-        const int blue = int(toByte(b0[2 * i]) + toByte(b0[2 * i + 1]) + toByte(b1[2 * i]) + toByte(b1[2 * i + 1]));
+        const int red = r[2 * i] + r[2 * i + 1], green = g[2 * i] + g[2 * i + 1], blue = b[2 * i] + b[2 * i + 1];
         cb[i] = cbCode(red, green, blue);
         cr[i] = crCode(red, green, blue);
     }
@@ -618,17 +627,27 @@ ORV_IMAGE_HOT void chromaRowT(const float* __restrict r0, const float* __restric
 
 void storeYUV420(const Planes& top, const Planes& bottom, int n, std::uint8_t* lumaTop, std::uint8_t* lumaBottom,
                  std::uint8_t* cb, std::uint8_t* cr) {
-    lumaRowT(top.r, top.g, top.b, n, lumaTop);
-    if (lumaBottom) lumaRowT(bottom.r, bottom.g, bottom.b, n, lumaBottom);
+    // Through 8-bit values in 32-bit lanes, each step a plain loop over memory in order.
+    ScratchScope scope;
+    auto* q = reinterpret_cast<std::int32_t*>(scope.scratch().floats(std::size_t(n) * 6));
+    std::int32_t *r0 = q, *g0 = q + n, *b0 = q + 2 * n, *r1 = q + 3 * n, *g1 = q + 4 * n, *b1 = q + 5 * n;
+    bytesT(top.r, n, r0);
+    bytesT(top.g, n, g0);
+    bytesT(top.b, n, b0);
+    bytesT(bottom.r, n, r1);  // the top row again for an odd last row: it counts twice
+    bytesT(bottom.g, n, g1);
+    bytesT(bottom.b, n, b1);
+    lumaRowT(r0, g0, b0, n, lumaTop);
+    if (lumaBottom) lumaRowT(r1, g1, b1, n, lumaBottom);
+    sumRowsT(r0, r1, n);
+    sumRowsT(g0, g1, n);
+    sumRowsT(b0, b1, n);
     const int pairs = n / 2;
-    chromaRowT(top.r, top.g, top.b, bottom.r, bottom.g, bottom.b, pairs, cb, cr);
-    if (n % 2) {
+    chromaRowT(r0, g0, b0, pairs, cb, cr);
+    if (n % 2) {  // the odd last column counts twice
         const int last = n - 1;
-        const int red = 2 * int(toByte(top.r[last]) + toByte(bottom.r[last]));
-        const int green = 2 * int(toByte(top.g[last]) + toByte(bottom.g[last]));
-        const int blue = 2 * int(toByte(top.b[last]) + toByte(bottom.b[last]));
-        cb[pairs] = cbCode(red, green, blue);
-        cr[pairs] = crCode(red, green, blue);
+        cb[pairs] = cbCode(2 * r0[last], 2 * g0[last], 2 * b0[last]);
+        cr[pairs] = crCode(2 * r0[last], 2 * g0[last], 2 * b0[last]);
     }
 }
 
