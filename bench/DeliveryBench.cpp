@@ -387,14 +387,24 @@ std::function<bool()> sameShape(const fs::path& ours, const fs::path& theirs) {
     };
 }
 
+// Each clip's size, length and rates: over the whole file, and of its
+// picture data alone (the H.264 stream without filler units, as the ffmpeg
+// command's filter_units sees it), which is what a decoder works through.
 void printClips(const std::vector<fs::path>& clips) {
     for (const fs::path& clip : clips) {
         const ExportCheck check = ExportCheck::inspect(clip);
+        const fs::path stream = workFolder / "picture-data.h264";
         std::error_code ignored;
-        const double megabits = static_cast<double>(fs::file_size(clip, ignored)) * 8 / 1e6;
-        std::printf("clip %s: %lldx%lld, %.2f s, %.1f Mbit/s over the file\n", clip.filename().c_str(),
-                    static_cast<long long>(check.width), static_cast<long long>(check.height), check.duration,
-                    check.duration > 0 ? megabits / check.duration : 0.0);
+        const bool split = testing::runProgram({"ffmpeg", "-nostdin", "-y", "-v", "error", "-i", clip.string(), "-map",
+                                                "0:v", "-c", "copy", "-bsf:v", "filter_units=remove_types=12", "-f",
+                                                "h264", stream.string()}) == 0;
+        const double seconds = check.duration > 0 ? check.duration : 1;
+        const double file = static_cast<double>(fs::file_size(clip, ignored)) * 8 / 1e6 / seconds;
+        const double picture = split ? static_cast<double>(fs::file_size(stream, ignored)) * 8 / 1e6 / seconds : 0;
+        fs::remove(stream, ignored);
+        std::printf("clip %s: %lldx%lld, %.2f s, %.1f Mbit/s over the file, %.1f Mbit/s of picture data\n",
+                    clip.c_str(), static_cast<long long>(check.width), static_cast<long long>(check.height),
+                    check.duration, file, picture);
     }
 }
 
