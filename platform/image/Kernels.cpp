@@ -195,6 +195,27 @@ inline void rampSegment(const Planes& v, int k, double u0, double du, int from, 
     }
 }
 
+// Column k[i] and the weight f[i] of column k[i] + 1 for pixel i at u0 + i du.
+ORV_IMAGE_HOT void columnsT(double u0, double du, int n, bool clampU, float uLo, float uHi, int last,
+                            std::int32_t* __restrict k, float* __restrict f) {
+    for (int i = 0; i < n; ++i) {
+        float u = float(u0 + i * du);
+        if (clampU) u = u > uLo ? (u < uHi ? u : uHi) : uLo;
+        int column = int(std::floor(u));
+        column = column < 0 ? 0 : (column > last - 1 ? last - 1 : column);
+        k[i] = column;
+        f[i] = u - float(column);
+    }
+}
+
+ORV_IMAGE_HOT void lerpColumnsT(const float* __restrict v, const std::int32_t* __restrict k, const float* __restrict f,
+                                int n, float* __restrict out) {
+    for (int i = 0; i < n; ++i) {
+        const float a = v[k[i]], b = v[k[i] + 1];
+        out[i] = a + (b - a) * f[i];
+    }
+}
+
 ORV_IMAGE_HOT void horizontalPass(const Planes& v, int last, double u0, double du, int n, bool clampU, float uLo,
                                   float uHi, const Planes& out) {
     if (!clampU && du > 0 && du <= 0.5) {
@@ -211,18 +232,15 @@ ORV_IMAGE_HOT void horizontalPass(const Planes& v, int last, double u0, double d
         }
         return;
     }
-    for (int i = 0; i < n; ++i) {
-        float u = float(u0 + i * du);
-        if (clampU) u = u > uLo ? (u < uHi ? u : uHi) : uLo;
-        const float fl = std::floor(u);
-        int k = int(fl);
-        k = k < 0 ? 0 : (k > last - 1 ? last - 1 : k);
-        const float f = u - float(k);
-        out.r[i] = v.r[k] + (v.r[k + 1] - v.r[k]) * f;
-        out.g[i] = v.g[k] + (v.g[k + 1] - v.g[k]) * f;
-        out.b[i] = v.b[k] + (v.b[k + 1] - v.b[k]) * f;
-        out.a[i] = v.a[k] + (v.a[k + 1] - v.a[k]) * f;
-    }
+    // Each pixel's pair of columns and weight once, then one plane at a time.
+    ScratchScope scope;
+    float* weights = scope.scratch().floats(std::size_t(n));
+    auto* columns = reinterpret_cast<std::int32_t*>(scope.scratch().floats(std::size_t(n)));
+    columnsT(u0, du, n, clampU, uLo, uHi, last, columns, weights);
+    lerpColumnsT(v.r, columns, weights, n, out.r);
+    lerpColumnsT(v.g, columns, weights, n, out.g);
+    lerpColumnsT(v.b, columns, weights, n, out.b);
+    lerpColumnsT(v.a, columns, weights, n, out.a);
 }
 
 // Columns [lo, hi] of the blended row buffer `v` (index 0 = column lo);
