@@ -247,6 +247,33 @@ TEST_F(ExporterRun, CancelLeavesNoFileAndNoTemporaryFile) {
     }
 }
 
+// Exporting over an earlier file: a cancelled export leaves it byte for byte
+// as it was, a completed one replaces it.
+TEST_F(ExporterRun, AReExportReplacesThePreviousFileOnlyOnceComplete) {
+    MovieProject made = movieProject(toneMovie(folder, 30), 160, 90);
+    for (const char* id : {"yt1080", "prores", "wav", "m4a"}) {
+        const ExportPreset preset = *ExportPreset::withID(id);
+        const fs::path out = folder / ("again." + preset.fileExtension());
+        const std::string earlier = std::string("earlier export as ") + id;
+        writeBytes(out, earlier);
+        int calls = 0;
+        const std::optional<ExportError> error = exportError([&] {
+            Exporter::exportSequence(made.project, made.sequence(), preset, out, std::nullopt, std::nullopt,
+                                     [&](double) { return ++calls < 3; });
+        });
+        ASSERT_TRUE(error) << id;
+        EXPECT_EQ(error->kind(), ExportError::Kind::cancelled) << id;
+        EXPECT_EQ(readBytes(out), earlier) << id << ": the cancelled export took the previous file";
+        EXPECT_TRUE(workingLeftovers(folder).empty()) << id;
+
+        Exporter::exportSequence(made.project, made.sequence(), preset, out);
+        EXPECT_NE(readBytes(out), earlier) << id;
+        EXPECT_NEAR(ExportCheck::inspect(out).duration, 1.0, 0.07) << id;
+        EXPECT_TRUE(workingLeftovers(folder).empty()) << id;
+        EXPECT_TRUE(temporaryLeftovers().empty()) << id;
+    }
+}
+
 TEST_F(ExporterRun, WavIsWrittenInBlocksOf8192Frames) {
     std::vector<float> mix(2 * 20000);
     for (std::size_t i = 0; i < mix.size(); ++i) mix[i] = 0.5f * static_cast<float>(std::sin(i * 0.01));
@@ -320,7 +347,7 @@ TEST_F(ExporterRun, AnEmptySequenceLeavesAnExistingFileAlone) {
     EXPECT_EQ(readBytes(out), "earlier export");
 }
 
-TEST_F(ExporterRun, SetupErrorsRemoveTheOldFileAndTheMix) {
+TEST_F(ExporterRun, SetupErrorsKeepTheOldFileAndRemoveTheMix) {
     MovieProject made = movieProject(toneMovie(folder, 6), 160, 90);
     struct Case {
         const char* what;
@@ -346,7 +373,8 @@ TEST_F(ExporterRun, SetupErrorsRemoveTheOldFileAndTheMix) {
         ASSERT_TRUE(error) << c.what;
         EXPECT_EQ(error->kind(), ExportError::Kind::cannotStart) << c.what;
         EXPECT_EQ(error->what(), c.message);
-        EXPECT_FALSE(fs::exists(out)) << c.what;
+        EXPECT_EQ(readBytes(out), "earlier export") << c.what;
+        EXPECT_TRUE(workingLeftovers(folder).empty()) << c.what;
         EXPECT_TRUE(temporaryLeftovers().empty()) << c.what;
     }
     // A writer that cannot start (no such folder) names what the system said.
@@ -444,15 +472,19 @@ TEST_F(ExporterRun, AFileThatGoesUnreadableMidwayFailsTheExport) {
 }
 
 // A disk that fills up mid-way (a file-size limit in a child process): the
-// export fails and leaves neither its file nor its temporary mix.
+// export fails and leaves neither its file nor its temporary mix, and the
+// earlier file it was to replace stays as it was.
 TEST_F(ExporterRun, AFullDiskFailsAndLeavesNothing) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const fs::path source = folder / "source.mp4";
     if (!inDeathTestChild()) toneMovie(folder, 60, 640, 360);
     const MovieProject made = movieProject(source.string(), 640, 360);
     const fs::path out = folder / "full.mov";
+    const std::string earlier = "earlier export";
+    if (!inDeathTestChild()) writeBytes(out, earlier);
     EXPECT_EXIT(exportWithSmallDisk(made, out), ::testing::ExitedWithCode(0), "The export failed: ");
-    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(readBytes(out), earlier) << "the failed export took the previous file";
+    EXPECT_TRUE(workingLeftovers(folder).empty());
     EXPECT_TRUE(temporaryLeftovers().empty());
 }
 
@@ -496,6 +528,29 @@ TEST_P(KilledExport, LeavesNothingUnderItsNameAndTheNextExportClearsUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKindOfFile, KilledExport, ::testing::Values("yt1080", "prores", "wav", "m4a"));
+
+class KilledReExport : public DeliveryTest, public ::testing::WithParamInterface<std::string> {};
+
+// A process killed while it exports over an earlier file leaves that file
+// byte for byte as it was; the next export over it replaces it and clears up.
+TEST_P(KilledReExport, KeepsThePreviousFileUntilAnExportCompletes) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path source = folder / "source.mp4";
+    if (!inDeathTestChild()) toneMovie(folder, 30);
+    const MovieProject made = movieProject(source.string(), 160, 90);
+    const ExportPreset preset = *ExportPreset::withID(GetParam());
+    const fs::path out = folder / ("again." + preset.fileExtension());
+    const std::string earlier = "earlier export of " + GetParam();
+    if (!inDeathTestChild()) writeBytes(out, earlier);
+    EXPECT_EXIT(exportAndDie(made, preset, out), ::testing::KilledBySignal(SIGKILL), "");
+
+    EXPECT_EQ(readBytes(out), earlier) << "the killed export took the previous file";
+    Exporter::exportSequence(made.project, made.project.sequences.front(), preset, out);
+    EXPECT_NEAR(ExportCheck::inspect(out).duration, 1.0, 0.07);
+    EXPECT_TRUE(workingLeftovers(folder).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKindOfFile, KilledReExport, ::testing::Values("yt1080", "prores", "wav", "m4a"));
 
 // A sound-only M4A export whose file cannot be made names the file and the
 // system's reason. Permissions do not bind root: the read-only case drops
