@@ -104,6 +104,7 @@ void exportSequence(const Project& project, const OrvSequence& sequence, const E
     options.reframe = reframe.value_or(preset.reframe);
     options.burnCaptions = burnCaptions;
     options.audio = false;
+    options.stillsMustDraw = true;  // a picture lost mid-way fails the export as a movie does
     CompositionBuild build;
     std::optional<media::MediaTime> end = compositionTime(frameCount, sequence.rate);
     try {

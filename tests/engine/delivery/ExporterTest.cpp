@@ -8,10 +8,15 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <QColor>
+#include <QImage>
+
 #include <cmath>
 #include <fstream>
+#include <utility>
 
 #include "DeliveryFixtures.h"
+#include "engine/AssetCache.h"
 #include "engine/AudioCache.h"
 #include "engine/delivery/UnfinishedFiles.h"
 #include "platform/media/AudioDecode.h"
@@ -452,6 +457,78 @@ TEST_F(ExporterRun, AFileThatGoesUnreadableMidwayFailsTheExport) {
         EXPECT_NE(error->detail().find("later clip.mp4"), std::string::npos) << c.what << ": " << error->what();
         EXPECT_NE(error->detail().find(c.reason), std::string::npos) << c.what << ": " << error->what();
         EXPECT_FALSE(fs::exists(out)) << c.what;
+        EXPECT_TRUE(temporaryLeftovers().empty()) << c.what;
+    }
+}
+
+// A picture cut in after four seconds of colour and spoiled while the export
+// runs (at its first frame): readable when the export began, it fails the
+// export naming the file instead of leaving its frames black. A picture
+// already missing when the export begins is drawn as nothing, as in playback.
+TEST_F(ExporterRun, APictureThatGoesUnreadableMidwayFailsTheExport) {
+    const fs::path still = folder / "still picture.png";
+    QImage drawn(160, 90, QImage::Format_RGB32);
+    drawn.fill(QColor(40, 200, 40));
+    ASSERT_TRUE(drawn.save(QString::fromStdString(still.string())));
+    const std::string backup = readBytes(still);
+    const MediaItem item = MediaProbe::probe(still.string());
+
+    Project project;
+    project.media.push_back(item);
+    OrvSequence seq;
+    seq.width = 160;
+    seq.height = 90;
+    Clip colour;
+    colour.source = ClipSource::color(RGBA{0.2, 0.2, 0.8, 1});
+    colour.duration = 120;
+    Clip picture;
+    picture.source = ClipSource::media(item.id);
+    picture.start = 120;
+    picture.duration = 30;
+    seq.video[0].clips.push_back(colour);
+    seq.video[0].clips.push_back(picture);
+    project.sequences = {seq};
+    project.activeSequenceID = seq.id;
+
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        bool beforeTheStart;
+        const char* reason;  // none: the export completes
+    };
+    const std::vector<Case> cases{
+        {"moved away", [&] { fs::rename(still, folder / "elsewhere.png"); }, false, "does not exist"},
+        {"truncated", [&] { fs::resize_file(still, fs::file_size(still) / 2); }, false, "could not be decoded"},
+        {"missing from the start", [&] { fs::rename(still, folder / "elsewhere.png"); }, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        writeBytes(still, backup);
+        AssetCache::shared().forget(still.string());
+        const fs::path out = folder / "out.mov";
+        fs::remove(out);
+        if (c.beforeTheStart) c.spoil();
+        bool spoiled = c.beforeTheStart;
+        const std::optional<ExportError> error = exportError([&] {
+            Exporter::exportSequence(project, seq, *ExportPreset::withID("prores"), out, std::nullopt, std::nullopt,
+                                     [&](double) {
+                                         if (!std::exchange(spoiled, true)) c.spoil();
+                                         return true;
+                                     });
+        });
+        if (!c.reason) {
+            ASSERT_FALSE(error) << c.what << ": " << error->what();
+            media::VideoReader reader(out.string());
+            const media::PixelBuffer frame = reader.frameAt(media::MediaTime(135, 30))->buffer;
+            const std::uint8_t* centre = frame.row(45) + 4 * 80;
+            EXPECT_LT(centre[0] + centre[1] + centre[2], 30) << c.what << ": black where the picture would be";
+            continue;
+        }
+        ASSERT_TRUE(error) << c.what << ": the export went on with black frames";
+        EXPECT_EQ(error->kind(), ExportError::Kind::failed) << c.what;
+        EXPECT_NE(error->detail().find("\"still picture.png\""), std::string::npos) << c.what << ": " << error->what();
+        EXPECT_NE(error->detail().find(c.reason), std::string::npos) << c.what << ": " << error->what();
+        EXPECT_FALSE(fs::exists(out)) << c.what;
+        EXPECT_TRUE(workingLeftovers(folder).empty()) << c.what;
         EXPECT_TRUE(temporaryLeftovers().empty()) << c.what;
     }
 }
