@@ -4,7 +4,9 @@
 // and when files arrive from the desktop (the command line's files: a
 // .desktop entry passes them with %F). It reaches the editor controller only
 // through EditorModel::shared() and runs on the main thread.
+#include <filesystem>
 #include <functional>
+#include <vector>
 
 #include <QObject>
 #include <QStringList>
@@ -33,8 +35,9 @@ public:
     bool shouldTerminate();
     // Files opened from the desktop, handled on a later turn of the main loop:
     // the first project file opens after the unsaved-changes question, the
-    // other files are imported (also when the question was cancelled).
-    void openFiles(const QStringList& paths);
+    // other files are imported (also when the question was cancelled). Paths
+    // are file names as the system gives them (not necessarily UTF-8).
+    void openFiles(const std::vector<std::filesystem::path>& paths);
 
     const LaunchPlan& plan() const { return plan_; }
     bool crashedBefore() const { return crashedBefore_; }

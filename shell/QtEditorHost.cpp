@@ -9,6 +9,7 @@
 #include <QDBusMessage>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QShortcut>
@@ -16,6 +17,7 @@
 
 #include "chromekit/ChromeZoom.h"
 #include "shell/RecentDocuments.h"
+#include "shell/ShellLog.h"
 #include "widgets/GlassPanel.h"
 #include "widgets/PillButton.h"
 #include "widgets/TAPaint.h"
@@ -30,7 +32,9 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-std::filesystem::path pathOf(const QString& s) { return std::filesystem::path(s.toStdString()); }
+// A chosen file as the system names it: the local 8-bit encoding, not UTF-8
+// text (a file name need not be UTF-8).
+std::filesystem::path pathOf(const QString& s) { return std::filesystem::path(QFile::encodeName(s).toStdString()); }
 
 // Where panels open: the last folder chosen in this run, else the home folder.
 QString& lastFolder() {
@@ -157,7 +161,11 @@ std::optional<int> QtEditorHost::showMessage(const QString& windowTitle, const Q
     return std::nullopt;
 }
 
-void QtEditorHost::showAlert(const AlertInfo& alert) { showMessage(q(alert.title), q(alert.title), q(alert.message), {"OK"}); }
+void QtEditorHost::showAlert(const AlertInfo& alert) {
+    // Also in the log, so a report of what the user saw carries its text.
+    qCInfo(lcShell).noquote() << "alert:" << q(alert.title) << "—" << q(alert.message);
+    showMessage(q(alert.title), q(alert.title), q(alert.message), {"OK"});
+}
 
 std::optional<int> QtEditorHost::ask(const Question& question) {
     return showMessage(TAVOKitHost::appName(), q(question.title), q(question.detail), question.buttons);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "engine/RenderPlan.h"
 #include "model/Numeric.h"
 
 namespace orv {
@@ -78,6 +79,17 @@ double framesToSeconds(std::int64_t frame, const FrameRate& rate) {
 
 std::int64_t secondsToFrames(double seconds, const FrameRate& rate) {
     return roundHalfAway(static_cast<double>(rate.num) * seconds / static_cast<double>(rate.den));
+}
+
+// The frame of a cue's time when a sequence's time line can hold it (its
+// composition time, frame × den, fits 64 bits); none beyond, where the frame
+// would saturate and the cue lose its length.
+std::optional<std::int64_t> cueFrame(double seconds, const FrameRate& rate) {
+    const double frames = std::round(static_cast<double>(rate.num) * seconds / static_cast<double>(rate.den));
+    if (!(std::fabs(frames) < 0x1p63)) return std::nullopt;  // NaN too
+    const auto frame = static_cast<std::int64_t>(frames);
+    if (!compositionTime(frame, rate)) return std::nullopt;
+    return frame;
 }
 
 std::string stampOfMilliseconds(std::int64_t ms) {
@@ -258,8 +270,11 @@ std::vector<Caption> parse(std::string_view text, const FrameRate& rate) {
             if (line != timeLine + 1) caption.text += '\n';
             caption.text += *line;
         }
-        caption.start = secondsToFrames(*start, rate);
-        caption.end = std::max(addSaturating(caption.start, 1), secondsToFrames(*end, rate));
+        const std::optional<std::int64_t> first = cueFrame(*start, rate);
+        const std::optional<std::int64_t> last = cueFrame(*end, rate);
+        if (!first || !last || !compositionTime(addSaturating(*first, 1), rate)) continue;
+        caption.start = *first;
+        caption.end = std::max(*first + 1, *last);
         captions.push_back(std::move(caption));
     }
     return captions;

@@ -83,8 +83,9 @@ void exportSequence(const Project& project, const OrvSequence& sequence, const E
                     std::optional<bool> burnCaptions, std::optional<Reframe> reframe, const Progress& progress) {
     const std::int64_t frameCount = sequence.duration();
     if (frameCount < 1) throw ExportError::empty();
-    std::error_code ignored;
-    fs::remove(to, ignored);
+    // An earlier file at the destination stays until the finished one is
+    // renamed over it: a re-export that fails, is cancelled or is killed
+    // leaves the user's previous file as it was.
 
     std::vector<float> mix = Mixer::renderMix(sequence, project, 0, Mixer::sampleCount(sequence), 0);
     if (preset.audioOnly) {
@@ -103,6 +104,7 @@ void exportSequence(const Project& project, const OrvSequence& sequence, const E
     options.reframe = reframe.value_or(preset.reframe);
     options.burnCaptions = burnCaptions;
     options.audio = false;
+    options.stillsMustDraw = true;  // a picture lost mid-way fails the export as a movie does
     CompositionBuild build;
     std::optional<media::MediaTime> end = compositionTime(frameCount, sequence.rate);
     try {

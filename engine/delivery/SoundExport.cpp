@@ -94,8 +94,6 @@ void writeM4A(std::span<const float> mix, const fs::path& to, const Progress& pr
 }  // namespace
 
 void writeAudio(std::span<const float> mix, const fs::path& to, AudioOnlyFormat format, const Progress& progress) {
-    std::error_code ignored;
-    fs::remove(to, ignored);
     if (format == AudioOnlyFormat::m4a) writeM4A(mix, to, progress);
     else writeWAV(mix, to, progress);
 }

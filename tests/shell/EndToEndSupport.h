@@ -14,7 +14,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "model/Project.h"
 #include "tools/media/Synthetic.h"
@@ -99,6 +105,48 @@ inline Run runUnderXvfb(const PrivateHome& home, const QString& program, const Q
     run.exitCode = process.exitCode();
     run.output = QString::fromUtf8(process.readAllStandardOutput());
     run.errors = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// The same with the program's arguments as bytes, for file names that are
+// not UTF-8 (a QProcess argument is text and cannot carry them).
+inline Run runUnderXvfbWithBytes(const PrivateHome& home, const std::string& program,
+                                 const std::vector<std::string>& arguments, const QStringList& driverOptions,
+                                 int seconds = 120) {
+    std::vector<std::string> all{"xvfb-run", "-a", "-s", "-screen 0 1920x1200x24", ORV_XDRIVER, "TAVO Orvanel",
+                                 std::to_string(seconds)};
+    for (const QString& option : driverOptions) all.push_back(option.toStdString());
+    all.push_back("--");
+    all.push_back(program);
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : all) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environment;
+    for (const QString& entry : home.environment().toStringList()) environment.push_back(entry.toStdString());
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    const std::string out = home.path(QStringLiteral("xvfb-output.txt")).string();
+    const std::string err = home.path(QStringLiteral("xvfb-errors.txt")).string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    Run run;
+    int status = 0;
+    if (started == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    auto read = [](const std::string& path) {
+        QFile file(QString::fromStdString(path));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    run.output = read(out);
+    run.errors = read(err);
     return run;
 }
 
