@@ -246,6 +246,21 @@ TEST_F(ChromeEnvironmentTest, noSymbolIsAnotherOneTurnedButOppositeDirections) {
 TEST_F(ChromeEnvironmentTest, bladeAllTracksKeepsItsLinesApartAtNinePoints) {
     const double em = ChromeSymbols::glyphSize(smallestSymbolPt);
     const int side = static_cast<int>(std::ceil(em)) + 4;
+    // For a person: Blade and Blade All Tracks at 9 pt, eight times enlarged, on a dark and a light ground.
+    QImage sheet(side * 2, side * 2, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&sheet);
+        const QColor grounds[] = {QColor(30, 31, 36), QColor(236, 230, 232)};
+        const QColor inks[] = {Qt::white, QColor(40, 40, 48)};
+        for (int row = 0; row < 2; ++row) {
+            p.fillRect(QRect(0, row * side, side * 2, side), grounds[row]);
+            ChromeSymbols::draw(p, QRectF(2, row * side + 2, em, em), QStringLiteral("scissors"), inks[row],
+                                smallestSymbolPt, false);
+            ChromeSymbols::draw(p, QRectF(side + 2, row * side + 2, em, em), QStringLiteral("scissors.badge.ellipsis"),
+                                inks[row], smallestSymbolPt, false);
+        }
+    }
+    chrometest::keepForViewing(sheet.scaled(sheet.size() * 8), QStringLiteral("blade-and-blade-all-tracks-9pt"));
     for (const double offset : {0.0, 0.25, 0.5, 0.75}) {
         SCOPED_TRACE(offset);
         QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
