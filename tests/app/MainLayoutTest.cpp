@@ -286,8 +286,10 @@ TEST_F(MainLayoutTest, Gallery) {
                 model->setSelection({workspace == Workspace::audio ? sound : picture});
                 QApplication::processEvents();
                 const std::string_view name = text(workspace);
-                keep(QStringLiteral("window-%1-1400x880-%2-%3-long-name")
+                keep(QStringLiteral("window-%1-%2x%3-%4-%5-long-name")
                          .arg(theme)
+                         .arg(window->width())
+                         .arg(window->height())
                          .arg(std::lround(zoom * 100))
                          .arg(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()))));
             }
