@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <functional>
+
 #include "editor/EditorModel.h"
 #include "shell/AboutWindow.h"
 #include "shell/Desktop.h"
@@ -50,6 +52,29 @@ void addEntries(QMenu* menu, const QList<MenuEntry>& entries, const std::functio
     }
 }
 
+// Tells `changed` the menu bar's height whenever it is shown, hidden or resized.
+class MenuBarHeight : public QObject {
+public:
+    MenuBarHeight(QMenuBar* bar, std::function<void(int)> changed)
+        : QObject(bar), bar_(bar), changed_(std::move(changed)) {
+        bar_->installEventFilter(this);
+        report();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (watched == bar_ && (type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide)) report();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // Until the window is shown the bar has no height of its own yet: its hint stands for it.
+    void report() { changed_(bar_->isHidden() ? 0 : bar_->isVisible() ? bar_->height() : bar_->sizeHint().height()); }
+    QMenuBar* bar_;
+    std::function<void(int)> changed_;
+};
+
 }  // namespace
 
 MainWindow::MainWindow(EditorModel& m, OrvAppDelegate& delegate, RenderQueue& queue, QWidget* parent)
@@ -63,6 +88,9 @@ MainWindow::MainWindow(EditorModel& m, OrvAppDelegate& delegate, RenderQueue& qu
     setCentralWidget(root_);
     buildMenus();
     resize(defaultSize.width(), defaultSize.height() + menuBar()->sizeHint().height());
+    // The menu bar lies inside the window: the least layout leaves its height
+    // to it, so a window of that size shows the whole layout unscrolled.
+    new MenuBarHeight(menuBar(), [host = zoom_](int height) { host->setReservedPx({0, height}); });
 
     for (auto signal : {&EditorModel::projectChanged, &EditorModel::useProxiesChanged, &EditorModel::autoProxiesChanged})
         connect(&m_, signal, this, &MainWindow::refreshMenus);

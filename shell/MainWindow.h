@@ -1,7 +1,8 @@
 #pragma once
 // The one main window, "TAVO Orvanel": 1600 x 1000 at first, its content
 // never smaller than 1100 x 720; the content nests the theme root, the zoom
-// host (a layout of at least 1400 x 880 points) and the main view. Its menu
+// host (a layout of at least 1400 x 880 points less the menu bar's height,
+// so a window of 1400 x 880 shows it all) and the main view. Its menu
 // bar holds, in order, the application menu, File, Edit, View (interface
 // zoom), Clip, Mark, Playback, Workspace, Theme and Help. Closing it asks the
 // application delegate whether to quit, exactly like File ▸ Quit.
