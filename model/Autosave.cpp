@@ -1,10 +1,8 @@
 #include "model/Autosave.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -13,6 +11,7 @@
 
 #include "model/AppFolders.h"
 #include "model/AtomicFile.h"
+#include "model/OwnedFile.h"
 #include "model/ProjectJson.h"
 #include "model/Trash.h"
 
@@ -70,14 +69,6 @@ std::optional<std::int32_t> parseProcessID(std::string_view text) {
     return static_cast<std::int32_t>(value);
 }
 
-// Only "no such process" means the run that wrote the marker is gone; a
-// process we may not signal (EPERM) is alive.
-bool processIsGone(std::int32_t pid) {
-    if (pid <= 0) return false;  // 0 and below address process groups, never one run
-    if (pid == static_cast<std::int32_t>(::getpid())) return false;
-    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-}
-
 }  // namespace
 
 fs::path recordPath(const Uuid& projectID) { return folder() / (projectID.text() + std::string(recordExtension)); }
@@ -123,7 +114,7 @@ bool beginSession() {
     const fs::path marker = folder() / sessionMarkerName;
     bool crashed = false;
     if (const auto text = readText(marker))
-        if (const auto pid = parseProcessID(*text)) crashed = processIsGone(*pid);
+        if (const auto pid = parseProcessID(*text)) crashed = OwnedFiles::processIsGone(*pid);
     try {
         AtomicFile::write(marker, std::to_string(::getpid()));
     } catch (const std::system_error&) {
