@@ -14,7 +14,8 @@ namespace {
 
 class DelegateTest : public shelltest::ShellTest {
 protected:
-    std::filesystem::path marker() { return AppFolders::sub("Autosave") / "session.lock"; }
+    // This run's session marker.
+    std::filesystem::path marker() { return Autosave::sessionMarkerPath(); }
 
     // A process id that no process has any more.
     static qint64 goneProcess() {
@@ -27,7 +28,9 @@ protected:
     }
 
     // The marker of an earlier run whose process has ended.
-    void leaveCrashedSession() { std::ofstream(marker()) << goneProcess(); }
+    void leaveCrashedSession() {
+        std::ofstream(AppFolders::sub("Autosave") / "session.lock") << goneProcess();
+    }
 };
 
 TEST_F(DelegateTest, AfterACrashWithRecordsTheRecoverySheetOpensLater) {
