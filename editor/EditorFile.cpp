@@ -15,8 +15,8 @@
 #include "editor/EditorModel.h"
 #include "editor/UserTexts.h"
 #include "engine/delivery/RenderQueue.h"
-#include "engine/delivery/UnfinishedFiles.h"
 #include "model/Autosave.h"
+#include "model/OwnedFile.h"
 #include "model/ProjectFile.h"
 
 namespace orv {
@@ -182,8 +182,9 @@ void EditorModel::autosaveTick() {
 bool EditorModel::finishLaunching() {
     const bool crashed = Autosave::beginSession();
     startAutosave(autosaveSeconds);
-    // Mixes of exports that were killed mid-way, left in the temporary folder.
-    jobQueue_->async([] { UnfinishedFiles::removeStaleTemporaryFiles(); });
+    // What runs that were killed mid-way left behind (the mixes of exports in
+    // the temporary folder, part-written cache files, stems, proxies, copies).
+    jobQueue_->async([] { OwnedFiles::removeLeftoversOfDeadRuns(); });
     if (crashed && !Autosave::pending().empty())
         scheduler_->after(recoverySheetDelay, guarded([](EditorModel& model) { model.setSheet(SheetKind::recovery); }));
     return crashed;

@@ -308,8 +308,10 @@ public:
     void startAutosave(double seconds);
     static constexpr double autosaveSeconds = 30;
     // Once launching has finished: begins the autosave session, starts the
-    // 30-second autosave and, when the previous run crashed and records
-    // exist, asks for the recovery sheet 0.6 s later. True after a crash.
+    // 30-second autosave, removes in the background what killed runs left
+    // behind (OwnedFiles::removeLeftoversOfDeadRuns) and, when an earlier run
+    // crashed and records exist, asks for the recovery sheet 0.6 s later.
+    // True after a crash.
     bool finishLaunching();
     static constexpr double recoverySheetDelay = 0.6;
     // The recovery sheet's choice: the record's project becomes the open one,

@@ -13,11 +13,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <system_error>
 #include <utility>
 
 #include "engine/EngineLog.h"
 #include "model/AppFolders.h"
-#include "model/Uuid.h"
+#include "model/OwnedFile.h"
 #include "platform/media/AudioDecode.h"
 #include "platform/media/AudioReader.h"
 #include "platform/media/MediaError.h"
@@ -94,50 +96,6 @@ PCMSourcePtr mapSource(const std::filesystem::path& file) {
     return std::make_shared<const PCMSource>(std::move(mapping), samples, static_cast<std::int64_t>(length / 8));
 }
 
-// A file created exclusively beside its target and moved over it once
-// complete; removed when dropped uncommitted.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(const std::filesystem::path& target) {
-        std::string name = ".";
-        name.append(target.filename().string()).append(".").append(Uuid::make().text()).append(".part");
-        path_ = target.parent_path() / name;
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    }
-    ~TemporaryFile() {
-        if (fd_ >= 0) ::close(fd_);
-        if (!committed_) ::unlink(path_.c_str());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    bool isOpen() const { return fd_ >= 0; }
-    bool write(std::span<const std::byte> bytes) {
-        std::size_t written = 0;
-        while (written < bytes.size()) {
-            const ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return false;
-            }
-            written += static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-    bool commit(const std::filesystem::path& target) {
-        const int fd = std::exchange(fd_, -1);
-        if (::close(fd) != 0) return false;
-        if (::rename(path_.c_str(), target.c_str()) != 0) return false;
-        committed_ = true;
-        return true;
-    }
-
-private:
-    std::filesystem::path path_;
-    int fd_ = -1;
-    bool committed_ = false;
-};
-
 enum class Decoded { written, noSound, notWritten };
 
 // Decodes the media file chunk by chunk straight into its cache file (written
@@ -151,22 +109,27 @@ Decoded decodeInto(const std::string& path, const std::filesystem::path& target)
         qCWarning(lcEngine) << "audio cache: no sound to decode:" << error.what();
         return Decoded::noSound;
     }
-    TemporaryFile file(target);
-    if (!file.isOpen()) return Decoded::notWritten;
+    // Written aside (named with this process, so what a killed run left is
+    // removed at launch) and moved over the cache file once complete.
+    std::optional<OwnedFile> file;
     constexpr std::int64_t chunkFrames = 1 << 16;
     std::vector<float> chunk(2 * chunkFrames);
     try {
+        file.emplace(OwnedFile::beside(target));
         for (;;) {
             const std::int64_t got = reader->read(chunk.data(), chunkFrames);
             if (got <= 0) break;
-            if (!file.write(std::as_bytes(std::span<const float>(chunk.data(), static_cast<std::size_t>(2 * got)))))
-                return Decoded::notWritten;
+            file->append(std::as_bytes(std::span<const float>(chunk.data(), static_cast<std::size_t>(2 * got))));
         }
+        file->moveOver(target);
     } catch (const media::MediaError& error) {
         qCWarning(lcEngine) << "audio cache: the sound cannot be read to its end:" << error.what();
         return Decoded::noSound;
+    } catch (const std::system_error& error) {
+        qCWarning(lcEngine) << "audio cache: not written:" << error.what();
+        return Decoded::notWritten;
     }
-    return file.commit(target) ? Decoded::written : Decoded::notWritten;
+    return Decoded::written;
 }
 
 std::string shortestWithPoint(double value) {

@@ -10,6 +10,7 @@
 
 #include "engine/EngineLog.h"
 #include "model/AppFolders.h"
+#include "model/OwnedFile.h"
 #include "model/ProjectJson.h"
 #include "platform/media/AudioFileWriter.h"
 #include "platform/media/MediaError.h"
@@ -158,15 +159,20 @@ std::uint64_t stemKey(const Track& track, const OrvSequence& seq, const Project&
 }
 
 bool writeCAF(std::span<const float> interleaved, const std::filesystem::path& to) {
-    // The writer replaces the file atomically, so a reader never sees half a
-    // stem and a failed write leaves the previous file.
+    // Written aside and moved over the file, so a reader never sees half a
+    // stem and a failed write leaves the previous file; the temporary's name
+    // carries this process, so what a killed run left is removed at launch.
     try {
-        media::writeCAFFloat(to.string(), interleaved, static_cast<int>(sampleRate));
+        OwnedFile temporary = OwnedFile::beside(to);
+        media::writeCAFFloat(temporary.path().string(), interleaved, static_cast<int>(sampleRate));
+        temporary.moveOver(to);
         return true;
     } catch (const media::MediaError& error) {
         qCWarning(lcEngine) << "track stem not written:" << error.what();
-        return false;
+    } catch (const std::system_error& error) {
+        qCWarning(lcEngine) << "track stem not written:" << to.c_str() << error.what();
     }
+    return false;
 }
 
 std::pair<std::vector<float>, std::vector<float>> peaks(std::span<const float> interleaved, std::int64_t per) {

@@ -13,17 +13,7 @@ OrvAppDelegate::OrvAppDelegate(LaunchPlan plan, ScreenshotStarter screenshots, Q
     : QObject(parent), plan_(std::move(plan)), screenshots_(std::move(screenshots)) {}
 
 void OrvAppDelegate::didFinishLaunching() {
-    crashedBefore_ = Autosave::beginSession();
-    EditorModel* m = EditorModel::shared();
-    if (m) {
-        m->startAutosave(autosaveSeconds);
-        if (crashedBefore_ && !Autosave::pending().empty()) {
-            QPointer<EditorModel> model(m);
-            m->scheduler().after(recoveryDelaySeconds, [model] {
-                if (model) model->setSheet(SheetKind::recovery);
-            });
-        }
-    }
+    if (EditorModel* m = EditorModel::shared()) crashedBefore_ = m->finishLaunching();
     if (plan_.screenshot && screenshots_)
         screenshotStarted_ = screenshots_(plan_.screenshot->output, plan_.screenshot->args);
     if (!plan_.files.empty()) {

@@ -24,9 +24,10 @@ public:
 
     explicit OrvAppDelegate(LaunchPlan plan, ScreenshotStarter screenshots = {}, QObject* parent = nullptr);
 
-    // Begins the autosave session, starts the 30 s autosave, offers the
-    // recovery sheet 0.6 s later after a crash with records left, starts the
-    // screenshot mode when asked, and opens the command line's files.
+    // The controller's launch step (EditorModel::finishLaunching: the
+    // autosave session and timer, the background removal of what killed runs
+    // left, the recovery sheet 0.6 s later after a crash with records left),
+    // then the screenshot mode when asked, then the command line's files.
     void didFinishLaunching();
     // Whether the application may end now. In a screenshot run that really
     // started: the session is ended and no question is asked; otherwise the
@@ -42,9 +43,6 @@ public:
     const LaunchPlan& plan() const { return plan_; }
     bool crashedBefore() const { return crashedBefore_; }
     bool screenshotStarted() const { return screenshotStarted_; }
-
-    static constexpr double autosaveSeconds = 30.0;
-    static constexpr double recoveryDelaySeconds = 0.6;
 
 private:
     LaunchPlan plan_;

@@ -12,7 +12,6 @@
 #include "engine/delivery/DeliveryLog.h"
 #include "engine/delivery/ExportSupport.h"
 #include "engine/delivery/ReadAhead.h"
-#include "engine/delivery/TemporaryFile.h"
 #include "engine/delivery/UnfinishedFiles.h"
 #include "engine/delivery/WriterPumps.h"
 #include "platform/media/CompositionAudioReader.h"
@@ -117,7 +116,7 @@ void exportSequence(const Project& project, const OrvSequence& sequence, const E
 
     // The whole mix goes through a sound file of its own into the composition,
     // so that one reader serves pictures and sound side by side.
-    const std::unique_ptr<TemporaryFile> mixFile = writeMixFile(mix, mixFilePrefix);
+    const std::unique_ptr<OwnedFile> mixFile = writeMixFile(mix, mixFilePrefix);
     std::vector<float>().swap(mix);  // the file holds it now
 
     auto composition = std::make_shared<media::Composition>(*build.composition);

@@ -10,6 +10,7 @@
 #include "model/Autosave.h"
 #include "model/ProjectFile.h"
 #include "tests/editor/DriverTestSupport.h"
+#include "tests/model/PeerEditor.h"
 
 using namespace orv;
 using namespace orv::testing;
@@ -31,7 +32,7 @@ protected:
         scheduler->runPosted();
     }
     fs::path record() const { return Autosave::recordPath(model->project().id); }
-    fs::path sessionMarker() const { return AppFolders::sub("Autosave") / "session.lock"; }
+    fs::path sessionMarker() const { return Autosave::sessionMarkerPath(); }
 };
 
 TEST_F(EditorFile, SaveAndOpenRoundTripWithTheDirtyFlag) {
@@ -287,6 +288,50 @@ TEST_F(EditorFile, LaunchAfterACrashAsksForTheRecoverySheetWhenThereAreRecords) 
         tick();
         EXPECT_TRUE(fs::exists(record()));
         Autosave::endSession();
+        model.reset();
+    }
+}
+
+// Two editors on one support folder with the same project open and unsaved
+// in both: this controller (A) and a second process (B). Whichever order A
+// quits and B crashes in, A's quit leaves B's session and record alone, and
+// the next launch is told of the crash and offers B's work.
+TEST_F(EditorFile, AnotherEditorsCrashIsOfferedAfterThisOneQuits) {
+    for (const bool quitFirst : {true, false}) {
+        SCOPED_TRACE(quitFirst ? "A quits, then B crashes" : "B crashes, then A quits");
+        fs::remove_all(AppFolders::sub("Autosave"));
+        make();
+        EXPECT_FALSE(model->finishLaunching());
+        change();
+        tick();
+        ASSERT_TRUE(fs::exists(record()));
+        Project inB = model->project();
+        inB.name = "B's cut";
+        test::PeerEditor b({inB});
+        ASSERT_TRUE(b.started());
+
+        auto quitA = [&] {
+            host->questionAnswers.push_back(dontSaveButton);
+            ASSERT_TRUE(model->shouldQuit());
+            model.reset();
+        };
+        if (quitFirst) quitA();
+        b.crash();
+        if (!quitFirst) quitA();
+
+        make();
+        EXPECT_TRUE(model->finishLaunching());
+        scheduler->advance(EditorModel::recoverySheetDelay);
+        EXPECT_EQ(model->sheet(), SheetKind::recovery);
+        const auto pending = Autosave::pending();
+        ASSERT_EQ(pending.size(), 1u);
+        EXPECT_EQ(pending[0].second.project, inB);
+        model->recover(pending[0].first, pending[0].second);
+        EXPECT_EQ(model->project(), inB);
+        EXPECT_FALSE(fs::exists(pending[0].first));
+        EXPECT_TRUE(fs::exists(record()));
+        Autosave::endSession();
+        Autosave::discard(model->project());
         model.reset();
     }
 }

@@ -4,7 +4,7 @@
 #include <limits>
 #include <set>
 
-#include "model/AtomicFile.h"
+#include "model/OwnedFile.h"
 #include "model/ProjectFile.h"
 #include "model/ProjectJson.h"
 #include "tests/model/ModelTestSupport.h"
@@ -315,25 +315,29 @@ TEST(ProjectFile, SaveReturnsTheProjectAsWritten) {
     EXPECT_EQ(project.media[3].relativePath, std::nullopt);  // the project given is unchanged
 }
 
-// A save killed mid-way leaves its temporary file; the next save of the same
-// file removes it, but never a temporary of a live writer or of another file.
-TEST(ProjectFile, SaveRemovesLeftoversOfDeadSavesOfTheSameFile) {
+// A save killed mid-way leaves its temporary file; the next save into that
+// folder removes it, but never a temporary of a live writer, of this run or
+// of another machine, nor a file not named by us.
+TEST(ProjectFile, SaveRemovesWhatDeadSavesLeftInTheFolder) {
     test::TempFolder temp;
     const fs::path file = temp.path / "p.orvanel";
-    const std::string prefix = AtomicFile::temporaryPrefix(file);
-    const fs::path dead = temp.path / (prefix + std::to_string(test::unusedProcessID()) + "-0123456789abcdef.tmp");
-    const fs::path live = temp.path / (prefix + std::to_string(::getppid()) + "-0123456789abcdef.tmp");
-    const fs::path own = temp.path / (prefix + std::to_string(::getpid()) + "-0123456789abcdef.tmp");
-    const fs::path otherFile =
-        temp.path / (AtomicFile::temporaryPrefix(temp.path / "q.orvanel") + std::to_string(test::unusedProcessID()) +
-                     "-0123456789abcdef.tmp");
-    const fs::path unrelated = temp.path / (prefix + "notapid.tmp");
-    for (const auto& leftover : {dead, live, own, otherFile, unrelated}) test::writeFile(leftover, "half a project");
-    EXPECT_EQ(prefix.size(), std::string(".tavo-orvanel-0123456789abcdef-").size());
+    auto temporary = [&](const std::string& target, std::int64_t pid, const std::string& host) {
+        return temp.path / ("." + target + ".tavo-orvanel-" + OwnedFiles::text({pid, host}) + "-0123abcd.part");
+    };
+    const std::string host = OwnedFiles::hostID(), otherHost = host == "00000000" ? "00000001" : "00000000";
+    const fs::path dead = temporary("p.orvanel", test::unusedProcessID(), host);
+    const fs::path deadOfOtherFile = temporary("q.orvanel", test::unusedProcessID(), host);
+    const fs::path live = temporary("p.orvanel", ::getppid(), host);
+    const fs::path own = temporary("p.orvanel", ::getpid(), host);
+    const fs::path otherMachine = temporary("p.orvanel", test::unusedProcessID(), otherHost);
+    const fs::path unrelated = temp.path / ".p.orvanel.tavo-orvanel-notapid.part";
+    for (const auto& leftover : {dead, deadOfOtherFile, live, own, otherMachine, unrelated})
+        test::writeFile(leftover, "half a project");
 
     ProjectFile::save(test::richProject(), file);
     EXPECT_FALSE(fs::exists(dead));
-    for (const auto& kept : {live, own, otherFile, unrelated}) EXPECT_TRUE(fs::exists(kept)) << kept;
+    EXPECT_FALSE(fs::exists(deadOfOtherFile));
+    for (const auto& kept : {live, own, otherMachine, unrelated}) EXPECT_TRUE(fs::exists(kept)) << kept;
     EXPECT_EQ(ProjectFile::load(file), ProjectFile::withRelativePaths(test::richProject(), file));
 }
 

@@ -19,6 +19,7 @@
 #include "engine/AssetCache.h"
 #include "engine/AudioCache.h"
 #include "engine/delivery/UnfinishedFiles.h"
+#include "model/OwnedFile.h"
 #include "platform/media/AudioDecode.h"
 #include "platform/media/MediaWriter.h"
 #include "platform/media/VideoReader.h"
@@ -600,7 +601,7 @@ TEST_P(KilledExport, LeavesNothingUnderItsNameAndTheNextExportClearsUp) {
 
     const bool mixFile = preset.audioOnly != AudioOnlyFormat::wav;  // WAV is written straight from memory
     EXPECT_EQ(temporaryLeftovers().size(), mixFile ? 1u : 0u);
-    UnfinishedFiles::removeStaleTemporaryFiles();
+    OwnedFiles::removeLeftovers(TemporaryFolderEnvironment::folder());
     EXPECT_TRUE(temporaryLeftovers().empty());
 }
 

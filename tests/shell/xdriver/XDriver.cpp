@@ -1,15 +1,16 @@
 // A tiny X client for the end-to-end test: starts a program (an argument
 // list, never a shell), waits for its top-level window with the given title
-// to be shown, optionally for a file to appear, optionally for a second
-// window (an alert) that it then closes, optionally keeps the window open a
-// while longer, then asks the window to close as a window manager's close
-// button does (WM_DELETE_WINDOW) and waits for the program to end.
-// Exits with the program's status, or 90+ when the window never showed (91),
-// the file never came (92), the program did not end (93), could not start
-// (94), ended while held open (95) or the second window never showed (96); 2
-// without a display or with bad arguments.
+// to be shown, optionally for a file to appear and for files to be removed,
+// optionally for a second window (an alert) that it then closes, optionally
+// keeps the window open a while longer, then asks the window to close as a
+// window manager's close button does (WM_DELETE_WINDOW) and waits for the
+// program to end. Exits with the program's status, or 90+ when the window
+// never showed (91), the file never came or a file never went (92), the
+// program did not end (93), could not start (94), ended while held open (95)
+// or the second window never showed (96); 2 without a display or with bad
+// arguments.
 //
-//   orvanel_xdriver TITLE SECONDS [--after FILE] [--dismiss TITLE] [--hold SECONDS] -- PROGRAM [ARGS...]
+//   orvanel_xdriver TITLE SECONDS [--after FILE] [--gone FILE]... [--dismiss TITLE] [--hold SECONDS] -- PROGRAM [ARGS...]
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -113,20 +114,17 @@ int main(int argc, char** argv) {
     const std::string title = argv[1];
     const auto limit = std::chrono::seconds(std::atoi(argv[2]));
     std::string after;
-    int at = 3;
-    if (std::strcmp(argv[at], "--after") == 0 && at + 1 < argc) {
-        after = argv[at + 1];
-        at += 2;
-    }
+    std::vector<std::string> gone;
     std::string dismiss;
-    if (at + 1 < argc && std::strcmp(argv[at], "--dismiss") == 0) {
-        dismiss = argv[at + 1];
-        at += 2;
-    }
     std::chrono::milliseconds hold{0};
-    if (at + 1 < argc && std::strcmp(argv[at], "--hold") == 0) {
-        hold = std::chrono::milliseconds(std::lround(std::atof(argv[at + 1]) * 1000));
-        at += 2;
+    int at = 3;
+    for (; at + 1 < argc && std::strcmp(argv[at], "--") != 0; at += 2) {
+        if (std::strcmp(argv[at], "--after") == 0) after = argv[at + 1];
+        else if (std::strcmp(argv[at], "--gone") == 0) gone.emplace_back(argv[at + 1]);
+        else if (std::strcmp(argv[at], "--dismiss") == 0) dismiss = argv[at + 1];
+        else if (std::strcmp(argv[at], "--hold") == 0)
+            hold = std::chrono::milliseconds(std::lround(std::atof(argv[at + 1]) * 1000));
+        else return 2;
     }
     if (at >= argc || std::strcmp(argv[at], "--") != 0 || at + 1 >= argc) return 2;
     char** program = argv + at + 1;
@@ -156,6 +154,12 @@ int main(int argc, char** argv) {
     while (!after.empty() && !exists(after)) {
         if (Clock::now() > deadline) return giveUp(child, 92, "the awaited file never appeared");
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    for (const std::string& file : gone) {
+        while (exists(file)) {
+            if (Clock::now() > deadline) return giveUp(child, 92, "an awaited removal never happened");
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     }
     if (!dismiss.empty()) {
         Window second = 0;
