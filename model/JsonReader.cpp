@@ -571,7 +571,7 @@ private:
                 } else if (code >= 0xDC00 && code <= 0xDFFF) {
                     syntax("unpaired surrogate");
                 }
-                appendUTF8(out, code);
+                TextEncoding::appendUTF8(out, code);
                 break;
             }
             default: --at_; syntax("invalid escape");
@@ -592,24 +592,6 @@ private:
             else syntax("invalid \\u escape");
         }
         return code;
-    }
-
-    static void appendUTF8(std::string& out, std::uint32_t code) {
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
     }
 
     const char* begin_;
