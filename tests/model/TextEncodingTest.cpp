@@ -50,9 +50,9 @@ TEST(TextEncoding, RefusesEveryIllFormedSequenceAndAgreesWithTheProjectWriter) {
         Caption caption;
         caption.text = c.bytes;
         if (c.valid)
-            EXPECT_NO_THROW(json::encode(caption)) << c.what;
+            EXPECT_NO_THROW(json::encodeText(caption, false)) << c.what;
         else
-            EXPECT_THROW(json::encode(caption), ProjectFileError) << c.what;
+            EXPECT_THROW(json::encodeText(caption, false), ProjectFileError) << c.what;
     }
 }
 
