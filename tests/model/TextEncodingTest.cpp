@@ -71,7 +71,9 @@ TEST(TextEncoding, TheDecoderAcceptsWhatTheTestAcceptsAndTheEncoderWritesItBack)
             TextEncoding::appendUTF8(written, *code);
         }
         EXPECT_EQ(at == c.bytes.size(), c.valid) << c.what;
-        if (c.valid) EXPECT_EQ(written, c.bytes) << c.what;
+        if (c.valid) {
+            EXPECT_EQ(written, c.bytes) << c.what;
+        }
     }
     std::size_t end = 0;
     EXPECT_FALSE(TextEncoding::nextCodePoint("", end));
