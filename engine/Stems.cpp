@@ -34,7 +34,7 @@ StemTable& stemTable() {
 template <class T>
 std::optional<std::string> compactJSON(const T& value) {
     try {
-        return json::writeText(json::encode(value), false);
+        return json::encodeText(value, false);
     } catch (const ProjectFileError&) {
         return std::nullopt;
     }

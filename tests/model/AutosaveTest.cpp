@@ -10,6 +10,7 @@
 #include "model/Autosave.h"
 #include "model/OwnedFile.h"
 #include "model/ProjectJson.h"
+#include "tests/model/JsonTree.h"
 #include "tests/model/ModelTestSupport.h"
 #include "tests/model/PeerEditor.h"
 
@@ -37,8 +38,8 @@ protected:
 
     // A record file as another run would have written it.
     void writeRecord(const std::string& fileName, const Project& project, double saved) {
-        nlohmann::json record = {{"saved", saved}, {"project", orv::json::encode(project)}};
-        test::writeFile(autosaveFolder() / fileName, orv::json::writeText(record, false));
+        nlohmann::json record = {{"saved", saved}, {"project", orv::jsontree::encode(project)}};
+        test::writeFile(autosaveFolder() / fileName, orv::jsontree::writeText(record, false));
     }
 };
 
@@ -78,7 +79,7 @@ TEST_F(AutosaveTest, RecordReadsBackAsWritten) {
     // Compact, one object with the three keys; rewriting replaces it.
     const std::string text = test::readFile(records[0].first);
     EXPECT_EQ(text.find('\n'), std::string::npos);
-    EXPECT_EQ(orv::json::decode<AutosaveRecord>(orv::json::parseText(text)), records[0].second);
+    EXPECT_EQ(orv::jsontree::decode<AutosaveRecord>(orv::jsontree::parseText(text)), records[0].second);
     Autosave::write(project, std::nullopt);
     const auto again = Autosave::pending();
     ASSERT_EQ(again.size(), 1u);

@@ -10,7 +10,7 @@
 #include "engine/AudioCache.h"
 #include "engine/delivery/ThumbCache.h"
 #include "registry/WorkspaceRegistry.h"
-#include "tests/engine/delivery/ProbeFixtures.h"
+#include "tests/engine/ProbeFixtures.h"
 #include "tests/views/viewers/ViewersTestSupport.h"
 #include "views/viewers/PlayerView.h"
 #include "views/viewers/RegisterViewers.h"
