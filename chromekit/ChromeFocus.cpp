@@ -159,6 +159,9 @@ bool FocusTracker::eventFilter(QObject* watched, QEvent* event) {
     if (watched == source_) {
         switch (event->type()) {
         case QEvent::FocusIn: {
+            // A dialog shown sends its focus widget a FocusIn of its own, with
+            // a Tab reason, before the window has the keys: not the user's Tab.
+            if (!source_->hasFocus()) break;
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             if (fromKeyboard(reason)) keyboard_ = true;
             else if (!keepsOrigin(reason)) keyboard_ = false;

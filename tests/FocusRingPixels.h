@@ -28,6 +28,17 @@ inline int accentPixelsGained(const QImage& before, const QImage& after, const Q
     return count;
 }
 
+// Pixels that differ inside `area`.
+inline int changedInside(const QImage& before, const QImage& after, QRect area) {
+    if (before.size() != after.size()) return -1;
+    area &= after.rect();
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y)) ++count;
+    return count;
+}
+
 // Pixels that differ anywhere outside `area`.
 inline int changedOutside(const QImage& before, const QImage& after, const QRect& area) {
     if (before.size() != after.size()) return -1;
