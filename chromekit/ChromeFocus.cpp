@@ -4,6 +4,7 @@
 #include "chromekit/ChromeZoom.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHash>
@@ -13,6 +14,7 @@
 #include <QSplitter>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -54,6 +56,33 @@ std::optional<FocusKey> keyKind(int key) {
 // Beyond the outline: the ring's gap and width and a pixel for its soft edge.
 constexpr double reachPt = ChromeFocus::ringGapPt + ChromeFocus::ringWidthPt + 1;
 
+// The control's rectangle with room for its ring, in its own pixels.
+QRect ringRect(const QWidget* control) {
+    const int reach = static_cast<int>(std::ceil(reachPt * chromeZoom(control)));
+    return control->rect().adjusted(-reach, -reach, reach, reach);
+}
+
+bool isViewport(const QWidget* w) {
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(w->parentWidget());
+    return area && area->viewport() == w;
+}
+
+// The ancestor that holds the ring: the nearest one with room for the whole
+// ring (a row of buttons is often no taller than they are), but never beyond
+// a scrolled view, whose edge clips what it shows, nor the window. A splitter
+// takes every child for a pane of its own, so it never holds one.
+QWidget* ringHost(const QWidget* control) {
+    const QRect ring = ringRect(control);
+    QWidget* host = control->parentWidget();
+    while (host) {
+        const bool splitter = qobject_cast<QSplitter*>(host) != nullptr;
+        if (!splitter && host->rect().contains(QRect(control->mapTo(host, ring.topLeft()), ring.size()))) return host;
+        if (host->isWindow() || isViewport(host)) return splitter ? nullptr : host;
+        host = host->parentWidget();
+    }
+    return nullptr;
+}
+
 class FocusTracker;
 
 // Paints one control's ring, stacked just above it among its siblings.
@@ -65,7 +94,8 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setObjectName(QStringLiteral("orv-focus-ring"));
     }
-    void follow(QWidget* control);
+    // Places the ring over `control` inside `host` (ringHost), stacked on top.
+    void follow(QWidget* control, QWidget* host);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -103,6 +133,9 @@ private:
     ChromeFocus::Accent accent_;
     bool keyboard_ = false;
     QPointer<RingOverlay> overlay_;
+    // The widgets between the control and the ring's host, whose moves move the ring.
+    QList<QPointer<QWidget>> ancestors_;
+    void watchAncestors(QWidget* host);
 };
 
 // Trackers by the widgets they watch: the control and its focus source.
@@ -149,10 +182,29 @@ void FocusTracker::refresh() {
     }
     if (!shows()) {
         if (overlay_) overlay_->hide();
+        watchAncestors(nullptr);
+        return;
+    }
+    QWidget* host = ringHost(control_);
+    watchAncestors(host);
+    if (!host) {
+        if (overlay_) overlay_->hide();
         return;
     }
     if (!overlay_) overlay_ = new RingOverlay(this);
-    overlay_->follow(control_);
+    overlay_->follow(control_, host);
+}
+
+void FocusTracker::watchAncestors(QWidget* host) {
+    for (const QPointer<QWidget>& w : std::as_const(ancestors_))
+        if (w) w->removeEventFilter(this);
+    ancestors_.clear();
+    if (!host) return;
+    for (QWidget* w = control_->parentWidget(); w; w = w->parentWidget()) {
+        w->installEventFilter(this);
+        ancestors_.append(w);
+        if (w == host) break;
+    }
 }
 
 bool FocusTracker::eventFilter(QObject* watched, QEvent* event) {
@@ -195,6 +247,9 @@ bool FocusTracker::eventFilter(QObject* watched, QEvent* event) {
         default: break;
         }
     }
+    const bool ancestor = std::any_of(ancestors_.cbegin(), ancestors_.cend(),
+                                      [watched](const QPointer<QWidget>& w) { return w == watched; });
+    if (ancestor && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) refresh();
     if (watched == control_) {
         switch (event->type()) {
         case QEvent::Move:
@@ -212,17 +267,10 @@ bool FocusTracker::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void RingOverlay::follow(QWidget* control) {
-    QWidget* parent = control->parentWidget();
-    // A splitter takes every child for a pane of its own: no ring there.
-    if (qobject_cast<QSplitter*>(parent)) parent = nullptr;
-    if (!parent) {
-        hide();
-        return;
-    }
-    if (parentWidget() != parent) setParent(parent);
-    const int reach = static_cast<int>(std::ceil(reachPt * chromeZoom(control)));
-    setGeometry(control->geometry().adjusted(-reach, -reach, reach, reach));
+void RingOverlay::follow(QWidget* control, QWidget* host) {
+    if (parentWidget() != host) setParent(host);
+    const QRect ring = ringRect(control);
+    setGeometry(QRect(control->mapTo(host, ring.topLeft()), ring.size()));
     raise();
     show();
     update();
@@ -235,7 +283,7 @@ void RingOverlay::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const double z = chromeZoom(control);
     p.scale(z, z);
-    const QPointF at = QPointF(control->geometry().topLeft() - geometry().topLeft()) / z;
+    const QPointF at = QPointF(control->mapTo(parentWidget(), QPoint(0, 0)) - geometry().topLeft()) / z;
     FocusOutline outline = tracker_->outline(QRectF(0, 0, control->width() / z, control->height() / z));
     outline.rect.translate(at);
     ChromeFocus::paintRing(p, outline, tracker_->accent());

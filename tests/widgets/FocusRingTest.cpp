@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "chromekit/ChromeFocus.h"
@@ -132,6 +133,39 @@ TEST_P(FocusRingTest, TheSliderRingFollowsItsHandleAndReturnClicksAButton) {
     pill->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(pill, Qt::Key_Return);
     EXPECT_EQ(clicks.count(), 1);
+}
+
+// A row no taller than its buttons (the top bar's tabs) does not cut the
+// ring: it shows above and below the button as well as at its ends.
+TEST_P(FocusRingTest, TheRingIsWholeInARowNoTallerThanItsButtons) {
+    auto* row = new QWidget(pill->parentWidget());
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* tight = new PillButton(QStringLiteral("Tight"), QString(), false, QString(), {});
+    line->addWidget(tight);
+    row->setFixedSize(tight->sizeHint());
+    static_cast<QVBoxLayout*>(pill->parentWidget()->layout())->addWidget(row, 0, Qt::AlignLeft);
+    QApplication::processEvents();
+    const QImage before = grabImage(*window);
+    tight->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(ChromeFocus::showsRing(tight));
+    QApplication::processEvents();
+    const QImage after = grabImage(*window);
+    const QRect button(tight->mapTo(window.get(), QPoint(0, 0)), tight->size());
+    const QRect above(button.left() + button.width() / 4, button.top() - 5, button.width() / 2, 5);
+    const QRect below(button.left() + button.width() / 4, button.bottom() + 1, button.width() / 2, 5);
+    EXPECT_GT(testing::accentPixelsGained(before, after, accent, above), 10);
+    EXPECT_GT(testing::accentPixelsGained(before, after, accent, below), 10);
+    // The window grows: the ring moves with the button, which its row carries along.
+    window->resize(window->width() + 40, window->height() + 60);
+    QApplication::processEvents();
+    const QImage moved = grabImage(*window);
+    tight->clearFocus();
+    QApplication::processEvents();
+    const QImage bare = grabImage(*window);
+    const QRect now = QRect(tight->mapTo(window.get(), QPoint(0, 0)), tight->size()).adjusted(-6, -6, 6, 6);
+    EXPECT_GT(testing::accentPixelsGained(bare, moved, accent, now), 40);
+    EXPECT_EQ(testing::changedOutside(bare, moved, now), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoThemes, FocusRingTest,
