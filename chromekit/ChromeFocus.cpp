@@ -85,7 +85,7 @@ QWidget* ringHost(const QWidget* control) {
 
 class FocusTracker;
 
-// Paints one control's ring, stacked just above it among its siblings.
+// Paints one control's ring, a child of the ancestor that holds it (ringHost), stacked on top.
 class RingOverlay : public QWidget {
 public:
     explicit RingOverlay(FocusTracker* tracker) : tracker_(tracker) {

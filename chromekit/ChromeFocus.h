@@ -5,8 +5,9 @@
 // active one, a ring in the theme's accent lies 2 to 4 points outside that
 // outline. Focus from a click or given by the program draws no ring, as the
 // desktop's own controls do. Qt clips a widget to its rectangle, so the ring
-// is painted by an overlay stacked just above the control; a control that
-// keeps room around its shape (ChromeKnob) paints it itself.
+// is painted by an overlay stacked above the control (in the nearest ancestor
+// with room for it); a control that keeps room around its shape (ChromeKnob)
+// paints it itself.
 // A button showing its ring also clicks on Return and Enter, as on Space.
 // Lengths in points, drawn at the control's zoom. Main thread only.
 #include "chromekit/ChromeButtonStyle.h"
