@@ -122,7 +122,9 @@ TEST_F(MenuDefinitions, EveryMenuHasUniqueMnemonicsAndKeepsItsTitles) {
             keys.insert(key);
         }
         // Every title gets a letter while the menu has no more titles than letters and digits.
-        if (titles.size() <= 26) EXPECT_EQ(marked, titles.size()) << texts.join(u'|').toStdString();
+        if (titles.size() <= 26) {
+            EXPECT_EQ(marked, titles.size()) << texts.join(u'|').toStdString();
+        }
     }
     // The bar's titles take the letters a user expects.
     EXPECT_EQ(assign(bar), (QStringList{"TAVO &Orvanel", "&File", "&Edit", "&View", "&Clip", "&Mark", "&Playback",

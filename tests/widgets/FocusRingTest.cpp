@@ -104,7 +104,9 @@ TEST_P(FocusRingTest, TabRingsEachControlInTheAccentAndNothingElse) {
         widgetstest::keepForViewing(after, QStringLiteral("focus-%1-%2").arg(GetParam(), stop.ring->metaObject()->className()));
         EXPECT_GT(testing::accentPixelsGained(before, after, accent, area(stop.ring)), 25);
         // The text field's caret blinks inside the capsule: only the ring's own band counts there.
-        if (stop.ring != search) EXPECT_EQ(testing::changedOutside(before, after, area(stop.ring)), 0);
+        if (stop.ring != search) {
+            EXPECT_EQ(testing::changedOutside(before, after, area(stop.ring)), 0);
+        }
     }
 }
 
