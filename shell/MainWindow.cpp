@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 
 #include <functional>
 
@@ -12,6 +13,7 @@
 #include "shell/Desktop.h"
 #include "shell/HelpWindow.h"
 #include "shell/MainView.h"
+#include "shell/MenuMnemonics.h"
 #include "shell/OrvAppDelegate.h"
 #include "shell/TAVOAbout.h"
 #include "shell/TAVOHelp.h"
@@ -91,6 +93,8 @@ MainWindow::MainWindow(EditorModel& m, OrvAppDelegate& delegate, RenderQueue& qu
     // The menu bar lies inside the window: the least layout leaves its height
     // to it, so a window of that size shows the whole layout unscrolled.
     new MenuBarHeight(menuBar(), [host = zoom_](int height) { host->setReservedPx({0, height}); });
+    // F10 opens the first menu, as on this desktop; the arrows go on from there.
+    connect(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated, this, &MainWindow::openFirstMenu);
 
     for (auto signal : {&EditorModel::projectChanged, &EditorModel::useProxiesChanged, &EditorModel::autoProxiesChanged})
         connect(&m_, signal, this, &MainWindow::refreshMenus);
@@ -132,6 +136,15 @@ void MainWindow::buildMenus() {
         else TAVOHelpWindow::showWindow(e.topicId);
     });
     refreshMenus();
+    MenuMnemonics::apply(bar);
+}
+
+void MainWindow::openFirstMenu() {
+    for (QAction* title : menuBar()->actions()) {
+        if (!title->isVisible() || !title->menu()) continue;
+        menuBar()->setActiveAction(title);
+        return;
+    }
 }
 
 void MainWindow::addCommandItems(QMenu* menu, const QList<CommandItem>& items, const QString& path) {
@@ -171,6 +184,8 @@ void MainWindow::refreshMenus() {
         it.key()->setText(menuText(item.title));
         if (item.kind == CommandItem::Kind::toggle) it.key()->setChecked(item.checked);
     }
+    // A new title (Undo and Redo) takes its letter again.
+    MenuMnemonics::apply(menuBar());
 }
 
 void MainWindow::runItem(QAction* action) {
@@ -192,7 +207,7 @@ QAction* MainWindow::action(const QString& menuTitle, const QString& itemTitle) 
         QMenu* m = pending.takeFirst();
         for (QAction* a : m->actions()) {
             if (a->menu()) pending.append(a->menu());
-            else if (a->text() == menuText(itemTitle)) return a;
+            else if (MenuMnemonics::plain(a->text()) == itemTitle) return a;
         }
     }
     return nullptr;
