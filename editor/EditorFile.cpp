@@ -14,6 +14,7 @@
 
 #include "editor/EditorModel.h"
 #include "editor/UserTexts.h"
+#include "engine/SoundCaches.h"
 #include "engine/delivery/RenderQueue.h"
 #include "engine/delivery/UnfinishedFiles.h"
 #include "model/Autosave.h"
@@ -184,6 +185,8 @@ bool EditorModel::finishLaunching() {
     startAutosave(autosaveSeconds);
     // Mixes of exports that were killed mid-way, left in the temporary folder.
     jobQueue_->async([] { UnfinishedFiles::removeStaleTemporaryFiles(); });
+    // Decoded sound and stems of earlier runs, kept within a budget; what goes is made again when needed.
+    jobQueue_->async([] { SoundCaches::trimAtLaunch(); });
     if (crashed && !Autosave::pending().empty())
         scheduler_->after(recoverySheetDelay, guarded([](EditorModel& model) { model.setSheet(SheetKind::recovery); }));
     return crashed;

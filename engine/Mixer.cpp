@@ -15,7 +15,10 @@ namespace orv {
 
 PCMSourcePtr MixSources::mediaSource(const MediaItem& item) const {
     if (media) return media(item);
-    return AudioCache::shared().source(item.path);
+    std::optional<std::string> problem;
+    PCMSourcePtr found = AudioCache::shared().source(item.path, &problem);
+    if (problem && notStored) notStored(*problem);
+    return found;
 }
 
 namespace Mixer {
