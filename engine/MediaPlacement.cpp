@@ -237,8 +237,9 @@ std::optional<std::string> addStemTracks(media::Composition& composition, const 
         audioTracks.emplace_back(track.id, compositionTrack.trackID());
         stems.insert_or_assign(track.id, std::move(*stem));
     }
-    // Tracks emptied or removed since the last build name no stem any more.
-    Mixer::settleTracks(seq.id, asked);
+    // Tracks emptied or removed since the last build, and sequences gone from
+    // the project, name no stem any more.
+    Mixer::settleTracks(project, seq.id, asked);
     return problem;
 }
 

@@ -40,8 +40,9 @@ public:
     // Under `lock`: (sequence, track) names `key` as its newest stem; the key
     // it named before goes when nothing holds it.
     void name(const std::pair<Uuid, Uuid>& slot, std::uint64_t key);
-    // Under `lock`: every slot of the sequence except those of `tracks` names nothing.
-    void settle(const Uuid& sequenceID, const std::vector<Uuid>& tracks);
+    // Under `lock`: every slot of the sequence except those of `tracks`, and
+    // of sequences the project does not hold, names nothing.
+    void settle(const Project& project, const Uuid& sequenceID, const std::vector<Uuid>& tracks);
     // The last hold of a file let go (takes `lock`).
     void released(std::uint64_t key, std::uint64_t serial);
 
@@ -90,9 +91,12 @@ void StemTable::name(const std::pair<Uuid, Uuid>& slot, std::uint64_t key) {
     if (!added) unname(previous);
 }
 
-void StemTable::settle(const Uuid& sequenceID, const std::vector<Uuid>& tracks) {
-    for (auto at = slots_.lower_bound({sequenceID, Uuid{}}); at != slots_.end() && at->first.first == sequenceID;) {
-        if (std::find(tracks.begin(), tracks.end(), at->first.second) != tracks.end()) {
+void StemTable::settle(const Project& project, const Uuid& sequenceID, const std::vector<Uuid>& tracks) {
+    for (auto at = slots_.begin(); at != slots_.end();) {
+        const auto& [sequence, track] = at->first;
+        const bool kept = sequence == sequenceID ? std::find(tracks.begin(), tracks.end(), track) != tracks.end()
+                                                 : project.sequence(sequence) != nullptr;
+        if (kept) {
             ++at;
             continue;
         }
@@ -368,10 +372,10 @@ std::optional<Stem> stem(const Track& track, const OrvSequence& seq, const Proje
     return prepareStem(track, seq, project, sources).stem;
 }
 
-void settleTracks(const Uuid& sequenceID, const std::vector<Uuid>& tracks) {
+void settleTracks(const Project& project, const Uuid& sequenceID, const std::vector<Uuid>& tracks) {
     StemTable& table = stemTable();
     std::lock_guard guard(table.lock);
-    table.settle(sequenceID, tracks);
+    table.settle(project, sequenceID, tracks);
 }
 
 SoundCaches::TrimOutcome trimStemFiles(std::uint64_t budgetBytes) {

@@ -68,9 +68,11 @@ StemResult prepareStem(const Track& track, const OrvSequence& seq, const Project
 std::optional<Stem> stem(const Track& track, const OrvSequence& seq, const Project& project,
                          const MixSources& sources = {});
 
-// After a build has asked for the stems of `sequenceID`'s `tracks`: its other
-// tracks (emptied or removed) name no stem any more.
-void settleTracks(const Uuid& sequenceID, const std::vector<Uuid>& tracks);
+// After a build of `project` has asked for the stems of `sequenceID`'s
+// `tracks`: the sequence's other tracks (emptied or removed) and the
+// sequences the project no longer holds (deleted, or another project opened)
+// name no stem any more.
+void settleTracks(const Project& project, const Uuid& sequenceID, const std::vector<Uuid>& tracks);
 
 // Removes the least recently used stem files of the "Mix Cache" folder until
 // the rest fits `budgetBytes`; stems this run has made or used are kept.

@@ -217,10 +217,24 @@ TEST_F(Stems, AnEmptiedOrRemovedTrackLetsItsStemGo) {
     const OrvSequence seq = shortSequence();
     fixture.project.sequences = {seq};
     const fs::path file = Mixer::stem(seq.audio[0], seq, fixture.project, fixture.media.sources())->url;
-    Mixer::settleTracks(seq.id, {seq.audio[0].id});
+    Mixer::settleTracks(fixture.project, seq.id, {seq.audio[0].id});
     EXPECT_TRUE(fs::exists(file));
-    Mixer::settleTracks(seq.id, {});  // a build found the track empty, or gone
+    Mixer::settleTracks(fixture.project, seq.id, {});  // a build found the track empty, or gone
     EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(Stems, ASequenceGoneFromTheProjectLetsItsStemsGo) {
+    const OrvSequence kept = shortSequence(), deleted = shortSequence();
+    fixture.project.sequences = {kept, deleted};
+    const fs::path keptFile = Mixer::stem(kept.audio[0], kept, fixture.project, fixture.media.sources())->url;
+    const fs::path deletedFile = Mixer::stem(deleted.audio[0], deleted, fixture.project, fixture.media.sources())->url;
+    Mixer::settleTracks(fixture.project, kept.id, {kept.audio[0].id});
+    EXPECT_TRUE(fs::exists(deletedFile)) << "another sequence of the project";
+
+    fixture.project.sequences = {kept};  // deleted, or another project opened
+    Mixer::settleTracks(fixture.project, kept.id, {kept.audio[0].id});
+    EXPECT_FALSE(fs::exists(deletedFile));
+    EXPECT_TRUE(fs::exists(keptFile));
 }
 
 // ------------------------------------------------------------ stopping
