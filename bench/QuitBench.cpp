@@ -4,14 +4,15 @@
 // picture clips only (3 tracks of 33,334), one of 3 picture tracks and 3 sound
 // tracks of 16,667 linked clips each (15 hours of sound). Each run starts the
 // editor under xvfb-run with a fresh home and no session bus, through the X
-// driver of the tests (orvanel_xdriver), which waits for the window, holds it
-// open 1 s (the build is under way) and then closes it as a window manager's
-// close button does. Measured: the seconds from the close to the process's
+// driver of the tests (orvanel_xdriver), which waits for the window and for
+// the project to be opened (its build begins at once), holds the window open
+// 1 s more and then closes it as a window manager's close button does. Measured: the seconds from the close to the process's
 // end (the driver looks every 50 ms), and what the stopped build left in the
 // "Mix Cache" folder (no stem, no working file).
 //
 // Run: flock -x /tmp/orv-perf.lock taskset -c 4-7 build/release/bench/quit_bench ORVANEL XDRIVER
 //          [--rounds 3] [--reference OTHER_ORVANEL]
+// ORV_BENCH_KEEP=1 keeps the media and projects (their folder is printed).
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
@@ -145,8 +146,11 @@ QuitRun runEditor(const std::string& orvanel, const std::string& xdriver, const 
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
 
+    // Opening the project notes it in the desktop's recent documents, and its
+    // build begins at once: the window closes 1 s later.
+    const fs::path buildBegan = data / "recently-used.xbel";
     std::vector<std::string> args{"xvfb-run", "-a", "-s", "-screen 0 1920x1200x24", xdriver, "TAVO Orvanel", "120",
-                                  "--hold", "1", "--", orvanel, project.string()};
+                                  "--after", buildBegan.string(), "--hold", "1", "--", orvanel, project.string()};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -236,8 +240,10 @@ int main(int argc, char** argv) {
         sides.push_back(side(kind, orvanel, project));
         if (!reference.empty()) sides.push_back(side(kind + "-reference", reference, project));
     }
-    const benchsupport::Rounds r = benchsupport::alternate(sides, rounds);
-    benchsupport::printRounds("quit time", r);
+    // Each side on its own: the sides are different work, not ours against a reference.
+    const benchsupport::Rounds all = benchsupport::alternate(sides, rounds);
+    for (std::size_t i = 0; i < all.names.size(); ++i)
+        benchsupport::printRounds("quit time, " + all.names[i], {{all.names[i]}, {all.seconds[i]}, all.loadBefore});
     for (const auto& [name, list] : runs) {
         std::printf("  %-18s exit codes:", name.c_str());
         for (const QuitRun& run : list) std::printf(" %d", run.exitCode);
@@ -246,6 +252,10 @@ int main(int argc, char** argv) {
         std::printf("\n");
     }
     std::fflush(stdout);
+    if (std::getenv("ORV_BENCH_KEEP")) {
+        std::printf("kept: %s\n", folder.c_str());
+        return 0;
+    }
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     return 0;
