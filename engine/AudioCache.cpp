@@ -138,14 +138,15 @@ private:
     bool committed_ = false;
 };
 
-enum class Decoded { written, noSound, notWritten };
+enum class Decoded { written, noSound, notWritten, stopped };
 
 // Decodes the media file chunk by chunk straight into its cache file (written
 // atomically), so even an hours-long file never sits in memory whole. A file
-// that cannot be read to its end leaves nothing behind; one that cannot be
-// written says why in `problem`, asked while the unfinished file still takes
-// its room on the disk.
-Decoded decodeInto(const std::string& path, const std::filesystem::path& target, std::string& problem) {
+// that cannot be read to its end, or whose decoding is stopped, leaves
+// nothing behind; one that cannot be written says why in `problem`, asked
+// while the unfinished file still takes its room on the disk.
+Decoded decodeInto(const std::string& path, const std::filesystem::path& target, std::string& problem,
+                   const std::function<bool()>& stop) {
     std::optional<media::AudioReader> reader;
     try {
         reader.emplace(path);
@@ -165,6 +166,7 @@ Decoded decodeInto(const std::string& path, const std::filesystem::path& target,
     std::vector<float> chunk(2 * chunkFrames);
     try {
         for (;;) {
+            if (stop && stop()) return Decoded::stopped;  // the unfinished file goes with `file`
             const std::int64_t got = reader->read(chunk.data(), chunkFrames);
             if (got <= 0) break;
             if (!file.write(std::as_bytes(std::span<const float>(chunk.data(), static_cast<std::size_t>(2 * got)))))
@@ -211,7 +213,8 @@ std::string AudioCache::keyText(const std::string& path) {
 
 std::string AudioCache::key(const std::string& path) { return hex16(fnv1a64(keyText(path))); }
 
-PCMSourcePtr AudioCache::source(const std::string& path, std::optional<std::string>* notStored) {
+PCMSourcePtr AudioCache::source(const std::string& path, std::optional<std::string>* notStored,
+                                const std::function<bool()>& stop) {
     const std::string cacheKey = key(path);
     {
         std::lock_guard guard(lock);
@@ -224,8 +227,8 @@ PCMSourcePtr AudioCache::source(const std::string& path, std::optional<std::stri
         std::error_code error;
         if (!std::filesystem::exists(file, error)) {
             std::string problem;
-            const Decoded decoded = decodeInto(path, file, problem);
-            if (decoded == Decoded::noSound) return nullptr;
+            const Decoded decoded = decodeInto(path, file, problem, stop);
+            if (decoded == Decoded::noSound || decoded == Decoded::stopped) return nullptr;
             if (decoded == Decoded::notWritten) {
                 // Nothing is remembered: the next request decodes again.
                 if (notStored) *notStored = std::move(problem);

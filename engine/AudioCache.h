@@ -4,6 +4,7 @@
 // "Audio Cache" support folder and read back memory-mapped.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -62,7 +63,10 @@ public:
     // has no sound that can be read to its end, or its decoded sound could
     // not be stored: then `notStored` (when given) is told why, in the user's
     // words ("no space left on the disk"), and the next request decodes again.
-    PCMSourcePtr source(const std::string& path, std::optional<std::string>* notStored = nullptr);
+    // `stop` is asked between chunks of a first decoding; once it answers
+    // true the decoding ends, nothing is kept and null is given.
+    PCMSourcePtr source(const std::string& path, std::optional<std::string>* notStored = nullptr,
+                        const std::function<bool()>& stop = {});
 
     // Removes the least recently used cache files of the "Audio Cache" folder
     // until the rest fits `budgetBytes`; files this run has mapped are kept.

@@ -13,10 +13,10 @@
 
 namespace orv {
 
-PCMSourcePtr MixSources::mediaSource(const MediaItem& item) const {
+PCMSourcePtr MixSources::mediaSource(const MediaItem& item, const std::function<bool()>& stop) const {
     if (media) return media(item);
     std::optional<std::string> problem;
-    PCMSourcePtr found = AudioCache::shared().source(item.path, &problem);
+    PCMSourcePtr found = AudioCache::shared().source(item.path, &problem, stop);
     if (problem && notStored) notStored(*problem);
     return found;
 }

@@ -224,6 +224,11 @@ std::optional<ClipRender> planClip(const Clip& clip, const Clip* prev, const Cli
 
 namespace {
 
+const StopCheck& stopOf(const MixContext& context) {
+    static const StopCheck never;
+    return context.stop ? *context.stop : never;
+}
+
 TrackJob planClips(const Track& track, const OrvSequence& seq, std::int64_t from, std::int64_t count) {
     TrackJob job;
     const std::size_t n = track.clips.size();
@@ -251,10 +256,10 @@ void resolveSources(std::vector<TrackJob>& jobs, const Project& project, int dep
                     index.emplace(item, items.size()), items.push_back(item);
     std::vector<PCMSourcePtr> found(items.size());
     if (items.size() == 1) {
-        found[0] = context.sources->mediaSource(*items[0]);
+        found[0] = context.sources->mediaSource(*items[0], stopOf(context));
     } else if (!items.empty()) {
         tbb::parallel_for(std::size_t{0}, items.size(), [&](std::size_t i) {
-            found[i] = context.sources->mediaSource(*items[i]);
+            found[i] = context.sources->mediaSource(*items[i], stopOf(context));
         });
     }
     for (TrackJob& job : jobs) {
@@ -443,7 +448,7 @@ PCMSourcePtr source(const Clip& clip, const Project& project, int depth, MixCont
     if (const Uuid* id = clip.source.mediaID()) {
         const MediaItem* item = project.mediaItem(*id);
         if (!item || !item->hasAudio) return nullptr;
-        return context.sources->mediaSource(*item);
+        return context.sources->mediaSource(*item, stopOf(context));
     }
     if (const Uuid* id = clip.source.nestedID()) {
         if (depth >= Mixer::maxNestingDepth) return nullptr;

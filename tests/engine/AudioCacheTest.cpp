@@ -179,6 +179,17 @@ TEST_F(AudioCacheFiles, ADecodedSoundThatCannotBeStoredSaysWhyAndLeavesNothing) 
     EXPECT_FALSE(why);
 }
 
+TEST_F(AudioCacheFiles, AStoppedFirstDecodingKeepsNothing) {
+    const auto path = wav("long.wav", monoTone(0.5, 440, 10 * 48000));  // decoded in chunks of 65 536 frames
+    int asked = 0;
+    EXPECT_FALSE(AudioCache::shared().source(path.string(), nullptr, [&] { return ++asked >= 3; }));
+    EXPECT_EQ(asked, 3) << "asked before each chunk, not again once stopped";
+    EXPECT_TRUE(cacheFiles().empty());
+    const auto whole = AudioCache::shared().source(path.string(), nullptr, [] { return false; });
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->frames(), 480000);
+}
+
 TEST_F(AudioCacheFiles, TheLaunchTrimKeepsWhatThisRunHasMapped) {
     const auto path = wav("mapped.wav", monoTone(0.5, 440, 4800));
     ASSERT_TRUE(AudioCache::shared().source(path.string()));
