@@ -153,6 +153,26 @@ TEST_F(Stems, ADecodedSoundThatCannotBeStoredIsSaidAndTheStemMadeAgain) {
     EXPECT_NEAR(whole.stem->peaksL[50], 0.5f, 1e-3);
 }
 
+TEST_F(Stems, AStopReachesTheFirstDecodingOfItsMedia) {
+    const fs::path wav = folder / "long.wav";
+    {
+        const auto bytes = *AudioCache::wavData(monoTone(0.5, 1000, 10 * 48000), 48000);
+        std::ofstream out(wav, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    const MediaItem item = audioItem(wav.string(), 10.0);
+    fixture.project.media.push_back(item);
+    OrvSequence seq;
+    seq.audio[0].clips.push_back(mediaClip(item, 0, 300));
+    fixture.project.sequences = {seq};
+    std::atomic<int> asked{0};
+    const Mixer::StemResult stopped =
+        Mixer::prepareStem(seq.audio[0], seq, fixture.project, {}, [&] { return ++asked >= 2; });
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_TRUE(fs::is_empty(AppFolders::sub("Audio Cache"))) << "the decoding stopped after its first chunk";
+    EXPECT_TRUE(mixCacheNames().empty());
+}
+
 // ------------------------------------------------------ files let go
 
 TEST_F(Stems, AReplacedStemGoesOnceNothingHoldsIt) {
