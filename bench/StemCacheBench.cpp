@@ -7,7 +7,8 @@
 // editor runs (sound on) and the previous build let go, as installing the new
 // one does. Per workload it prints the Mix Cache's size after the 30 edits and
 // at its largest, and the median seconds of a rebuild after one edit (the
-// build and the letting go of the one it replaces).
+// build and the letting go of the one it replaces, which the editor does on
+// its main thread; that part is also printed alone).
 //
 // With --reference BINARY (this program built from an earlier commit) both run
 // in alternating rounds (bench/Rounds.h), each run a process of its own with a
@@ -126,20 +127,23 @@ int runOnce(int tracks) {
     std::optional<CompositionBuild> installed = CompositionBuilder::build(project, project.active(), options);
     const double cold = std::chrono::duration<double>(Clock::now() - coldStart).count();
 
-    std::vector<double> rebuilds;
+    std::vector<double> rebuilds, lettingGo;
     std::uint64_t largest = folderBytes(mixCache);
     for (int i = 0; i < edits; ++i) {
         edit(project, i, tracks);
         const auto start = Clock::now();
         CompositionBuild next = CompositionBuilder::build(project, project.active(), options);
+        const auto built = Clock::now();
         installed = std::move(next);  // the previous build is let go
         rebuilds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        lettingGo.push_back(std::chrono::duration<double>(Clock::now() - built).count());
         largest = std::max(largest, folderBytes(mixCache));
     }
     const std::uint64_t final = folderBytes(mixCache);
     installed.reset();
-    std::printf("rebuild %.4f final %llu largest %llu cold %.4f\n", benchsupport::median(rebuilds),
-                static_cast<unsigned long long>(final), static_cast<unsigned long long>(largest), cold);
+    std::printf("rebuild %.4f final %llu largest %llu cold %.4f letgo %.4f\n", benchsupport::median(rebuilds),
+                static_cast<unsigned long long>(final), static_cast<unsigned long long>(largest), cold,
+                benchsupport::median(lettingGo));
     std::fflush(stdout);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
@@ -148,6 +152,7 @@ int runOnce(int tracks) {
 
 struct RunResult {
     double rebuild = -1;
+    double letGo = -1;  // of the rebuild: letting the previous build go (on the editor's main thread)
     double finalMB = -1, largestMB = -1;
 };
 
@@ -176,8 +181,9 @@ RunResult runChild(const std::string& binary, int tracks) {
     RunResult result;
     unsigned long long final = 0, largest = 0;
     double cold = 0;
-    if (std::sscanf(text.c_str(), "rebuild %lf final %llu largest %llu cold %lf", &result.rebuild, &final, &largest,
-                    &cold) == 4) {
+    // An earlier build of this program may not print the letting go.
+    if (std::sscanf(text.c_str(), "rebuild %lf final %llu largest %llu cold %lf letgo %lf", &result.rebuild, &final,
+                    &largest, &cold, &result.letGo) >= 4) {
         result.finalMB = static_cast<double>(final) / 1e6;
         result.largestMB = static_cast<double>(largest) / 1e6;
     } else {
@@ -228,6 +234,8 @@ int main(int argc, char** argv) {
             for (const RunResult& result : results) std::printf(" %.0f MB", result.finalMB);
             std::printf("; at its largest:");
             for (const RunResult& result : results) std::printf(" %.0f MB", result.largestMB);
+            std::printf("; letting the previous build go:");
+            for (const RunResult& result : results) std::printf(" %.3f s", result.letGo);
             std::printf("\n");
         }
     }

@@ -1,7 +1,12 @@
 #include "engine/Stems.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -10,6 +15,7 @@
 
 #include "engine/EngineLog.h"
 #include "engine/MixerRender.h"
+#include "engine/SerialQueue.h"
 #include "model/AppFolders.h"
 #include "model/ProjectJson.h"
 #include "platform/media/AudioFileWriter.h"
@@ -53,6 +59,7 @@ private:
     std::map<std::pair<Uuid, Uuid>, std::uint64_t> slots_;
     std::map<std::uint64_t, int> slotCounts_;  // how many slots name each key
     std::uint64_t serials_ = 0;
+    std::unique_ptr<SerialQueue> closer_;  // closes removed files; made at the first removal
 };
 
 StemTable& stemTable() {
@@ -123,10 +130,20 @@ void StemTable::released(std::uint64_t key, std::uint64_t serial) {
 }
 
 void StemTable::remove(std::map<std::uint64_t, Entry>::iterator entry) {
-    std::error_code error;
-    fs::remove(entry->second.stem.url, error);
-    if (error) qCWarning(lcEngine) << "track stem not removed:" << error.message().c_str();
+    // The name goes at once, under the lock, so a stem made again under the
+    // same key is never touched. The file's room is given back when its last
+    // descriptor closes, which first waits for the disk to finish writing it
+    // (a tenth of a second for a freshly written 10-minute stem): that close
+    // runs on a thread of its own, never on the caller's (often the main
+    // thread letting a build go).
+    const fs::path& file = entry->second.stem.url;
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (::unlink(file.c_str()) != 0 && errno != ENOENT)
+        qCWarning(lcEngine) << "track stem not removed:" << std::strerror(errno);
     stems.erase(entry);
+    if (descriptor < 0) return;
+    if (!closer_) closer_ = std::make_unique<SerialQueue>("tavo.orvanel.stemfiles");
+    closer_->async([descriptor] { ::close(descriptor); });
 }
 
 // The compact, key-sorted project-file JSON of a value, or nothing when it
