@@ -235,7 +235,8 @@ int main(int argc, char** argv) {
             std::printf("; at its largest:");
             for (const RunResult& result : results) std::printf(" %.0f MB", result.largestMB);
             std::printf("; letting the previous build go:");
-            for (const RunResult& result : results) std::printf(" %.3f s", result.letGo);
+            for (const RunResult& result : results)
+                result.letGo < 0 ? std::printf(" n/a") : std::printf(" %.4f s", result.letGo);
             std::printf("\n");
         }
     }
