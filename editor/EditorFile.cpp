@@ -14,6 +14,7 @@
 
 #include "editor/EditorModel.h"
 #include "editor/UserTexts.h"
+#include "engine/SoundCaches.h"
 #include "engine/delivery/RenderQueue.h"
 #include "model/Autosave.h"
 #include "model/OwnedFile.h"
@@ -185,6 +186,8 @@ bool EditorModel::finishLaunching() {
     // What runs that were killed mid-way left behind (the mixes of exports in
     // the temporary folder, part-written cache files, stems, proxies, copies).
     jobQueue_->async([] { OwnedFiles::removeLeftoversOfDeadRuns(); });
+    // Decoded sound and stems of earlier runs, kept within a budget; what goes is made again when needed.
+    jobQueue_->async([] { SoundCaches::trimAtLaunch(); });
     if (crashed && !Autosave::pending().empty())
         scheduler_->after(recoverySheetDelay, guarded([](EditorModel& model) { model.setSheet(SheetKind::recovery); }));
     return crashed;

@@ -284,7 +284,14 @@ CompositionBuild build(const Project& project, const OrvSequence& seq, const Bui
     const std::int64_t frames = std::max<std::int64_t>(seq.duration(), 1);
     checkTimeBase(seq, frames);
 
-    auto composition = std::make_shared<media::Composition>();
+    // The composition owns holds on its stem files, so they stay on disk for
+    // as long as anything plays it.
+    struct Holding {
+        media::Composition composition;
+        std::vector<std::shared_ptr<const void>> stemFiles;
+    };
+    auto holding = std::make_shared<Holding>();
+    std::shared_ptr<media::Composition> composition(holding, &holding->composition);
     TrackAllocator allocator(*composition);
     FrameWindow window{0, frames};
     if (options.region)
@@ -322,9 +329,12 @@ CompositionBuild build(const Project& project, const OrvSequence& seq, const Bui
     CompositionBuild result;
     result.plan = sharedPlan;
     result.duration = frames;
-    if (options.audio)
-        addStemTracks(*composition, seq, project, frames, result.audioTracks, result.stems,
-                      [&cancelled] { stopIfCancelled(cancelled); });
+    if (options.audio) {
+        result.soundProblem = addStemTracks(*composition, seq, project, frames, result.audioTracks, result.stems,
+                                            [&cancelled] { return cancelled && cancelled(); });
+        stopIfCancelled(cancelled);
+        for (const auto& [track, stem] : result.stems) holding->stemFiles.push_back(stem.file);
+    }
     result.composition = std::move(composition);
     result.videoComposition = std::move(videoComposition);
     if (options.audio) result.audioMix = result.makeAudioMix(seq);

@@ -3,9 +3,16 @@
 // answers, quitting, the autosave timer, crash detection at launch and
 // recovery from autosave records (a second crash right after one included).
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
+#include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "model/Autosave.h"
 #include "model/ProjectFile.h"
@@ -334,6 +341,34 @@ TEST_F(EditorFile, AnotherEditorsCrashIsOfferedAfterThisOneQuits) {
         Autosave::discard(model->project());
         model.reset();
     }
+}
+
+// The sound caches of earlier runs are trimmed to their budget in the
+// background at launch, least recently used first.
+TEST_F(EditorFile, LaunchTrimsTheSoundCachesInTheBackground) {
+    AppFolders::baseOverride() = dir / "Support";
+    const auto plant = [](const fs::path& file, std::uint64_t bytes, int hoursAgo) {
+        std::ofstream(file).put('x');
+        fs::resize_file(file, bytes);  // sparse: it takes no room
+        const timespec used{::time(nullptr) - 3600 * hoursAgo, 0};
+        const timespec times[2] = {used, used};  // last read and last written
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    };
+    std::vector<fs::path> older, newer;
+    for (const auto& [folder, extension] : {std::pair{"Mix Cache", ".caf"}, std::pair{"Audio Cache", ".f32"}}) {
+        older.push_back(AppFolders::sub(folder) / (std::string("00000000000000aa") + extension));
+        newer.push_back(AppFolders::sub(folder) / (std::string("00000000000000bb") + extension));
+        // Together over 2 GiB; the newer alone within even a nearly full disk's budget.
+        plant(older.back(), std::uint64_t{1900} << 20, 2);
+        plant(newer.back(), std::uint64_t{300} << 20, 1);
+    }
+    make();
+    model->finishLaunching();
+    for (const fs::path& file : older) EXPECT_TRUE(fs::exists(file)) << "not on the main thread";
+    runJobs();
+    Autosave::endSession();
+    for (const fs::path& file : older) EXPECT_FALSE(fs::exists(file)) << file;
+    for (const fs::path& file : newer) EXPECT_TRUE(fs::exists(file)) << file;
 }
 
 TEST_F(EditorFile, RecoveryRestoresTheProjectUnsavedAndSurvivesASecondCrash) {

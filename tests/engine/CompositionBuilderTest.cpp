@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -749,6 +751,26 @@ TEST_F(MediaBuildTest, ARegionBuildKeepsOnlyTheClipsAroundTheRegion) {
               media::MediaTimeRange::fromStartEnd(media::MediaTime(5002, 30), media::MediaTime(5018, 30)));
     EXPECT_EQ(track->segments()[1].source.start, media::MediaTime(12, 30));
     EXPECT_EQ(quick.videoComposition->instructions.back()->timeRange.end(), media::MediaTime(10'000, 30));
+}
+
+// Whoever plays a build's composition (a player item) keeps its stem files on
+// disk, also when the build itself is gone and its track has moved on.
+TEST_F(MediaBuildTest, TheCompositionKeepsTheStemsItPlays) {
+    OrvSequence seq = sequenceOf({mediaClip(grey, "A", 0, 40)});
+    seq.audio[0].clips.push_back(mediaClip(tone, "tone", 0, 30));
+    BuildOptions withSound = silent;
+    withSound.audio = true;
+    std::optional<CompositionBuild> first = build(seq, withSound);
+    const fs::path firstStem = first->stems.at(seq.audio[0].id).url;
+    std::shared_ptr<const media::Composition> playing = first->composition;
+    first.reset();
+
+    seq.audio[0].clips.mut(0).audio.edit().gainDB = -6;  // the track moves on
+    const CompositionBuild second = build(seq, withSound);
+    EXPECT_NE(second.stems.at(seq.audio[0].id).url, firstStem);
+    EXPECT_TRUE(fs::exists(firstStem)) << "still played";
+    playing.reset();
+    EXPECT_FALSE(fs::exists(firstStem));
 }
 
 TEST_F(MediaBuildTest, SoundTracksPlayTheStemsUnderTheAudioMix) {
