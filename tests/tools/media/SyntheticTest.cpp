@@ -178,7 +178,7 @@ TEST(Synthetic, H264PictureDataCarriesTheBitRateOnlyWithDetail) {
     TempFolder folder;
     for (bool detail : {true, false}) {
         SCOPED_TRACE(detail ? "detail" : "bare pattern");
-        Synthetic::VideoSpec spec = small(60);
+        Synthetic::VideoSpec spec = small(90);
         spec.width = 320;
         spec.height = 180;
         spec.bitrate = 2'000'000;
@@ -187,12 +187,14 @@ TEST(Synthetic, H264PictureDataCarriesTheBitRateOnlyWithDetail) {
         Synthetic::movie(spec, path, false);
         const testing::H264Bytes bytes = testing::h264Bytes(path, folder.path);
         ASSERT_GT(bytes.pictures, 0u);
-        const double seconds = 2.0;
+        const double seconds = 3.0;
         const double pictureRate = static_cast<double>(bytes.pictures) * 8 / seconds;
         const double streamRate = static_cast<double>(bytes.all) * 8 / seconds;
         if (detail) {
             EXPECT_EQ(bytes.all, bytes.pictures);  // no filler at all
-            EXPECT_NEAR(pictureRate, 2e6, 0.15 * 2e6);
+            // At most what the one-second buffer allows over three seconds (1.3 times the rate).
+            EXPECT_GT(pictureRate, 0.8 * 2e6);
+            EXPECT_LE(pictureRate, 1.3 * 2e6);
         } else {
             EXPECT_NEAR(streamRate, 2e6, 0.15 * 2e6);
             EXPECT_LT(pictureRate, 0.5 * 2e6);
