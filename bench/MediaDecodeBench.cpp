@@ -369,8 +369,9 @@ int main(int argc, char** argv) {
     const std::string gop30 = orv::benchsupport::cameraClip4K(30).string();
     const std::string gop60 = orv::benchsupport::cameraClip4K(60).string();
 
-    std::printf("media_decode_bench: %d CPUs allowed, %d rounds, load %.2f at the start\n", allowedCPUs(), rounds,
-                orv::benchsupport::loadAverage());
+    std::printf("media_decode_bench: %d CPUs allowed, %d rounds, load %.2f at the start; the reference is libavcodec "
+                "driven in this process (no process start-up on either side)\n",
+                allowedCPUs(), rounds, orv::benchsupport::loadAverage());
     bool ok = true;
     if (only.empty() || only == "seek30") ok = seekSeries("4K GOP 30 exact seeks", gop30, rounds, requests, false) && ok;
     if (only.empty() || only == "seek60") ok = seekSeries("4K GOP 60 exact seeks", gop60, rounds, requests, false) && ok;
