@@ -16,12 +16,6 @@
 
 namespace {
 
-QStringList rawArguments(int argc, char** argv) {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    return arguments;
-}
-
 // The tool modes draw offscreen when there is no display to draw on.
 void preferOffscreenWithoutDisplay() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
@@ -34,11 +28,11 @@ void preferOffscreenWithoutDisplay() {
 int main(int argc, char** argv) {
     using namespace orv;
     // The tool modes are decided before any window system is asked for.
-    const LaunchPlan early = planLaunch(rawArguments(argc, argv));
+    const LaunchPlan early = planLaunch(argc, argv);
     if (early.mode != LaunchMode::interactive) {
         preferOffscreenWithoutDisplay();
         QGuiApplication app(argc, argv);
-        const LaunchPlan plan = planLaunch(QCoreApplication::arguments());
+        const LaunchPlan plan = planLaunch(argc, argv);  // without Qt's own options
         switch (plan.mode) {
         case LaunchMode::selfTest: return ToolModes::selfTest();
         case LaunchMode::makeSample: return ToolModes::makeSample(QDir::current().absoluteFilePath(plan.folder));
@@ -54,5 +48,7 @@ int main(int argc, char** argv) {
     registerCaptionsAndDeliver();
     registerEditPanels();
     registerAudioAndColorWorkspaces();
-    return OrvanelApp::run(app, planLaunch(QCoreApplication::arguments()), ToolModes::startScreenshots);
+    // argv as the application object leaves it, without Qt's own options: file
+    // names keep their bytes, which a decoded argument would not.
+    return OrvanelApp::run(app, planLaunch(argc, argv), ToolModes::startScreenshots);
 }

@@ -4,10 +4,10 @@
 //   shares nothing as reference;
 // - 1000 such snapshots kept alive: resident memory growth (counters);
 // - save and load through a temporary folder; the text coding alone against
-//   the same coding through a JSON tree and against nlohmann's own dump and
-//   parse of the same JSON as references; decoding a tree alone.
+//   nlohmann's own dump and parse of the same JSON as reference.
 // Run: build/<release>/bench/model_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 #include <malloc.h>
 
 #include <cstdio>
@@ -249,30 +249,13 @@ BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 
 // Reference: nlohmann alone, pretty dump and parse of the same JSON, in memory.
 void BM_ReferenceJsonDumpParse(benchmark::State& state) {
-    const nlohmann::json value = json::encode(sharedProject());
+    const nlohmann::json value = nlohmann::json::parse(json::encodeText(sharedProject(), false));
     for (auto _ : state) {
         const std::string text = value.dump(2);
         benchmark::DoNotOptimize(nlohmann::json::parse(text));
     }
 }
 BENCHMARK(BM_ReferenceJsonDumpParse)->Unit(benchmark::kMillisecond);
-
-// Reference: the same coding through a JSON tree (encode, writeText, parseText, decode), in memory.
-void BM_ReferenceTreeCoding(benchmark::State& state) {
-    const Project& project = sharedProject();
-    for (auto _ : state) {
-        const std::string text = json::writeText(json::encode(project), true);
-        benchmark::DoNotOptimize(json::decode<Project>(json::parseText(text)));
-    }
-}
-BENCHMARK(BM_ReferenceTreeCoding)->Unit(benchmark::kMillisecond);
-
-// Decoding a JSON tree alone (autosave records, cache keys), in memory.
-void BM_TreeDecode(benchmark::State& state) {
-    const nlohmann::json value = json::encode(sharedProject());
-    for (auto _ : state) benchmark::DoNotOptimize(json::decode<Project>(value));
-}
-BENCHMARK(BM_TreeDecode)->Unit(benchmark::kMillisecond);
 
 // The text coding alone, in memory (save and load without the file system).
 void BM_TextCoding(benchmark::State& state) {

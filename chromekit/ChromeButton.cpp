@@ -2,6 +2,7 @@
 
 #include "chromekit/ChromeAccessible.h"
 #include "chromekit/ChromeEnvironment.h"
+#include "chromekit/ChromeFocus.h"
 #include "chromekit/ChromePaint.h"
 #include "chromekit/ChromeSymbols.h"
 #include "chromekit/ChromeZoom.h"
@@ -92,6 +93,9 @@ ChromeButton::ChromeButton(const QString& text, ChromeButtonStyle style, QWidget
     setFocusPolicy(Qt::TabFocus);
     setFont(chromeFont(style_.fontSize(), QFont::Bold));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    ChromeFocus::attach(this, FocusKey::press, [this](const QRectF& own) {
+        return FocusOutline{style_.outline(), own.marginsRemoved(QMarginsF(shadowMargins()))};
+    });
 }
 
 void ChromeButton::setChromeStyle(ChromeButtonStyle style) {
@@ -167,6 +171,8 @@ ChromeIconButton::ChromeIconButton(const QString& symbol, double size, bool prom
     setToolTip(help_);
     setAccessibleName(help_);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    ChromeFocus::attach(this, FocusKey::press,
+                        [this](const QRectF&) { return FocusOutline{AnyInsettableShape(CircleShape{}), bodyRectInPoints()}; });
 }
 
 void ChromeIconButton::setSymbol(const QString& symbol) {

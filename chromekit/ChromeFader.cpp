@@ -1,6 +1,7 @@
 #include "chromekit/ChromeFader.h"
 
 #include "chromekit/ChromeEnvironment.h"
+#include "chromekit/ChromeFocus.h"
 #include "chromekit/ChromePaint.h"
 #include "chromekit/ChromeZoom.h"
 
@@ -23,6 +24,10 @@ ChromeFader::ChromeFader(double value, ChromeRange range, double defaultValue, b
     setSizePolicy(vertical_ ? QSizePolicy::Fixed : QSizePolicy::Expanding,
                   vertical_ ? QSizePolicy::Expanding : QSizePolicy::Fixed);
     setToolTip(ChromeFaderGeometry::toolTip(this->label(), formattedValue()));
+    // The ring follows the cap, which the arrow keys move.
+    ChromeFocus::attach(this, FocusKey::arrows, [this](const QRectF&) {
+        return FocusOutline{AnyInsettableShape(RoundedRectShape{5, 0}), geometry().capRect(this->value())};
+    });
 }
 
 ChromeFaderGeometry ChromeFader::geometry() const {
@@ -48,6 +53,7 @@ QSize ChromeFader::minimumSizeHint() const {
 void ChromeFader::valueDidChange() {
     setToolTip(ChromeFaderGeometry::toolTip(label(), formattedValue()));
     update();
+    ChromeFocus::outlineChanged(this);
 }
 
 void ChromeFader::paint(QPainter& p, const QRectF& rect, const ChromeFaderGeometry& g, double value,

@@ -1,6 +1,7 @@
 #include "chromekit/ChromeKnob.h"
 
 #include "chromekit/ChromeEnvironment.h"
+#include "chromekit/ChromeFocus.h"
 #include "chromekit/ChromePanel.h"
 #include "chromekit/ChromePaint.h"
 #include "chromekit/ChromeZoom.h"
@@ -41,6 +42,8 @@ ChromeKnob::ChromeKnob(double value, ChromeRange range, double defaultValue, dou
       bipolar_(bipolar) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setToolTip(ChromeKnobGeometry::toolTip(label));
+    // The knob keeps room around its circle for the ring and paints it itself.
+    ChromeFocus::track(this, FocusKey::arrows);
 }
 
 QFont ChromeKnob::captionFont() {
@@ -143,13 +146,7 @@ void ChromeKnob::paintKnob(QPainter& p, const QRectF& squareIn, const ChromeKnob
     cp::paintShadow(p, pointer.boundingRect(), 2, accent, {}, [&](QPainter& l) { l.fillPath(pointer, Qt::black); });
     p.fillPath(pointer, accent);
 
-    if (focused) {
-        p.save();
-        p.setPen(QPen(theme.accent().color(0.8), 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(ChromeKnobGeometry::focusRingRect(s).translated(origin));
-        p.restore();
-    }
+    if (focused) ChromeFocus::paintRing(p, FocusOutline{AnyInsettableShape(CircleShape{}), square}, accent);
 }
 
 void ChromeKnob::paint(QPainter& p, const ChromeKnobGeometry::Layout& layout, const ChromeKnobGeometry& geometry,
@@ -171,7 +168,7 @@ void ChromeKnob::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     paintInPoints(p, this);
-    paint(p, layout(), geometry(), value(), caption(), formattedValue(), chromeTheme(this), hasFocus());
+    paint(p, layout(), geometry(), value(), caption(), formattedValue(), chromeTheme(this), ChromeFocus::showsRing(this));
 }
 
 void ChromeKnob::mousePressEvent(QMouseEvent* event) {
@@ -202,16 +199,6 @@ void ChromeKnob::mouseMoveEvent(QMouseEvent* event) {
 void ChromeKnob::mouseReleaseEvent(QMouseEvent*) {
     pressAt_.reset();
     dragStart_.reset();
-}
-
-void ChromeKnob::focusInEvent(QFocusEvent* event) {
-    ChromeValueControl::focusInEvent(event);
-    update();
-}
-
-void ChromeKnob::focusOutEvent(QFocusEvent* event) {
-    ChromeValueControl::focusOutEvent(event);
-    update();
 }
 
 }  // namespace orv

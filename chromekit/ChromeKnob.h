@@ -38,7 +38,7 @@ public:
     static QFont captionFont();
     static QFont readoutFont();
     // The knob square alone: track, value arc with its glow, cap, inner cap,
-    // gloss, pointer, and the focus ring while focused.
+    // gloss, pointer, and the focus ring while `focused` (keyboard focus).
     static void paintKnob(QPainter& p, const QRectF& square, const ChromeKnobGeometry& geometry, double value,
                           const ChromeTheme& theme, bool focused);
     // The whole knob: the square, the caption and the readout capsule.
@@ -52,8 +52,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     double size_;

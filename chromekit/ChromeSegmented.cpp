@@ -2,6 +2,7 @@
 
 #include "chromekit/ChromeAccessible.h"
 #include "chromekit/ChromeEnvironment.h"
+#include "chromekit/ChromeFocus.h"
 #include "chromekit/ChromePaint.h"
 #include "chromekit/ChromeZoom.h"
 
@@ -27,6 +28,8 @@ ChromeSegment::ChromeSegment(const QString& title, QWidget* parent) : QAbstractB
     setFont(titleFont());
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    ChromeFocus::attach(this, FocusKey::press,
+                        [](const QRectF& own) { return FocusOutline{AnyInsettableShape(CapsuleShape{}), own}; });
 }
 
 QFont ChromeSegment::titleFont() { return chromeFont(11, QFont::Bold); }

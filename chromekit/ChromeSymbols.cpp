@@ -23,15 +23,17 @@ struct Entry {
     bool mirrored = false;
     char letter = 0;
     double scale = 1;
+    int lines = 0;
 };
 
 // Every symbol name the interface uses, each with a glyph of its own. Chosen
 // by meaning; turns and mirrors make the few shapes the icon font lacks (a
-// diamond is a square on its corner, "Blade all tracks" the blade's scissors
-// turned to cut down through every track). The zoom magnifiers are drawn
-// 1.3 times as large: the sign in the lens is what tells them apart, and at
-// the top bar's size it would be a pixel or two (the magnifier's own margin
-// keeps it inside the glyph box).
+// diamond is a square on its corner), and "Blade All Tracks" is the blade's
+// scissors over a stack of lines, the tracks it cuts: a turn alone would tell
+// it from the blade only by direction. The zoom magnifiers are drawn 1.3
+// times as large: the sign in the lens is what tells them apart, and at the
+// top bar's size it would be a pixel or two (the magnifier's own margin keeps
+// it inside the glyph box).
 const Entry kEntries[] = {
     {"arrow.counterclockwise", "replay", 0xE042},
     {"arrow.down", "arrow_downward", 0xE5DB},
@@ -95,7 +97,7 @@ const Entry kEntries[] = {
     {"rectangle.stack", "filter_none", 0xE3E0},
     {"s.circle.fill", "circle", 0xEF4A, 0, false, 'S'},
     {"scissors", "content_cut", 0xE14E},
-    {"scissors.badge.ellipsis", "content_cut", 0xE14E, 90},
+    {"scissors.badge.ellipsis", "content_cut", 0xE14E, 0, false, 0, 1, 2},
     {"scope", "gps_fixed", 0xE1B3},
     {"slider.horizontal", "equalizer", 0xE01D},
     {"slider.horizontal.3", "tune", 0xE429},
@@ -131,12 +133,23 @@ const QHash<QString, Glyph>& table() {
             g.mirrored = e.mirrored;
             if (e.letter) g.letter = QChar::fromLatin1(e.letter);
             g.scale = e.scale;
+            g.stackedLines = e.lines;
             map.insert(QString::fromLatin1(e.symbol), g);
         }
         return map;
     }();
     return glyphs;
 }
+
+// A glyph over stacked lines: the glyph at 0.7 of its size in the upper part
+// of the box, the lines below it across 0.84 of the box, each 0.09 of the box
+// thick, 0.19 apart from top to top, the first 0.2 below the centre.
+constexpr double stackedGlyphScale = 0.7;
+constexpr double stackedGlyphRaise = 0.2;
+constexpr double stackedLineTop = 0.2;
+constexpr double stackedLinePitch = 0.19;
+constexpr double stackedLineThickness = 0.09;
+constexpr double stackedLineHalfWidth = 0.42;
 
 // The glyph's outline at em size `em`, centred on the origin, turned and mirrored.
 QPainterPath outline(const Glyph& g, double em) {
@@ -148,6 +161,10 @@ QPainterPath outline(const Glyph& g, double em) {
     // The icon font draws each glyph in a square em from the baseline up.
     const double big = font.pixelSize();
     QTransform t;
+    if (g.stackedLines > 0) {
+        t.translate(0, -stackedGlyphRaise * em);
+        t.scale(stackedGlyphScale, stackedGlyphScale);
+    }
     t.rotate(g.rotationDegrees);
     if (g.mirrored) t.scale(-1, 1);
     t.scale(em * g.scale / big, em * g.scale / big);
@@ -203,6 +220,30 @@ QPainterPath shape(const QString& symbolName, const Glyph& g, double em) {
     return path;
 }
 
+// The stacked lines of a glyph centred on `centre` at em size `em`. Where the
+// painter only scales and moves, their edges fall on whole device pixels and
+// they are at least a pixel thick with a pixel between them, so at 9 pt they
+// stay lines and never blur into one bar.
+QPainterPath stackedLines(const QPainter& p, QPointF centre, double em, int count) {
+    QPainterPath lines;
+    const QTransform& toDevice = p.transform();
+    if (toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 && toDevice.m22() > 0) {
+        const QPointF c = toDevice.map(centre);
+        const double emX = em * toDevice.m11(), emY = em * toDevice.m22();
+        const double thickness = std::max(1.0, std::round(stackedLineThickness * emY));
+        const double pitch = std::max(thickness + 1, std::round(stackedLinePitch * emY));
+        const double top = std::round(c.y() + stackedLineTop * emY);
+        const double left = std::round(c.x() - stackedLineHalfWidth * emX);
+        const double right = std::round(c.x() + stackedLineHalfWidth * emX);
+        for (int i = 0; i < count; ++i) lines.addRect(QRectF(left, top + i * pitch, right - left, thickness));
+        return toDevice.inverted().map(lines);
+    }
+    for (int i = 0; i < count; ++i)
+        lines.addRect(QRectF(centre.x() - stackedLineHalfWidth * em, centre.y() + (stackedLineTop + i * stackedLinePitch) * em,
+                             2 * stackedLineHalfWidth * em, stackedLineThickness * em));
+    return lines;
+}
+
 }  // namespace
 
 void draw(QPainter& p, const QRectF& rect, const QString& symbolName, const QColor& color, double fontSizePt, bool bold) {
@@ -216,6 +257,11 @@ void draw(QPainter& p, const QRectF& rect, const QString& symbolName, const QCol
     if (bold) p.setPen(QPen(color, em * 0.035, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     else p.setPen(Qt::NoPen);
     p.drawPath(path);
+    if (g->stackedLines > 0) {
+        // Crisp whatever the weight: a bold edge would close the pixel between them.
+        p.setPen(Qt::NoPen);
+        p.drawPath(stackedLines(p, rect.center(), em, g->stackedLines));
+    }
     p.restore();
 }
 

@@ -2,8 +2,9 @@
 // The editor's one symbol set: every symbol name the interface uses (dotted
 // names such as "play.fill") mapped to a glyph of the Material Design icon
 // font (Apache 2.0), drawn tinted in one colour. A few entries turn, mirror
-// or enlarge their glyph, or knock a letter out of it. No two names share a
-// glyph, so two controls that do different things never look alike.
+// or enlarge their glyph, knock a letter out of it, or set it over a stack of
+// lines. No two names share a glyph, so two controls that do different things
+// never look alike.
 // Drawing needs a QGuiApplication; main thread only.
 #include <QColor>
 #include <QIcon>
@@ -24,6 +25,7 @@ struct Glyph {
     bool mirrored = false;      // flipped left to right before turning
     QChar letter;               // when set, knocked out of the glyph's centre
     double scale = 1;           // times the glyph box, for a glyph whose telling detail is small
+    int stackedLines = 0;       // when above 0: the glyph made smaller over this many lines across the box
     friend bool operator==(const Glyph&, const Glyph&) = default;
 };
 

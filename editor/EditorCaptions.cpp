@@ -15,9 +15,9 @@
 #include "editor/UserTexts.h"
 #include "engine/Mixer.h"
 #include "engine/delivery/Captions.h"
-#include "engine/delivery/TemporaryFile.h"
 #include "engine/delivery/Transcriber.h"
 #include "model/AtomicFile.h"
+#include "model/OwnedFile.h"
 #include "model/TextEncoding.h"
 
 namespace orv {
@@ -77,9 +77,9 @@ void EditorModel::transcribe() {
             });
         };
         // The sound file lives until the recogniser has answered.
-        std::shared_ptr<TemporaryFile> file;
+        std::shared_ptr<OwnedFile> file;
         try {
-            file = std::make_shared<TemporaryFile>(speechFilePrefix, ".caf");
+            file = std::make_shared<OwnedFile>(OwnedFile::temporary(speechFilePrefix, ".caf"));
         } catch (const std::exception& error) {
             fail(error.what());
             return;

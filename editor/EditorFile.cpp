@@ -14,9 +14,10 @@
 
 #include "editor/EditorModel.h"
 #include "editor/UserTexts.h"
+#include "engine/SoundCaches.h"
 #include "engine/delivery/RenderQueue.h"
-#include "engine/delivery/UnfinishedFiles.h"
 #include "model/Autosave.h"
+#include "model/OwnedFile.h"
 #include "model/ProjectFile.h"
 
 namespace orv {
@@ -182,8 +183,11 @@ void EditorModel::autosaveTick() {
 bool EditorModel::finishLaunching() {
     const bool crashed = Autosave::beginSession();
     startAutosave(autosaveSeconds);
-    // Mixes of exports that were killed mid-way, left in the temporary folder.
-    jobQueue_->async([] { UnfinishedFiles::removeStaleTemporaryFiles(); });
+    // What runs that were killed mid-way left behind (the mixes of exports in
+    // the temporary folder, part-written cache files, stems, proxies, copies).
+    jobQueue_->async([] { OwnedFiles::removeLeftoversOfDeadRuns(); });
+    // Decoded sound and stems of earlier runs, kept within a budget; what goes is made again when needed.
+    jobQueue_->async([] { SoundCaches::trimAtLaunch(); });
     if (crashed && !Autosave::pending().empty())
         scheduler_->after(recoverySheetDelay, guarded([](EditorModel& model) { model.setSheet(SheetKind::recovery); }));
     return crashed;

@@ -308,8 +308,10 @@ public:
     void startAutosave(double seconds);
     static constexpr double autosaveSeconds = 30;
     // Once launching has finished: begins the autosave session, starts the
-    // 30-second autosave and, when the previous run crashed and records
-    // exist, asks for the recovery sheet 0.6 s later. True after a crash.
+    // 30-second autosave, removes in the background what killed runs left
+    // behind (OwnedFiles::removeLeftoversOfDeadRuns) and, when an earlier run
+    // crashed and records exist, asks for the recovery sheet 0.6 s later.
+    // True after a crash.
     bool finishLaunching();
     static constexpr double recoverySheetDelay = 0.6;
     // The recovery sheet's choice: the record's project becomes the open one,
@@ -525,6 +527,8 @@ private:
     void install(std::shared_ptr<const CompositionBuild> build, std::int64_t generation, bool whole);
     // The installed build's mix for the active sequence as it is now.
     void applyAudioMix(media::PlayerItem& item) const;
+    // Tells the status line, once, why the whole build lacks some sound.
+    void sayMissingSound(const std::optional<std::string>& problem);
 
     // EditorPlayback.cpp
     void reverseTick();
@@ -638,6 +642,7 @@ private:
         std::shared_ptr<WorkQueue> queue;  // "tavo.orvanel.build", serial
         std::stop_source stop;                      // stops the newest request's build
         std::optional<Uuid> wholeBuildSequenceID;  // the sequence whose whole build is installed
+        bool soundProblemSaid = false;  // the status line told why sound is missing; not again until it comes back
     } builds_;
     // Meters and scopes (EditorMeters.cpp).
     struct Levels {

@@ -105,6 +105,7 @@ void EditorModel::install(std::shared_ptr<const CompositionBuild> build, std::in
     builds_.wholeBuildSequenceID.reset();
     if (whole) builds_.wholeBuildSequenceID = doc_.project.active().id;
     const float rate = playback_.player->rate();
+    if (whole) sayMissingSound(build->soundProblem);
     builds_.installed = std::move(build);
 
     auto item = media::PlayerItem::make(builds_.installed->composition, builds_.installed->videoComposition);
@@ -114,6 +115,17 @@ void EditorModel::install(std::shared_ptr<const CompositionBuild> build, std::in
     playback_.player->replaceCurrentItem(std::move(item));
     seekProgram(timeline_.playhead);
     if (rate != 0) playback_.player->setRate(rate);
+}
+
+void EditorModel::sayMissingSound(const std::optional<std::string>& problem) {
+    // Said once: the builds after it fail the same way until the sound can be prepared again.
+    if (!problem) {
+        builds_.soundProblemSaid = false;
+        return;
+    }
+    if (std::exchange(builds_.soundProblemSaid, true)) return;
+    qCWarning(lcEditor) << "build: sound could not be prepared:" << problem->c_str();
+    setStatus("Sound could not be prepared: " + *problem);
 }
 
 void EditorModel::applyAudioMix(media::PlayerItem& item) const {

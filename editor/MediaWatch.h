@@ -3,12 +3,15 @@
 // disk on the main thread: whether each file is there, and its waveform
 // peaks. The bin's tiles and the timeline's canvases each keep one.
 //
-// Whether a file exists is tested in the background, once per path and again
-// at most every `offlineRefreshSeconds` while it is asked; until the first
-// answer a file counts as present. Peaks come from the sound cache's table;
-// missing ones are asked for once per path on a few threads of their own (the
-// sound cache decodes a file once however many ask), and asked for again when
-// a file that was missing is found again. `changed` is emitted on the main
+// Whether a file exists is tested in the background: first when a path is
+// asked about, then every `refreshSeconds` for every path asked about so far,
+// whether or not anyone asks again (a view that keeps what it was told, such
+// as the bin's tiles, learns of a file that went away all the same), and
+// whenever an answer older than that is asked for. Until the first answer a
+// file counts as present. Peaks come from the sound cache's table; missing
+// ones are asked for once per path on a few threads of their own (the sound
+// cache decodes a file once however many ask), and asked for again when a
+// file that was missing is found again. `changed` is emitted on the main
 // thread when peaks arrived or a file's presence changed, so the views draw
 // again.
 //
@@ -22,9 +25,12 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "model/Project.h"
+
+class QTimer;
 
 namespace orv {
 
@@ -33,16 +39,21 @@ class MediaWatch final : public QObject {
 public:
     static constexpr double offlineRefreshSeconds = 2;
 
-    explicit MediaWatch(QObject* parent = nullptr);
+    // `refreshSeconds`: how often the files asked about are looked up again.
+    explicit MediaWatch(QObject* parent = nullptr, double refreshSeconds = offlineRefreshSeconds);
     ~MediaWatch() override;  // never waits: jobs still running find it gone
 
     // No file at the absolute `path` as last found (an empty or relative path
     // is offline at once); asks again in the background when the answer is
-    // older than offlineRefreshSeconds.
+    // older than refreshSeconds.
     bool offline(const std::string& path);
     // The item's peaks when the sound cache has them; else null, and for an
     // item with sound they are asked for in the background.
     std::shared_ptr<const std::vector<float>> peaks(const MediaItem& item);
+
+    // Looks every path asked about so far up again (what the watch does every
+    // refreshSeconds); a path whose lookup is still running is left to it.
+    void recheck();
 
     // Waits for the background jobs of every watch started so far (tests).
     void waitForJobs();
@@ -54,7 +65,9 @@ Q_SIGNALS:
 private:
     struct Link;  // lets jobs on other threads reach this watch while it lives
     static void post(const std::shared_ptr<Link>& link, std::function<void(MediaWatch&)> work);
-    void answered(const std::string& path, bool missing);
+    // Looks the paths up in one background job.
+    void lookUp(std::vector<std::string> paths);
+    void answered(const std::vector<std::pair<std::string, bool>>& missing);
 
     struct Presence {
         bool missing = false;
@@ -64,6 +77,8 @@ private:
     };
 
     std::shared_ptr<Link> link_;
+    double refreshSeconds_;
+    QTimer* rounds_ = nullptr;
     std::unordered_map<std::string, Presence> presence_;
     std::unordered_set<std::string> requestedPeaks_;
 };

@@ -1,19 +1,17 @@
 #pragma once
 // Where background work of the editor runs: WorkQueue; SerialWorkQueue, a
 // serial queue on one thread of its own (engine/SerialQueue.h);
-// ConcurrentQueue, tasks side by side on a few threads. Destroying either
-// drops the tasks that have not started and waits for the running ones to end.
+// ConcurrentQueue, tasks side by side on a few threads (engine/JobQueue.h,
+// the same run loop). Destroying either drops the tasks that have not started
+// and waits for the running ones to end; a task that throws is logged with
+// the queue's label ("orv.engine").
 // Thread: `async` may be called from any thread.
-#include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <memory>
-#include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
-#include <vector>
+#include <utility>
 
+#include "engine/JobQueue.h"
 #include "engine/SerialQueue.h"
 
 namespace orv {
@@ -47,24 +45,18 @@ private:
 // `threads` threads, made when first needed (an idle queue holds none).
 class ConcurrentQueue final : public WorkQueue {
 public:
-    ConcurrentQueue(std::string label, int threads);
-    ~ConcurrentQueue() override;
+    ConcurrentQueue(std::string label, int threads)
+        : jobs_(std::move(label), {JobQueue::AtEnd::dropQueued, std::nullopt, threads}) {}
+    // Tasks still queued are skipped; the running ones end first.
+    ~ConcurrentQueue() override = default;
     ConcurrentQueue(const ConcurrentQueue&) = delete;
     ConcurrentQueue& operator=(const ConcurrentQueue&) = delete;
 
-    void async(std::function<void()> task) override;
+    void async(std::function<void()> task) override { jobs_.async(std::move(task)); }
+    const std::string& label() const { return jobs_.label(); }
 
 private:
-    void run();
-
-    std::string label_;
-    std::size_t maxThreads_;
-    std::mutex lock_;
-    std::condition_variable changed_;
-    std::deque<std::function<void()>> tasks_;
-    std::size_t idle_ = 0;
-    bool stopping_ = false;
-    std::vector<std::thread> workers_;
+    JobQueue jobs_;
 };
 
 }  // namespace orv

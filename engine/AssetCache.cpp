@@ -92,13 +92,8 @@ void AssetCache::forgetOpening(const std::string& path, const std::shared_ptr<Op
 }
 
 std::optional<image::Image> AssetCache::still(const std::string& path) {
-    {
-        const std::lock_guard guard(lock);
-        if (const auto found = stills.find(path); found != stills.end()) return found->second;
-    }
-    image::Image picture;
     try {
-        picture = pictureOf(media::readStill(path));
+        return requireStill(path);
     } catch (const media::MediaError& error) {
         if (firstFailure(path)) qCWarning(lcEngine) << "asset cache: cannot decode a picture:" << error.what();
         return std::nullopt;
@@ -106,8 +101,18 @@ std::optional<image::Image> AssetCache::still(const std::string& path) {
         qCWarning(lcEngine) << "asset cache: no memory to decode" << path.c_str();
         return std::nullopt;
     }
+}
+
+image::Image AssetCache::requireStill(const std::string& path) {
+    {
+        const std::lock_guard guard(lock);
+        if (const auto found = stills.find(path); found != stills.end()) return found->second;
+    }
+    image::Image picture = pictureOf(media::readStill(path));
     const image::Rect extent = picture.extent();
-    if (picture.isEmpty() || extent.isEmpty() || extent.isInfinite()) return std::nullopt;
+    if (picture.isEmpty() || extent.isEmpty() || extent.isInfinite())
+        throw media::MediaError(media::MediaError::Code::decode,
+                                "\"" + std::filesystem::path(path).filename().string() + "\" has no picture in it.");
     if (extent.minX != 0 || extent.minY != 0)
         picture = picture.transformed(image::Affine::translation(-extent.minX, -extent.minY));
     const std::lock_guard guard(lock);

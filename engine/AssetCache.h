@@ -47,6 +47,10 @@ public:
     // the file cannot be decoded; nothing is stored then, and the reason is
     // logged as for `asset`.
     std::optional<image::Image> still(const std::string& path);
+    // The same picture, but a file that cannot be decoded throws its
+    // media::MediaError, naming the file and the reason, for a caller that
+    // must not go on without it. Nothing is stored then either.
+    image::Image requireStill(const std::string& path);
 
     // The file that stands for `item` in a build: its reversed copy when
     // `reverse` is asked and that file exists, else its proxy when `proxy` is

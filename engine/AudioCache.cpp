@@ -13,11 +13,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <system_error>
 #include <utility>
 
 #include "engine/EngineLog.h"
 #include "model/AppFolders.h"
-#include "model/Uuid.h"
+#include "model/OwnedFile.h"
 #include "platform/media/AudioDecode.h"
 #include "platform/media/AudioReader.h"
 #include "platform/media/MediaError.h"
@@ -94,56 +96,15 @@ PCMSourcePtr mapSource(const std::filesystem::path& file) {
     return std::make_shared<const PCMSource>(std::move(mapping), samples, static_cast<std::int64_t>(length / 8));
 }
 
-// A file created exclusively beside its target and moved over it once
-// complete; removed when dropped uncommitted.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(const std::filesystem::path& target) {
-        std::string name = ".";
-        name.append(target.filename().string()).append(".").append(Uuid::make().text()).append(".part");
-        path_ = target.parent_path() / name;
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    }
-    ~TemporaryFile() {
-        if (fd_ >= 0) ::close(fd_);
-        if (!committed_) ::unlink(path_.c_str());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    bool isOpen() const { return fd_ >= 0; }
-    bool write(std::span<const std::byte> bytes) {
-        std::size_t written = 0;
-        while (written < bytes.size()) {
-            const ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return false;
-            }
-            written += static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-    bool commit(const std::filesystem::path& target) {
-        const int fd = std::exchange(fd_, -1);
-        if (::close(fd) != 0) return false;
-        if (::rename(path_.c_str(), target.c_str()) != 0) return false;
-        committed_ = true;
-        return true;
-    }
-
-private:
-    std::filesystem::path path_;
-    int fd_ = -1;
-    bool committed_ = false;
-};
-
-enum class Decoded { written, noSound, notWritten };
+enum class Decoded { written, noSound, notWritten, stopped };
 
 // Decodes the media file chunk by chunk straight into its cache file (written
 // atomically), so even an hours-long file never sits in memory whole. A file
-// that cannot be read to its end leaves nothing behind.
-Decoded decodeInto(const std::string& path, const std::filesystem::path& target) {
+// that cannot be read to its end, or whose decoding is stopped, leaves
+// nothing behind; one that cannot be written says why in `problem`, asked
+// while the unfinished file still takes its room on the disk.
+Decoded decodeInto(const std::string& path, const std::filesystem::path& target, std::string& problem,
+                   const std::function<bool()>& stop) {
     std::optional<media::AudioReader> reader;
     try {
         reader.emplace(path);
@@ -151,22 +112,34 @@ Decoded decodeInto(const std::string& path, const std::filesystem::path& target)
         qCWarning(lcEngine) << "audio cache: no sound to decode:" << error.what();
         return Decoded::noSound;
     }
-    TemporaryFile file(target);
-    if (!file.isOpen()) return Decoded::notWritten;
     constexpr std::int64_t chunkFrames = 1 << 16;
+    constexpr std::uint64_t chunkBytes = 8 * chunkFrames;
+    // Asked while the unfinished file still takes its room on the disk.
+    const auto notWritten = [&] {
+        problem = SoundCaches::writeProblem(target.parent_path(), chunkBytes);
+        qCWarning(lcEngine) << "audio cache: the decoded sound cannot be stored:" << problem.c_str();
+        return Decoded::notWritten;
+    };
+    // Written aside (named with this process, so what a killed run left is
+    // removed at launch) and moved over the cache file once complete.
+    std::optional<OwnedFile> file;
     std::vector<float> chunk(2 * chunkFrames);
     try {
+        file.emplace(OwnedFile::beside(target));
         for (;;) {
+            if (stop && stop()) return Decoded::stopped;  // the unfinished file goes with `file`
             const std::int64_t got = reader->read(chunk.data(), chunkFrames);
             if (got <= 0) break;
-            if (!file.write(std::as_bytes(std::span<const float>(chunk.data(), static_cast<std::size_t>(2 * got)))))
-                return Decoded::notWritten;
+            file->append(std::as_bytes(std::span<const float>(chunk.data(), static_cast<std::size_t>(2 * got))));
         }
+        file->moveOver(target);
     } catch (const media::MediaError& error) {
         qCWarning(lcEngine) << "audio cache: the sound cannot be read to its end:" << error.what();
         return Decoded::noSound;
+    } catch (const std::system_error&) {
+        return notWritten();
     }
-    return file.commit(target) ? Decoded::written : Decoded::notWritten;
+    return Decoded::written;
 }
 
 std::string shortestWithPoint(double value) {
@@ -203,24 +176,48 @@ std::string AudioCache::keyText(const std::string& path) {
 
 std::string AudioCache::key(const std::string& path) { return hex16(fnv1a64(keyText(path))); }
 
-PCMSourcePtr AudioCache::source(const std::string& path) {
+PCMSourcePtr AudioCache::source(const std::string& path, std::optional<std::string>* notStored,
+                                const std::function<bool()>& stop) {
     const std::string cacheKey = key(path);
     {
         std::lock_guard guard(lock);
         if (auto found = sources.find(cacheKey); found != sources.end()) return found->second;
     }
     const auto file = AppFolders::sub("Audio Cache") / (cacheKey + ".f32");
-    std::error_code error;
-    if (!std::filesystem::exists(file, error)) {
-        // A failed write is ignored: the mapping below then fails and the next
-        // request decodes again.
-        if (decodeInto(path, file) == Decoded::noSound) return nullptr;
+    // A launch trim (of this or another editor) may remove a file between its
+    // writing and its mapping: it is then decoded once more.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::error_code error;
+        if (!std::filesystem::exists(file, error)) {
+            std::string problem;
+            const Decoded decoded = decodeInto(path, file, problem, stop);
+            if (decoded == Decoded::noSound || decoded == Decoded::stopped) return nullptr;
+            if (decoded == Decoded::notWritten) {
+                // Nothing is remembered: the next request decodes again.
+                if (notStored) *notStored = std::move(problem);
+                return nullptr;
+            }
+        } else {
+            SoundCaches::markUsed(file);
+        }
+        if (auto made = mapSource(file)) {
+            std::lock_guard guard(lock);
+            sources[cacheKey] = made;
+            return made;
+        }
+        if (std::filesystem::exists(file, error)) return nullptr;  // there but unreadable
     }
-    auto made = mapSource(file);
-    if (!made) return nullptr;
-    std::lock_guard guard(lock);
-    sources[cacheKey] = made;
-    return made;
+    return nullptr;
+}
+
+SoundCaches::TrimOutcome AudioCache::trim(std::uint64_t budgetBytes) {
+    return SoundCaches::trimFolder(AppFolders::sub("Audio Cache"), ".f32", budgetBytes,
+                                   [this](const SoundCaches::CacheFile& file) {
+                                       // Decided and done under the lock, so a source being stored is never lost.
+                                       std::lock_guard guard(lock);
+                                       if (sources.count(file.key)) return false;
+                                       return SoundCaches::removeIfUnchanged(file);
+                                   });
 }
 
 std::optional<std::vector<float>> AudioCache::decode(const std::string& path) {

@@ -4,6 +4,7 @@
 // "Audio Cache" support folder and read back memory-mapped.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/SoundCaches.h"
 #include "model/Project.h"
 
 namespace orv {
@@ -47,7 +49,9 @@ private:
 
 using PCMSourcePtr = std::shared_ptr<const PCMSource>;
 
-// The process-wide decoded-audio cache. Entries stay until the process ends.
+// The process-wide decoded-audio cache. Entries stay until the process ends;
+// the files on disk are trimmed to a budget at launch (SoundCaches), least
+// recently used first: mapping a file marks it used.
 // Thread: any; the lock guards only the two tables, never decoding, file work
 // or peak computation, so two threads may decode the same new file and the
 // later insertion wins.
@@ -56,8 +60,17 @@ public:
     static AudioCache& shared();
 
     // The sound of the media file at `path` (absolute), or null when the file
-    // has no sound that can be read to its end.
-    PCMSourcePtr source(const std::string& path);
+    // has no sound that can be read to its end, or its decoded sound could
+    // not be stored: then `notStored` (when given) is told why, in the user's
+    // words ("no space left on the disk"), and the next request decodes again.
+    // `stop` is asked between chunks of a first decoding; once it answers
+    // true the decoding ends, nothing is kept and null is given.
+    PCMSourcePtr source(const std::string& path, std::optional<std::string>* notStored = nullptr,
+                        const std::function<bool()>& stop = {});
+
+    // Removes the least recently used cache files of the "Audio Cache" folder
+    // until the rest fits `budgetBytes`; files this run has mapped are kept.
+    SoundCaches::TrimOutcome trim(std::uint64_t budgetBytes);
 
     // Largest absolute sample per 480 frames (10 ms) of the item's file, with
     // a last entry for the unfinished 10 ms; null when the item has no sound.

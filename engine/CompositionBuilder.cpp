@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/MediaPlacement.h"
 #include "engine/OrvCompositor.h"
 #include "model/Numeric.h"
+#include "platform/media/MediaError.h"
+#include "platform/media/StillImage.h"
 
 namespace orv {
 
@@ -224,6 +227,36 @@ int pixels(double size) {
     return static_cast<int>(std::clamp<std::int64_t>(roundHalfAway(size), 0, std::numeric_limits<int>::max()));
 }
 
+// Marks every still of `entries` (nested ones too) whose file can be read
+// now as one that must be drawn; `readable` keeps each path's answer.
+void holdReadableStills(const std::vector<RenderEntry>& entries, std::unordered_map<std::string, bool>& readable) {
+    auto hold = [&](const LayerItemPtr& item) {
+        if (!item) return;
+        if (auto* still = std::get_if<LayerKind::Still>(&item->kind.value)) {
+            auto [known, added] = readable.try_emplace(still->path, false);
+            if (added) {
+                try {
+                    media::probeStill(still->path);
+                    known->second = true;
+                } catch (const media::MediaError&) {
+                    // Missing already: drawn as nothing, as playback draws it.
+                }
+            }
+            still->mustDraw = known->second;
+        } else if (const auto* group = item->kind.as<LayerKind::Group>()) {
+            holdReadableStills(group->entries, readable);
+        }
+    };
+    for (const RenderEntry& entry : entries) {
+        if (const auto* layer = entry.as<RenderEntry::Layer>()) {
+            hold(layer->item);
+        } else if (const auto* window = entry.as<RenderEntry::TransitionWindow>()) {
+            hold(window->outgoing);
+            hold(window->incoming);
+        }
+    }
+}
+
 void checkTimeBase(const OrvSequence& seq, std::int64_t frames) {
     const FrameRate& rate = seq.rate;
     const std::string text = std::to_string(rate.num) + "/" + std::to_string(rate.den);
@@ -251,7 +284,14 @@ CompositionBuild build(const Project& project, const OrvSequence& seq, const Bui
     const std::int64_t frames = std::max<std::int64_t>(seq.duration(), 1);
     checkTimeBase(seq, frames);
 
-    auto composition = std::make_shared<media::Composition>();
+    // The composition owns holds on its stem files, so they stay on disk for
+    // as long as anything plays it.
+    struct Holding {
+        media::Composition composition;
+        std::vector<std::shared_ptr<const void>> stemFiles;
+    };
+    auto holding = std::make_shared<Holding>();
+    std::shared_ptr<media::Composition> composition(holding, &holding->composition);
     TrackAllocator allocator(*composition);
     FrameWindow window{0, frames};
     if (options.region)
@@ -259,6 +299,10 @@ CompositionBuild build(const Project& project, const OrvSequence& seq, const Bui
                              std::clamp(options.region->upper, std::int64_t{0}, frames)};
     EntryMaker maker(project, allocator, PlacementSettings{seq.rate, options.useProxies}, options.region, cancelled);
     std::vector<RenderEntry> entries = maker.entries(seq, 0, window, 0);
+    if (options.stillsMustDraw) {
+        std::unordered_map<std::string, bool> readable;
+        holdReadableStills(entries, readable);
+    }
 
     BaseMovie::addBaseTrack(*composition, baseMovie(), frames, seq.rate);
 
@@ -285,9 +329,12 @@ CompositionBuild build(const Project& project, const OrvSequence& seq, const Bui
     CompositionBuild result;
     result.plan = sharedPlan;
     result.duration = frames;
-    if (options.audio)
-        addStemTracks(*composition, seq, project, frames, result.audioTracks, result.stems,
-                      [&cancelled] { stopIfCancelled(cancelled); });
+    if (options.audio) {
+        result.soundProblem = addStemTracks(*composition, seq, project, frames, result.audioTracks, result.stems,
+                                            [&cancelled] { return cancelled && cancelled(); });
+        stopIfCancelled(cancelled);
+        for (const auto& [track, stem] : result.stems) holding->stemFiles.push_back(stem.file);
+    }
     result.composition = std::move(composition);
     result.videoComposition = std::move(videoComposition);
     if (options.audio) result.audioMix = result.makeAudioMix(seq);

@@ -33,7 +33,9 @@ namespace orv {
 // What one build hands to its caller. Copies share the composition, the video
 // composition and the plan.
 struct CompositionBuild {
-    std::shared_ptr<const media::Composition> composition;           // base, media and stem tracks
+    // Base, media and stem tracks. Whoever holds it (a player item, an
+    // export) keeps the stem files it plays on disk.
+    std::shared_ptr<const media::Composition> composition;
     std::shared_ptr<const media::VideoComposition> videoComposition;  // OrvInstructions, OrvCompositor
     RenderPlanPtr plan;                                               // shared by every instruction
     std::optional<AudioMix> audioMix;                                 // none when built without `audio`
@@ -41,6 +43,10 @@ struct CompositionBuild {
     std::vector<AudioTrackPair> audioTracks;
     std::unordered_map<Uuid, Mixer::Stem> stems;  // by sequence audio track id
     std::int64_t duration = 1;                    // frames: max(sequence duration, 1)
+    // Why some of the sequence's sound could not be prepared, in the user's
+    // words ("no space left on the disk"): a stem or a decoded sound that
+    // could not be written. The tracks concerned play without it.
+    std::optional<std::string> soundProblem;
 
     // A new mix from `seq`'s current mute, solo and levels over this build's
     // sound tracks; the build is not changed.
@@ -62,8 +68,11 @@ public:
     CompositionBuildCancelled() : std::runtime_error("The composition build was cancelled.") {}
 };
 
-// Asked on the build's thread before every track, every clip and every stem;
-// once it answers true the build stops there. Empty: never cancelled.
+// Asked on the build's thread before every track, every clip and every stem,
+// and while a stem renders, per clip and per stretch of samples, from the
+// threads that render it (so it must be safe to call from several threads at
+// once); once it answers true the build stops there and writes nothing more.
+// Empty: never cancelled.
 using BuildCancelCheck = std::function<bool()>;
 
 namespace CompositionBuilder {

@@ -14,7 +14,7 @@ CubeCache& CubeCache::shared() {
 
 std::string CubeCache::key(const ColorGrade& grade) {
     try {
-        return json::writeText(json::encode(grade), false);
+        return json::encodeText(grade, false);
     } catch (const std::exception&) {
         return {};
     }

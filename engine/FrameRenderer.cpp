@@ -54,6 +54,9 @@ std::optional<Source> sourcePicture(const LayerItem& item, double local, Size ca
         return Source{frameImage, true};
     }
     if (const auto* still = kind.as<LayerKind::Still>()) {
+        // An export's still that the build could read and that cannot be read
+        // now fails the frame, naming the file, rather than leaving it black.
+        if (still->mustDraw) return Source{AssetCache::shared().requireStill(still->path), true};
         std::optional<Image> decoded = AssetCache::shared().still(still->path);
         if (!decoded) return std::nullopt;
         return Source{*decoded, true};

@@ -32,13 +32,16 @@ using FrameSource = std::function<std::optional<media::PixelBuffer>(std::int32_t
 std::int64_t frameIndex(double frame);
 
 // The canvas picture of `frame` (fractional frames allowed): opaque, exactly
-// covering (0, 0, W, H) of the plan's canvas. Never fails.
+// covering (0, 0, W, H) of the plan's canvas. Fails only for a still that
+// must be drawn (LayerKind::Still::mustDraw, an export's) and can no longer be
+// read: it throws that file's media::MediaError.
 image::Image render(const RenderPlan& plan, const std::vector<RenderEntry>& entries, double frame,
                     const FrameSource& source);
 
 // One clip's picture at `frame` (a frame of the sequence that holds the clip)
 // placed on the canvas and cropped to it; none when it has nothing to show
 // (no track, no source frame, unreadable still, empty or unbounded picture).
+// A still that must be drawn and cannot be read throws, as `render` does.
 std::optional<image::Image> layer(const LayerItem& item, double frame, Size canvas, const FrameSource& source);
 
 // A decoded movie frame as a picture with extent (0, 0, width, height), its

@@ -1,5 +1,6 @@
 #include "engine/LUTLibrary.h"
 #include "engine/EngineLog.h"
+#include "model/TextEncoding.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,40 +11,6 @@
 namespace orv {
 
 namespace {
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isUtf8(std::string_view text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) {
-        const unsigned char b0 = *p;
-        if (b0 < 0x80) {
-            ++p;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-        if (b0 >= 0xC2 && b0 <= 0xDF) {
-            length = 2;
-        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            length = 3;
-            if (b0 == 0xE0) low = 0xA0;
-            if (b0 == 0xED) high = 0x9F;
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            length = 4;
-            if (b0 == 0xF0) low = 0x90;
-            if (b0 == 0xF4) high = 0x8F;
-        } else {
-            return false;
-        }
-        if (static_cast<std::size_t>(end - p) < length) return false;
-        if (p[1] < low || p[1] > high) return false;
-        for (std::size_t i = 2; i < length; ++i)
-            if (p[i] < 0x80 || p[i] > 0xBF) return false;
-        p += length;
-    }
-    return true;
-}
 
 class FileDescriptor {
 public:
@@ -93,7 +60,7 @@ std::optional<std::string> LUTLibrary::readText(const std::filesystem::path& pat
     }
     if (filled > maxBytes) return std::nullopt;
     text.resize(filled);
-    if (!isUtf8(text)) return std::nullopt;
+    if (!TextEncoding::isUTF8(text)) return std::nullopt;
     // A byte-order mark is no part of the text (editors that mark UTF-8 write one).
     constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
     if (text.starts_with(byteOrderMark)) text.erase(0, byteOrderMark.size());

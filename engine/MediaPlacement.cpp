@@ -199,15 +199,22 @@ void placeMedia(LayerItem& layer, const MediaItem& item, std::int64_t offset, co
                 HeldEnds{static_cast<double>(clipStart), static_cast<double>(clipEnd)});
 }
 
-void addStemTracks(media::Composition& composition, const OrvSequence& seq, const Project& project,
-                   std::int64_t frames, std::vector<AudioTrackPair>& audioTracks,
-                   std::unordered_map<Uuid, Mixer::Stem>& stems, const std::function<void()>& beforeTrack) {
+std::optional<std::string> addStemTracks(media::Composition& composition, const OrvSequence& seq,
+                                         const Project& project, std::int64_t frames,
+                                         std::vector<AudioTrackPair>& audioTracks,
+                                         std::unordered_map<Uuid, Mixer::Stem>& stems, const Mixer::StopCheck& stop) {
     const std::optional<media::MediaTime> length = compositionTime(frames, seq.rate);
+    std::optional<std::string> problem;
+    std::vector<Uuid> asked;
     for (const Track& track : seq.audio) {
         if (track.clips.size() == 0) continue;
-        if (beforeTrack) beforeTrack();
-        std::optional<Mixer::Stem> stem = Mixer::stem(track, seq, project);
-        if (!stem) continue;
+        if (stop && stop()) return problem;
+        asked.push_back(track.id);
+        Mixer::StemResult made = Mixer::prepareStem(track, seq, project, {}, stop);
+        if (made.stopped) return problem;
+        if (made.problem && !problem) problem = made.problem;
+        if (!made.stem) continue;
+        std::optional<Mixer::Stem> stem = std::move(made.stem);
         std::shared_ptr<const media::MediaAsset> asset;
         try {
             asset = media::MediaAsset::open(stem->url.string());
@@ -230,6 +237,10 @@ void addStemTracks(media::Composition& composition, const OrvSequence& seq, cons
         audioTracks.emplace_back(track.id, compositionTrack.trackID());
         stems.insert_or_assign(track.id, std::move(*stem));
     }
+    // Tracks emptied or removed since the last build, and sequences gone from
+    // the project, name no stem any more.
+    Mixer::settleTracks(project, seq.id, asked);
+    return problem;
 }
 
 }  // namespace orv

@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -136,11 +138,16 @@ image::Affine orientationOf(const media::AffineTransform& preferred);
 
 // The stem sound tracks: for every audio track of `seq` with clips, in list
 // order, its stem played from time 0 for at most `frames` frames. Tracks
-// whose stem cannot be made or read are left out. Appends to `audioTracks`
-// and `stems`. `beforeTrack` runs before each track's stem is made (a build
-// stops there by throwing).
-void addStemTracks(media::Composition& composition, const OrvSequence& seq, const Project& project,
-                   std::int64_t frames, std::vector<AudioTrackPair>& audioTracks,
-                   std::unordered_map<Uuid, Mixer::Stem>& stems, const std::function<void()>& beforeTrack = {});
+// whose stem cannot be made or read are left out; the others play on.
+// Appends to `audioTracks` and `stems`. `stop` is asked before each track and
+// while its stem renders; once it answers true the remaining tracks are left
+// out and nothing more is written (the build then stops). Gives the first
+// reason, in the user's words, why some sound could not be prepared (a stem
+// or a decoded sound that could not be written), or nothing.
+std::optional<std::string> addStemTracks(media::Composition& composition, const OrvSequence& seq,
+                                         const Project& project, std::int64_t frames,
+                                         std::vector<AudioTrackPair>& audioTracks,
+                                         std::unordered_map<Uuid, Mixer::Stem>& stems,
+                                         const Mixer::StopCheck& stop = {});
 
 }  // namespace orv

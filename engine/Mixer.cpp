@@ -13,9 +13,12 @@
 
 namespace orv {
 
-PCMSourcePtr MixSources::mediaSource(const MediaItem& item) const {
+PCMSourcePtr MixSources::mediaSource(const MediaItem& item, const std::function<bool()>& stop) const {
     if (media) return media(item);
-    return AudioCache::shared().source(item.path);
+    std::optional<std::string> problem;
+    PCMSourcePtr found = AudioCache::shared().source(item.path, &problem, stop);
+    if (problem && notStored) notStored(*problem);
+    return found;
 }
 
 namespace Mixer {
@@ -63,16 +66,10 @@ PCMSourcePtr source(const Clip& clip, const Project& project, int depth, const M
 
 std::vector<float> renderTrack(const Track& track, const OrvSequence& seq, const Project& project, std::int64_t from,
                                std::int64_t count, const MixSources& sources) {
-    if (count <= 0) return {};
-    std::vector<float> out = zeroedSamples(static_cast<std::size_t>(2 * count));
-    if (!validRate(seq.rate)) return out;
     NestedBudget budget;
     MixContext context{&sources, &budget};
-    std::vector<TrackJob> jobs(1);
-    jobs[0] = planTrack(track, seq, project, from, count, 0, context);
-    jobs[0].gain = 1;
-    renderTracks(jobs, out.data(), from, count, Combine::store);
-    return out;
+    const std::optional<TrackSamples> out = MixerInternal::renderTrack(track, seq, project, from, count, context);
+    return out ? std::vector<float>(out->begin(), out->end()) : std::vector<float>{};
 }
 
 void applyEQ(std::span<const double> gainsDB, std::span<float> stereo) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "engine/AudioCache.h"
@@ -25,12 +26,21 @@ namespace orv {
 // called from several threads at once.
 struct MixSources {
     std::function<PCMSourcePtr(const MediaItem&)> media;
-    PCMSourcePtr mediaSource(const MediaItem& item) const;
+    // Told, from any of the mixing threads, why an item's decoded sound could
+    // not be stored (its clips are then silent in this mix).
+    std::function<void(const std::string& problem)> notStored = {};
+    // `stop` is asked while a file is decoded the first time; once it answers
+    // true the decoding ends and the item gives no sound.
+    PCMSourcePtr mediaSource(const MediaItem& item, const std::function<bool()>& stop = {}) const;
 };
 
 namespace Mixer {
 
 inline constexpr std::int64_t sampleRate = 48000;
+
+// Asked between blocks of a long render (per clip, per stretch of samples);
+// once it answers true the render stops where it is. Empty: never stops.
+using StopCheck = std::function<bool()>;
 // Nested sequences heard below the sequence being mixed.
 inline constexpr int maxNestingDepth = 8;
 // Per top-level mix, nested sequences rendered beyond these limits count as

@@ -5,6 +5,7 @@
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cmath>
 #include <map>
@@ -45,6 +46,14 @@ std::vector<float> zeroedSamples(std::size_t floats) {
     samples.reserve(floats);
     adviseHugePages(samples.data(), floats * sizeof(float));
     samples.resize(floats, 0.0f);
+    return samples;
+}
+
+TrackSamples untouchedSamples(std::size_t floats) {
+    TrackSamples samples;
+    samples.reserve(floats);
+    adviseHugePages(samples.data(), floats * sizeof(float));
+    samples.resize(floats);
     return samples;
 }
 
@@ -215,6 +224,11 @@ std::optional<ClipRender> planClip(const Clip& clip, const Clip* prev, const Cli
 
 namespace {
 
+const StopCheck& stopOf(const MixContext& context) {
+    static const StopCheck never;
+    return context.stop ? *context.stop : never;
+}
+
 TrackJob planClips(const Track& track, const OrvSequence& seq, std::int64_t from, std::int64_t count) {
     TrackJob job;
     const std::size_t n = track.clips.size();
@@ -242,10 +256,10 @@ void resolveSources(std::vector<TrackJob>& jobs, const Project& project, int dep
                     index.emplace(item, items.size()), items.push_back(item);
     std::vector<PCMSourcePtr> found(items.size());
     if (items.size() == 1) {
-        found[0] = context.sources->mediaSource(*items[0]);
+        found[0] = context.sources->mediaSource(*items[0], stopOf(context));
     } else if (!items.empty()) {
         tbb::parallel_for(std::size_t{0}, items.size(), [&](std::size_t i) {
-            found[i] = context.sources->mediaSource(*items[i]);
+            found[i] = context.sources->mediaSource(*items[i], stopOf(context));
         });
     }
     for (TrackJob& job : jobs) {
@@ -313,11 +327,14 @@ TrackJob planTrack(const Track& track, const OrvSequence& seq, const Project& pr
     return std::move(jobs[0]);
 }
 
-void renderTracks(std::vector<TrackJob>& jobs, float* out, std::int64_t from, std::int64_t count, Combine combine) {
+bool renderTracks(std::vector<TrackJob>& jobs, float* out, std::int64_t from, std::int64_t count, Combine combine,
+                  const StopCheck* stop) {
+    const auto stopped = [stop] { return stop && *stop && (*stop)(); };
     const std::int64_t end = from + count;
     const std::int64_t window = windowFrames(jobs, count);
     BufferPool pool;
     for (std::int64_t a = from; a < end; a += window) {
+        if (stopped()) return false;
         const std::int64_t b = std::min(end, a + window);
         std::vector<Piece> pieces;
         std::vector<std::pair<std::size_t, std::size_t>> jobPieces(jobs.size());  // [first, last) per job
@@ -337,9 +354,15 @@ void renderTracks(std::vector<TrackJob>& jobs, float* out, std::int64_t from, st
 
         // Each clip renders its part of the window; a clip that starts before
         // the range first runs through the frames before it.
+        std::atomic<bool> halted{false};
         tbb::parallel_for(tbb::blocked_range<std::size_t>(0, pieces.size(), 1), [&](const auto& range) {
             std::vector<float> scratch;
             for (std::size_t p = range.begin(); p != range.end(); ++p) {
+                // A window may hold thousands of clips: a stop is heard per clip.
+                if (halted.load(std::memory_order_relaxed) || stopped()) {
+                    halted.store(true, std::memory_order_relaxed);
+                    return;
+                }
                 Piece& piece = pieces[p];
                 ClipRender& render = *piece.render;
                 const std::int64_t k0 = piece.from - render.s0;
@@ -351,6 +374,8 @@ void renderTracks(std::vector<TrackJob>& jobs, float* out, std::int64_t from, st
                 render.render(piece.to - render.s0, piece.samples);
             }
         });
+
+        if (halted.load()) return false;
 
         // Sums every frame in the same order: clips in list order within a
         // track, then tracks in order; frames are independent of each other.
@@ -402,13 +427,28 @@ void renderTracks(std::vector<TrackJob>& jobs, float* out, std::int64_t from, st
             }
         });
     }
+    return true;
+}
+
+std::optional<TrackSamples> renderTrack(const Track& track, const OrvSequence& seq, const Project& project,
+                                        std::int64_t from, std::int64_t count, MixContext& context) {
+    if (count <= 0) return TrackSamples{};
+    if (!validRate(seq.rate)) return TrackSamples(static_cast<std::size_t>(2 * count), 0.0f);
+    std::vector<TrackJob> jobs(1);
+    jobs[0] = planTrack(track, seq, project, from, count, 0, context);
+    jobs[0].gain = 1;
+    if (context.stop && *context.stop && (*context.stop)()) return std::nullopt;
+    // Every sample is stored by the render, so the storage starts untouched.
+    TrackSamples out = untouchedSamples(static_cast<std::size_t>(2 * count));
+    if (!renderTracks(jobs, out.data(), from, count, Combine::store, context.stop)) return std::nullopt;
+    return out;
 }
 
 PCMSourcePtr source(const Clip& clip, const Project& project, int depth, MixContext& context) {
     if (const Uuid* id = clip.source.mediaID()) {
         const MediaItem* item = project.mediaItem(*id);
         if (!item || !item->hasAudio) return nullptr;
-        return context.sources->mediaSource(*item);
+        return context.sources->mediaSource(*item, stopOf(context));
     }
     if (const Uuid* id = clip.source.nestedID()) {
         if (depth >= Mixer::maxNestingDepth) return nullptr;
@@ -443,7 +483,7 @@ std::vector<float> renderMix(const OrvSequence& seq, const Project& project, std
         jobs.push_back(std::move(job));
     }
     resolveSources(jobs, project, depth, context);
-    renderTracks(jobs, result.data(), from, count, Combine::mix);
+    renderTracks(jobs, result.data(), from, count, Combine::mix, context.stop);
     return result;
 }
 

@@ -2,7 +2,10 @@
 // Inside the mixer: planning clip renders and rendering tracks in parallel
 // with a fixed summing order. Used by Mixer and the stems; not a public API.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/Mixer.h"
@@ -15,9 +18,12 @@ struct NestedBudget {
     std::int64_t frames = 0;
 };
 
+using Mixer::StopCheck;
+
 struct MixContext {
     const MixSources* sources = nullptr;
     NestedBudget* budget = nullptr;
+    const StopCheck* stop = nullptr;  // null: never stops
 };
 
 inline bool validRate(FrameRate rate) { return rate.num > 0 && rate.den > 0; }
@@ -29,6 +35,33 @@ void adviseHugePages(void* data, std::size_t bytes);
 
 // `floats` zeros in a vector whose storage was advised before it was touched.
 std::vector<float> zeroedSamples(std::size_t floats);
+
+// Storage for a render that writes every sample itself (a track stored whole,
+// Combine::store): its pages are neither zeroed nor touched before the render
+// reaches them, so an hours-long track costs nothing up front and a render
+// stopped early has touched only what it made.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <class U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* at) noexcept {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+using TrackSamples = std::vector<float, UninitialisedAllocator<float>>;
+
+// `floats` samples whose storage was advised but not written.
+TrackSamples untouchedSamples(std::size_t floats);
 
 // One clip's render: its span, timing and sound chain, with the running state
 // of its effects. Renders its work frames strictly in order, in as many calls
@@ -92,7 +125,15 @@ TrackJob planTrack(const Track& track, const OrvSequence& seq, const Project& pr
                    std::int64_t count, int depth, MixContext& context);
 
 // Renders the jobs into out (2 * count floats covering samples from ...).
-void renderTracks(std::vector<TrackJob>& jobs, float* out, std::int64_t from, std::int64_t count, Combine combine);
+// `stop` is asked before every window of samples and every clip's part of
+// it; false when it stopped the render (out is then only partly made).
+bool renderTracks(std::vector<TrackJob>& jobs, float* out, std::int64_t from, std::int64_t count, Combine combine,
+                  const StopCheck* stop = nullptr);
+
+// One track stored whole (clip chains and track pan): 2 * count floats, or
+// nothing when `context.stop` stopped it.
+std::optional<TrackSamples> renderTrack(const Track& track, const OrvSequence& seq, const Project& project,
+                                        std::int64_t from, std::int64_t count, MixContext& context);
 
 PCMSourcePtr source(const Clip& clip, const Project& project, int depth, MixContext& context);
 

@@ -60,6 +60,11 @@ struct BuildOptions {
     // of a long sequence build in a moment. The build keeps the sequence's
     // length; elsewhere it shows black.
     std::optional<FrameWindow> region;
+    // Stills readable when the build runs must be drawn: one that cannot be
+    // read later (moved away, damaged since) fails its frame, naming the
+    // file, as a movie that can no longer be read does. For exports; playback
+    // draws such a still as missing.
+    bool stillsMustDraw = false;
     friend bool operator==(const BuildOptions&, const BuildOptions&) = default;
 };
 
@@ -75,6 +80,9 @@ struct LayerKind {
     };
     struct Still {
         std::string path;
+        // Readable when a build with BuildOptions::stillsMustDraw ran: a
+        // failure to read it later fails the frame instead of drawing nothing.
+        bool mustDraw = false;
         friend bool operator==(const Still&, const Still&) = default;
     };
     struct Title {

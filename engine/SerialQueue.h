@@ -1,58 +1,42 @@
 #pragma once
-// One worker thread that runs queued jobs one after another, in the order
-// queued: the one serial queue of the engine, the delivery services and the
-// editor. The thread is named after the queue's label, which shows in
-// debuggers and `top -H` (Linux keeps the first 15 characters).
+// One thread that runs queued jobs one after another, in the order queued:
+// the serial queue of the engine, the delivery services and the editor, a
+// JobQueue of one thread (its run loop, naming and failure reports).
 //
 // Thread: async() may be called from any thread. The destructor must not run
 // on the worker itself.
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <thread>
+#include <utility>
+
+#include "engine/JobQueue.h"
 
 namespace orv {
 
-// Names the calling thread after a queue label.
-void nameThisThread(std::string_view label);
-
 class SerialQueue {
 public:
-    // What the destructor does with jobs that have not started: run them
-    // (every queued job runs exactly once) or drop them.
-    enum class AtEnd { finishQueued, dropQueued };
+    using AtEnd = JobQueue::AtEnd;
     struct Options {
         AtEnd atEnd = AtEnd::finishQueued;
         std::optional<int> niceness;  // the worker's scheduling priority (best effort)
     };
 
-    explicit SerialQueue(std::string label);
-    SerialQueue(std::string label, Options options);
+    explicit SerialQueue(std::string label) : SerialQueue(std::move(label), Options{}) {}
+    SerialQueue(std::string label, Options options) : jobs_(std::move(label), {options.atEnd, options.niceness, 1}) {}
     // Finishes the running job (and, with finishQueued, the queued ones),
     // then joins the worker.
-    ~SerialQueue();
+    ~SerialQueue() = default;
     SerialQueue(const SerialQueue&) = delete;
     SerialQueue& operator=(const SerialQueue&) = delete;
 
     // A job that throws is reported to the log with the queue's label; the
     // queue goes on with the next one.
-    void async(std::function<void()> job);
-    const std::string& label() const { return label_; }
+    void async(std::function<void()> job) { jobs_.async(std::move(job)); }
+    const std::string& label() const { return jobs_.label(); }
 
 private:
-    void run();
-
-    std::string label_;
-    Options options_;
-    std::mutex lock_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> jobs_;
-    bool stopping_ = false;
-    std::thread worker_;  // last: starts once everything above exists
+    JobQueue jobs_;
 };
 
 }  // namespace orv

@@ -1,7 +1,12 @@
 #include "engine/Stems.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -9,7 +14,10 @@
 #include <system_error>
 
 #include "engine/EngineLog.h"
+#include "engine/MixerRender.h"
+#include "engine/SerialQueue.h"
 #include "model/AppFolders.h"
+#include "model/OwnedFile.h"
 #include "model/ProjectJson.h"
 #include "platform/media/AudioFileWriter.h"
 #include "platform/media/MediaError.h"
@@ -18,14 +26,125 @@ namespace orv::Mixer {
 
 namespace {
 
-struct StemTable {
+namespace fs = std::filesystem;
+
+// The stems this run has made, the newest stem of each (sequence, track), and
+// the holds that keep stem files on disk while builds and compositions use them.
+class StemTable {
+public:
+    struct Entry {
+        Stem stem;  // without its hold
+        std::weak_ptr<const void> held;
+        std::uint64_t serial = 0;  // of the hold that may remove the file
+        bool complete = true;      // false: some decoded sound was missing; made again when asked
+    };
+
     std::mutex lock;
-    std::map<std::uint64_t, Stem> stems;
+    std::map<std::uint64_t, Entry> stems;
+
+    // Under `lock`: a hold on the entry's file, the living one or a new one.
+    std::shared_ptr<const void> hold(std::uint64_t key, Entry& entry);
+    // Under `lock`: (sequence, track) names `key` as its newest stem; the key
+    // it named before goes when nothing holds it.
+    void name(const std::pair<Uuid, Uuid>& slot, std::uint64_t key);
+    // Under `lock`: every slot of the sequence except those of `tracks`, and
+    // of sequences the project does not hold, names nothing.
+    void settle(const Project& project, const Uuid& sequenceID, const std::vector<Uuid>& tracks);
+    // The last hold of a file let go (takes `lock`).
+    void released(std::uint64_t key, std::uint64_t serial);
+
+private:
+    void unname(std::uint64_t key);
+    void remove(std::map<std::uint64_t, Entry>::iterator entry);
+
+    std::map<std::pair<Uuid, Uuid>, std::uint64_t> slots_;
+    std::map<std::uint64_t, int> slotCounts_;  // how many slots name each key
+    std::uint64_t serials_ = 0;
+    std::unique_ptr<SerialQueue> closer_;  // closes removed files; made at the first removal
 };
 
 StemTable& stemTable() {
-    static StemTable table;
-    return table;
+    // Never destroyed: a hold may be let go at any time, also while the process ends.
+    static StemTable* const table = new StemTable;
+    return *table;
+}
+
+// Keeps one stem file on disk; the last copy let go tells the table.
+class StemFileHold {
+public:
+    StemFileHold(std::uint64_t key, std::uint64_t serial) : key_(key), serial_(serial) {}
+    ~StemFileHold() { stemTable().released(key_, serial_); }
+    StemFileHold(const StemFileHold&) = delete;
+    StemFileHold& operator=(const StemFileHold&) = delete;
+
+private:
+    std::uint64_t key_;
+    std::uint64_t serial_;
+};
+
+std::shared_ptr<const void> StemTable::hold(std::uint64_t key, Entry& entry) {
+    if (auto living = entry.held.lock()) return living;
+    entry.serial = ++serials_;
+    auto made = std::make_shared<const StemFileHold>(key, entry.serial);
+    entry.held = made;
+    return made;
+}
+
+void StemTable::name(const std::pair<Uuid, Uuid>& slot, std::uint64_t key) {
+    auto [at, added] = slots_.try_emplace(slot, key);
+    if (!added && at->second == key) return;
+    const std::uint64_t previous = at->second;
+    at->second = key;
+    ++slotCounts_[key];
+    if (!added) unname(previous);
+}
+
+void StemTable::settle(const Project& project, const Uuid& sequenceID, const std::vector<Uuid>& tracks) {
+    for (auto at = slots_.begin(); at != slots_.end();) {
+        const auto& [sequence, track] = at->first;
+        const bool kept = sequence == sequenceID ? std::find(tracks.begin(), tracks.end(), track) != tracks.end()
+                                                 : project.sequence(sequence) != nullptr;
+        if (kept) {
+            ++at;
+            continue;
+        }
+        const std::uint64_t key = at->second;
+        at = slots_.erase(at);
+        unname(key);
+    }
+}
+
+void StemTable::unname(std::uint64_t key) {
+    auto count = slotCounts_.find(key);
+    if (count == slotCounts_.end() || --count->second > 0) return;
+    slotCounts_.erase(count);
+    auto entry = stems.find(key);
+    if (entry != stems.end() && entry->second.held.expired()) remove(entry);
+}
+
+void StemTable::released(std::uint64_t key, std::uint64_t serial) {
+    std::lock_guard guard(lock);
+    auto entry = stems.find(key);
+    // A newer hold (or a render under way) owns the file now; a named key keeps it.
+    if (entry == stems.end() || entry->second.serial != serial || slotCounts_.count(key)) return;
+    remove(entry);
+}
+
+void StemTable::remove(std::map<std::uint64_t, Entry>::iterator entry) {
+    // The name goes at once, under the lock, so a stem made again under the
+    // same key is never touched. The file's room is given back when its last
+    // descriptor closes, which first waits for the disk to finish writing it
+    // (a tenth of a second for a freshly written 10-minute stem): that close
+    // runs on a thread of its own, never on the caller's (often the main
+    // thread letting a build go).
+    const fs::path& file = entry->second.stem.url;
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (::unlink(file.c_str()) != 0 && errno != ENOENT)
+        qCWarning(lcEngine) << "track stem not removed:" << std::strerror(errno);
+    stems.erase(entry);
+    if (descriptor < 0) return;
+    if (!closer_) closer_ = std::make_unique<SerialQueue>("tavo.orvanel.stemfiles");
+    closer_->async([descriptor] { ::close(descriptor); });
 }
 
 // The compact, key-sorted project-file JSON of a value, or nothing when it
@@ -33,7 +152,7 @@ StemTable& stemTable() {
 template <class T>
 std::optional<std::string> compactJSON(const T& value) {
     try {
-        return json::writeText(json::encode(value), false);
+        return json::encodeText(value, false);
     } catch (const ProjectFileError&) {
         return std::nullopt;
     }
@@ -158,15 +277,20 @@ std::uint64_t stemKey(const Track& track, const OrvSequence& seq, const Project&
 }
 
 bool writeCAF(std::span<const float> interleaved, const std::filesystem::path& to) {
-    // The writer replaces the file atomically, so a reader never sees half a
-    // stem and a failed write leaves the previous file.
+    // Written aside and moved over the file, so a reader never sees half a
+    // stem and a failed write leaves the previous file; the temporary's name
+    // carries this process, so what a killed run left is removed at launch.
     try {
-        media::writeCAFFloat(to.string(), interleaved, static_cast<int>(sampleRate));
+        OwnedFile temporary = OwnedFile::beside(to);
+        media::writeCAFFloat(temporary.path().string(), interleaved, static_cast<int>(sampleRate));
+        temporary.moveOver(to);
         return true;
     } catch (const media::MediaError& error) {
         qCWarning(lcEngine) << "track stem not written:" << error.what();
-        return false;
+    } catch (const std::system_error& error) {
+        qCWarning(lcEngine) << "track stem not written:" << to.c_str() << error.what();
     }
+    return false;
 }
 
 std::pair<std::vector<float>, std::vector<float>> peaks(std::span<const float> interleaved, std::int64_t per) {
@@ -188,28 +312,104 @@ std::pair<std::vector<float>, std::vector<float>> peaks(std::span<const float> i
     return {std::move(left), std::move(right)};
 }
 
-std::optional<Stem> stem(const Track& track, const OrvSequence& seq, const Project& project,
-                         const MixSources& sources) {
+StemResult prepareStem(const Track& track, const OrvSequence& seq, const Project& project, const MixSources& sources,
+                       const StopCheck& stop) {
+    StemResult result;
     const std::uint64_t key = stemKey(track, seq, project);
+    const std::pair<Uuid, Uuid> slot{seq.id, track.id};
     StemTable& table = stemTable();
     {
-        std::unique_lock guard(table.lock);
-        if (auto found = table.stems.find(key); found != table.stems.end()) {
-            Stem cached = found->second;
-            guard.unlock();
+        std::lock_guard guard(table.lock);
+        if (auto found = table.stems.find(key); found != table.stems.end() && found->second.complete) {
             std::error_code error;
-            if (std::filesystem::exists(cached.url, error)) return cached;
+            if (fs::exists(found->second.stem.url, error)) {
+                result.stem = found->second.stem;
+                result.stem->file = table.hold(key, found->second);
+                table.name(slot, key);
+                SoundCaches::markUsed(result.stem->url);
+                return result;
+            }
         }
     }
+
+    // Rendered outside the lock, noting any media whose decoded sound could not be stored.
+    std::mutex noteLock;
+    std::optional<std::string> notStored;
+    MixSources watched = sources;
+    watched.notStored = [&noteLock, &notStored, outer = sources.notStored](const std::string& problem) {
+        {
+            std::lock_guard guard(noteLock);
+            if (!notStored) notStored = problem;
+        }
+        if (outer) outer(problem);
+    };
+    MixerInternal::NestedBudget budget;
+    MixerInternal::MixContext context{&watched, &budget, &stop};
     const std::int64_t n = sampleCount(seq);
-    const std::vector<float> buffer = renderTrack(track, seq, project, 0, n, sources);
+    const std::optional<MixerInternal::TrackSamples> buffer =
+        MixerInternal::renderTrack(track, seq, project, 0, n, context);
+    if (!buffer || (stop && stop())) {
+        result.stopped = true;
+        return result;
+    }
+    result.problem = notStored;
+
     Stem made;
     made.url = AppFolders::sub("Mix Cache") / (hex16(key) + ".caf");
-    if (!writeCAF(buffer, made.url)) return std::nullopt;
-    std::tie(made.peaksL, made.peaksR) = peaks(buffer, peakFrames);
+    std::tie(made.peaksL, made.peaksR) = peaks(*buffer, peakFrames);
+    // A trim or a released hold of another thread may take the file away
+    // between its writing and its storing: it is then written once more.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!writeCAF(*buffer, made.url)) {
+            const auto bytes = static_cast<std::uint64_t>(buffer->size() * sizeof(float));
+            result.problem = SoundCaches::writeProblem(made.url.parent_path(), bytes);
+            return result;
+        }
+        // Declared before the lock: a hold let go here would take the lock itself.
+        std::shared_ptr<const void> living;
+        std::lock_guard guard(table.lock);
+        std::error_code error;
+        if (!fs::exists(made.url, error)) continue;
+        StemTable::Entry& entry = table.stems[key];
+        if (entry.complete) living = entry.held.lock();
+        if (living && !notStored) {
+            // Another caller stored the same stem meanwhile: one hold per file.
+            result.stem = entry.stem;
+            result.stem->file = std::move(living);
+        } else {
+            entry.stem = made;
+            entry.held.reset();
+            entry.complete = !notStored;
+            result.stem = made;
+            result.stem->file = table.hold(key, entry);
+        }
+        table.name(slot, key);
+        return result;
+    }
+    result.problem = SoundCaches::writeProblem(made.url.parent_path(), 0);
+    return result;
+}
+
+std::optional<Stem> stem(const Track& track, const OrvSequence& seq, const Project& project,
+                         const MixSources& sources) {
+    return prepareStem(track, seq, project, sources).stem;
+}
+
+void settleTracks(const Project& project, const Uuid& sequenceID, const std::vector<Uuid>& tracks) {
+    StemTable& table = stemTable();
     std::lock_guard guard(table.lock);
-    table.stems[key] = made;
-    return made;
+    table.settle(project, sequenceID, tracks);
+}
+
+SoundCaches::TrimOutcome trimStemFiles(std::uint64_t budgetBytes) {
+    StemTable& table = stemTable();
+    return SoundCaches::trimFolder(AppFolders::sub("Mix Cache"), ".caf", budgetBytes,
+                                   [&table](const SoundCaches::CacheFile& file) {
+                                       const std::uint64_t key = std::stoull(file.key, nullptr, 16);
+                                       std::lock_guard guard(table.lock);
+                                       if (table.stems.count(key)) return false;  // this run's
+                                       return SoundCaches::removeIfUnchanged(file);
+                                   });
 }
 
 }  // namespace orv::Mixer

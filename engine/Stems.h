@@ -6,15 +6,28 @@
 // track, the media and nested sequences it plays, the sequence's rate and
 // length — changes. Also the stereo CAF writer and the peak reduction that
 // the exporter and the transcription driver share.
-// Thread: any; the stem table has one lock, held only to look up and store.
+//
+// Stem files do not pile up: each (sequence, track) names the newest stem
+// made for it, and a stem file that no track names any more and that nothing
+// holds (a build, a composition that plays it) is removed and forgotten, so
+// a track's old stem goes once the build that replaced it is installed and
+// the one that played it is let go. Stems shared by content (the same track
+// in two places) stay while either names them. Files of earlier runs are
+// trimmed at launch (SoundCaches).
+// Thread: any; the stem table has one lock, held only to look up, store and
+// remove files, never while rendering or writing.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/Mixer.h"
+#include "engine/SoundCaches.h"
+#include "model/Uuid.h"
 
 namespace orv::Mixer {
 
@@ -26,13 +39,44 @@ inline constexpr std::int64_t peakFrames = 480;  // 10 ms at 48 kHz
 struct Stem {
     std::filesystem::path url;
     std::vector<float> peaksL, peaksR;
-    friend bool operator==(const Stem&, const Stem&) = default;
+    // Keeps the file on disk while any copy of this stem lives (not part of the value).
+    std::shared_ptr<const void> file = nullptr;
+    friend bool operator==(const Stem& a, const Stem& b) {
+        return a.url == b.url && a.peaksL == b.peaksL && a.peaksR == b.peaksR;
+    }
+};
+
+// What a stem request came to.
+struct StemResult {
+    std::optional<Stem> stem;  // none when the file could not be written, or the render was stopped
+    bool stopped = false;      // the stop check ended the render; nothing was written
+    // Why sound is missing, in the user's words ("no space left on the
+    // disk"): the stem could not be written (no stem), or a media file's
+    // decoded sound could not be stored (a stem without that sound, made
+    // again at the next request).
+    std::optional<std::string> problem;
 };
 
 // The track's stem, rendered now unless this run already made one under the
-// same key whose file still exists; nothing when the file cannot be written.
+// same key whose file still exists. `stop` is asked per clip and per stretch
+// of samples while rendering; once it answers true nothing is written. The
+// stem becomes the newest of (seq, track): the one it replaces goes when
+// nothing holds it any more.
+StemResult prepareStem(const Track& track, const OrvSequence& seq, const Project& project,
+                       const MixSources& sources = {}, const StopCheck& stop = {});
+// prepareStem's stem alone: nothing when the file cannot be written.
 std::optional<Stem> stem(const Track& track, const OrvSequence& seq, const Project& project,
                          const MixSources& sources = {});
+
+// After a build of `project` has asked for the stems of `sequenceID`'s
+// `tracks`: the sequence's other tracks (emptied or removed) and the
+// sequences the project no longer holds (deleted, or another project opened)
+// name no stem any more.
+void settleTracks(const Project& project, const Uuid& sequenceID, const std::vector<Uuid>& tracks);
+
+// Removes the least recently used stem files of the "Mix Cache" folder until
+// the rest fits `budgetBytes`; stems this run has made or used are kept.
+SoundCaches::TrimOutcome trimStemFiles(std::uint64_t budgetBytes);
 
 // 64-bit FNV-1a over the track's JSON (level, mute, solo, lock and name
 // neutralised), the media paths and nested sequences its clips play (nested

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "model/ProjectFile.h"
+#include "model/TextEncoding.h"
 
 namespace orv::Archiver {
 
@@ -12,27 +13,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void appendUTF8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-}
-
 // Simple lower-case mapping of the alphabets file names mostly use (Latin,
 // Greek, Cyrillic); other characters stay as they are.
-std::uint32_t lowerCase(std::uint32_t c) {
+char32_t lowerCase(char32_t c) {
     if (c >= 'A' && c <= 'Z') return c + 32;
     if (c < 0x80) return c;
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
@@ -50,24 +33,14 @@ std::uint32_t lowerCase(std::uint32_t c) {
 std::string lowered(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-        bool valid = length > 0 && i + length <= text.size();
-        std::uint32_t code = length == 1 ? c : length == 2 ? (c & 0x1F) : length == 3 ? (c & 0x0F) : (c & 0x07);
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto d = static_cast<unsigned char>(text[i + k]);
-            valid = (d & 0xC0) == 0x80;
-            code = (code << 6) | (d & 0x3F);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (const auto code = TextEncoding::nextCodePoint(text, at)) {
+            TextEncoding::appendUTF8(out, lowerCase(*code));
+        } else {  // not UTF-8: keep the byte
+            out += text[at];
+            ++at;
         }
-        if (!valid) {  // not UTF-8: keep the byte
-            out.push_back(text[i]);
-            ++i;
-            continue;
-        }
-        appendUTF8(out, lowerCase(code));
-        i += length;
     }
     return out;
 }

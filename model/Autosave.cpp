@@ -1,10 +1,8 @@
 #include "model/Autosave.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -13,6 +11,7 @@
 
 #include "model/AppFolders.h"
 #include "model/AtomicFile.h"
+#include "model/OwnedFile.h"
 #include "model/ProjectJson.h"
 #include "model/Trash.h"
 
@@ -23,7 +22,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view recordExtension = ".autosave";
-constexpr std::string_view sessionMarkerName = "session.lock";
+constexpr std::string_view singleMarkerName = "session.lock";  // what earlier builds kept
+constexpr std::string_view markerPrefix = "session-";
+constexpr std::string_view markerExtension = ".lock";
 
 fs::path folder() { return AppFolders::sub("Autosave"); }
 
@@ -70,17 +71,57 @@ std::optional<std::int32_t> parseProcessID(std::string_view text) {
     return static_cast<std::int32_t>(value);
 }
 
-// Only "no such process" means the run that wrote the marker is gone; a
-// process we may not signal (EPERM) is alive.
-bool processIsGone(std::int32_t pid) {
-    if (pid <= 0) return false;  // 0 and below address process groups, never one run
-    if (pid == static_cast<std::int32_t>(::getpid())) return false;
-    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+// The owner in a record's name "<project id>.<owner>.autosave"; none for the
+// single-session form "<project id>.autosave" and every other name.
+std::optional<OwnedFiles::Owner> recordOwner(const fs::path& record) {
+    const std::string stem = record.stem().string();
+    const std::size_t dot = stem.rfind('.');
+    if (dot == std::string::npos) return std::nullopt;
+    return OwnedFiles::parse(std::string_view(stem).substr(dot + 1));
 }
+
+// The owner in a marker's name "session-<owner>.lock".
+std::optional<OwnedFiles::Owner> markerOwner(std::string_view name) {
+    if (!name.starts_with(markerPrefix) || !name.ends_with(markerExtension)) return std::nullopt;
+    name.remove_prefix(markerPrefix.size());
+    name.remove_suffix(markerExtension.size());
+    return OwnedFiles::parse(name);
+}
+
+// The process id in an earlier build's "session.lock", if it holds one.
+std::optional<std::int32_t> singleSessionProcess() {
+    const auto text = readText(folder() / singleMarkerName);
+    return text ? parseProcessID(*text) : std::nullopt;
+}
+
+// Whether this editor may offer and remove a record: its own, or one of an
+// editor that has died. A record without an owner in its name was written by
+// an earlier build's editor, which is gone unless "session.lock" names a
+// process that may still run.
+class RecordAccess {
+public:
+    RecordAccess() {
+        const auto pid = singleSessionProcess();
+        singleSessionRuns_ = pid && *pid > 0 && !OwnedFiles::processIsGone(*pid);
+    }
+    bool open(const fs::path& record) const {
+        if (const auto owner = recordOwner(record)) return *owner == OwnedFiles::self() || OwnedFiles::isGone(*owner);
+        return !singleSessionRuns_;
+    }
+
+private:
+    bool singleSessionRuns_ = false;
+};
 
 }  // namespace
 
-fs::path recordPath(const Uuid& projectID) { return folder() / (projectID.text() + std::string(recordExtension)); }
+fs::path recordPath(const Uuid& projectID) {
+    return folder() / (projectID.text() + "." + OwnedFiles::text(OwnedFiles::self()) + std::string(recordExtension));
+}
+
+fs::path sessionMarkerPath() {
+    return folder() / (std::string(markerPrefix) + OwnedFiles::text(OwnedFiles::self()) + std::string(markerExtension));
+}
 
 std::optional<ProjectFileError> write(const Project& project, const std::optional<std::string>& originalPath) {
     const AutosaveRecord record{project, originalPath, Date::now()};
@@ -105,9 +146,10 @@ std::vector<std::pair<fs::path, AutosaveRecord>> pending() {
     std::error_code error;
     fs::directory_iterator entries(folder(), error);
     if (error) return records;
+    const RecordAccess access;
     for (const auto& entry : entries) {
         const fs::path& path = entry.path();
-        if (path.extension() != recordExtension) continue;
+        if (path.extension() != recordExtension || !access.open(path)) continue;
         const auto text = readText(path);
         if (!text) continue;
         auto record = decodeRecord(*text);
@@ -120,12 +162,23 @@ std::vector<std::pair<fs::path, AutosaveRecord>> pending() {
 }
 
 bool beginSession() {
-    const fs::path marker = folder() / sessionMarkerName;
     bool crashed = false;
-    if (const auto text = readText(marker))
-        if (const auto pid = parseProcessID(*text)) crashed = processIsGone(*pid);
+    std::error_code ignored;
+    // An earlier build's single marker: its run crashed when its process is gone.
+    if (const auto pid = singleSessionProcess(); pid && OwnedFiles::processIsGone(*pid)) {
+        crashed = true;
+        fs::remove(folder() / singleMarkerName, ignored);
+    }
+    std::error_code error;
+    fs::directory_iterator entry(folder(), error), end;
+    for (; !error && entry != end; entry.increment(error)) {
+        const auto owner = markerOwner(entry->path().filename().string());
+        if (!owner || !OwnedFiles::isGone(*owner)) continue;
+        crashed = true;
+        fs::remove(entry->path(), ignored);
+    }
     try {
-        AtomicFile::write(marker, std::to_string(::getpid()));
+        AtomicFile::write(sessionMarkerPath(), std::to_string(::getpid()));
     } catch (const std::system_error&) {
     }
     return crashed;
@@ -133,7 +186,7 @@ bool beginSession() {
 
 void endSession() {
     std::error_code ignored;
-    fs::remove(folder() / sessionMarkerName, ignored);
+    fs::remove(sessionMarkerPath(), ignored);
 }
 
 void discard(const Project& project) {

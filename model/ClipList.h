@@ -17,10 +17,10 @@
 // entries()) copy nothing; the edit operations use those.
 // releaseViews() frees the views, e.g. of a snapshot kept for undo.
 //
-// References and iterators from reads stay valid until the list is written,
-// assigned or destroyed (as with std::vector); moving a list keeps them
-// valid. A reference from mut() stays valid until the list is copied or
-// written again.
+// References from reads stay valid until the list is written, assigned or
+// destroyed (as with std::vector), and across a move of it. Iterators read
+// through the list object, so a move ends them too: take them from the list
+// moved into. A reference from mut() lasts until the list is copied or written.
 //
 // Thread: a list object may be read from several threads at once (views are
 // made lock-free); each thread writes only its own copies.

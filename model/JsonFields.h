@@ -1,13 +1,16 @@
 #pragma once
-// Private to the JSON coder (JsonWriter.cpp, JsonReader.cpp): the one list of
-// stored fields per type, the checks beyond a value's shape, and the error
-// that carries a key path outwards.
+// Private to the JSON coder (JsonWriter.cpp, JsonReader.cpp) and the tests'
+// tree reference (tests/model/JsonTree.h): the one list of stored fields per
+// type, the checks beyond a value's shape, the readings of values every reader
+// shares, and the error that carries a key path outwards.
 //
 // Each list names the fields in sorted key order (byte order, as the file is
 // written), so the writers can follow it directly; the reader does not depend
 // on the order of keys in a text. A visitor is called as v("key", member) for
 // every field.
+#include <cmath>
 #include <concepts>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -16,6 +19,8 @@
 #include "model/AutosaveRecord.h"
 #include "model/Project.h"
 #include "model/ProjectFileError.h"
+
+#include <nlohmann/json.hpp>
 
 namespace orv::json::detail {
 
@@ -157,5 +162,72 @@ inline void validate(const Project& v) {  // every part of the editor works on t
 // The ClipSource case keys, in sorted order.
 inline constexpr std::string_view clipSourceCases[] = {"color", "media", "nested", "title"};
 inline constexpr const char* clipSourceKeyCount = "Invalid number of keys found, expected one.";
+
+// ---------------------------------------------------------------- reading
+
+// The value checks every reader shares, with their faults.
+inline std::int64_t wholeNumber(double v) {
+    constexpr double limit = 9223372036854775808.0;  // 2^63
+    if (v >= limit || v < -limit) fail(ProjectFileError::Code::decoding, "number out of range");
+    if (std::trunc(v) != v) {
+        char buffer[64];
+        char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, v);
+        fail(ProjectFileError::Code::decoding, "expected a whole number, found " + std::string(buffer, end));
+    }
+    return static_cast<std::int64_t>(v);
+}
+
+inline int narrowed(std::int64_t v) {
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        fail(ProjectFileError::Code::decoding, "number out of range");
+    return static_cast<int>(v);
+}
+
+inline Uuid parsedUuid(const std::string& text) {
+    auto id = Uuid::parse(text);
+    if (!id) fail(ProjectFileError::Code::decoding, "not a valid UUID: " + nlohmann::json(text).dump());
+    return *id;
+}
+
+template <class E>
+E parsedEnum(const std::string& text) {
+    auto v = fromText<E>(text);
+    if (!v) fail(ProjectFileError::Code::decoding, "unrecognised value " + nlohmann::json(text).dump());
+    return *v;
+}
+
+// The ClipSource of case `found` (one of clipSourceCases), its payload read
+// by read(content); faults are prefixed with the case.
+template <class Read>
+ClipSource clipSource(std::string_view found, Read& read) {
+    const auto payload = [&](auto& content) {
+        try {
+            read(content);
+        } catch (PathError& e) {
+            e.prefixKey(found);
+            throw;
+        }
+    };
+    if (found == "media" || found == "nested") {
+        Uuid id;
+        payload(id);
+        return found == "media" ? ClipSource::media(id) : ClipSource::nested(id);
+    }
+    if (found == "title") {
+        TitleSpec spec;
+        payload(spec);
+        return ClipSource::title(std::move(spec));
+    }
+    RGBA color;
+    payload(color);
+    return ClipSource::color(color);
+}
+
+// The text without a leading byte-order mark (JSON readers commonly skip one).
+std::string_view withoutBOM(std::string_view text);
+
+// Throws the syntax error (a PathError naming the byte) unless `text` is one
+// well-formed JSON value, every number in it within a double's range.
+void checkSyntax(std::string_view text);
 
 }  // namespace orv::json::detail

@@ -1,7 +1,7 @@
 // The reader of the JSON coder: the file's text straight into values
-// (TextReader), and JSON trees into values (TreeReader), both by the field
-// lists of JsonFields.h, accepting and refusing alike and naming the same
-// fault with the same key path.
+// (TextReader), by the field lists of JsonFields.h. The tests hold a second
+// reader of JSON trees (tests/model/JsonTree.cpp) that must accept, refuse
+// and name faults alike.
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -19,71 +19,16 @@ namespace orv::json {
 
 using nlohmann::json;
 using Code = ProjectFileError::Code;
+using detail::clipSource;
 using detail::fail;
 using detail::fields;
+using detail::narrowed;
+using detail::parsedEnum;
+using detail::parsedUuid;
 using detail::PathError;
+using detail::wholeNumber;
 
 namespace {
-
-// ---------------------------------------------------------------- conversions
-
-// The value checks both readers share, with their faults.
-std::int64_t wholeNumber(double v) {
-    constexpr double limit = 9223372036854775808.0;  // 2^63
-    if (v >= limit || v < -limit) fail(Code::decoding, "number out of range");
-    if (std::trunc(v) != v) {
-        char buffer[64];
-        char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, v);
-        fail(Code::decoding, "expected a whole number, found " + std::string(buffer, end));
-    }
-    return static_cast<std::int64_t>(v);
-}
-
-int narrowed(std::int64_t v) {
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-        fail(Code::decoding, "number out of range");
-    return static_cast<int>(v);
-}
-
-Uuid parsedUuid(const std::string& text) {
-    auto id = Uuid::parse(text);
-    if (!id) fail(Code::decoding, "not a valid UUID: " + json(text).dump());
-    return *id;
-}
-
-template <class E>
-E parsedEnum(const std::string& text) {
-    auto v = fromText<E>(text);
-    if (!v) fail(Code::decoding, "unrecognised value " + json(text).dump());
-    return *v;
-}
-
-// The ClipSource of case `found` (one of detail::clipSourceCases), its
-// payload read by read(content); faults are prefixed with the case.
-template <class Read>
-ClipSource clipSource(std::string_view found, Read& read) {
-    const auto payload = [&](auto& content) {
-        try {
-            read(content);
-        } catch (PathError& e) {
-            e.prefixKey(found);
-            throw;
-        }
-    };
-    if (found == "media" || found == "nested") {
-        Uuid id;
-        payload(id);
-        return found == "media" ? ClipSource::media(id) : ClipSource::nested(id);
-    }
-    if (found == "title") {
-        TitleSpec spec;
-        payload(spec);
-        return ClipSource::title(std::move(spec));
-    }
-    RGBA color;
-    payload(color);
-    return ClipSource::color(color);
-}
 
 // ---------------------------------------------------------------- text
 
@@ -571,7 +516,7 @@ private:
                 } else if (code >= 0xDC00 && code <= 0xDFFF) {
                     syntax("unpaired surrogate");
                 }
-                appendUTF8(out, code);
+                TextEncoding::appendUTF8(out, code);
                 break;
             }
             default: --at_; syntax("invalid escape");
@@ -594,48 +539,28 @@ private:
         return code;
     }
 
-    static void appendUTF8(std::string& out, std::uint32_t code) {
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-
     const char* begin_;
     const char* at_;
     const char* end_;
 };
 
-// A leading byte-order mark is skipped, as JSON parsers commonly do.
-std::string_view withoutBOM(std::string_view text) {
+}  // namespace
+
+std::string_view detail::withoutBOM(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     return text;
 }
 
-// Checks that `text` is one well-formed JSON value; throws the syntax error.
-void checkSyntax(std::string_view text) {
+void detail::checkSyntax(std::string_view text) {
     TextReader reader(text.data(), text.data(), text.data() + text.size());
     reader.skipValue();
     reader.skipSpace();
     if (!reader.atEnd()) reader.syntax("unexpected text after the value");
 }
 
-}  // namespace
-
 template <class T>
 T decodeText(std::string_view text) {
-    text = withoutBOM(text);
+    text = detail::withoutBOM(text);
     TextReader reader(text.data(), text.data(), text.data() + text.size());
     T value{};
     try {
@@ -647,7 +572,7 @@ T decodeText(std::string_view text) {
         // as a reader that parses the whole text first would name it.
         if (!e.syntax) {
             try {
-                checkSyntax(text);
+                detail::checkSyntax(text);
             } catch (PathError& syntaxError) {
                 throw syntaxError.error();
             }
@@ -657,209 +582,8 @@ T decodeText(std::string_view text) {
     return value;
 }
 
-namespace {
-
-// Reads a JSON tree into values by the rules of TextReader, naming the same
-// fault with the same key path: a tree holds what a text parses to, in
-// sorted keys, and a number that is not finite stands where the tree's text
-// would hold null. A tree cannot be malformed; one holding text that is not
-// UTF-8 has no text and is refused first, as a whole.
-class TreeReader {
-public:
-    void value(const json& in, double& out) {
-        if (!isNumber(in)) mismatch(in, "a number");
-        out = in.get<double>();
-    }
-    void value(const json& in, std::int64_t& out) {
-        if (!isNumber(in)) mismatch(in, "a whole number");
-        if (in.is_number_unsigned()) {
-            const auto v = in.get<std::uint64_t>();
-            if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-                fail(Code::decoding, "number out of range");
-            out = static_cast<std::int64_t>(v);
-            return;
-        }
-        if (in.is_number_integer()) {
-            out = in.get<std::int64_t>();
-            return;
-        }
-        out = wholeNumber(in.get<double>());
-    }
-    void value(const json& in, int& out) {
-        std::int64_t v = 0;
-        value(in, v);
-        out = narrowed(v);
-    }
-    void value(const json& in, bool& out) {
-        if (!in.is_boolean()) mismatch(in, "a bool");
-        out = in.get<bool>();
-    }
-    void value(const json& in, std::string& out) {
-        if (!in.is_string()) mismatch(in, "a string");
-        out = in.get_ref<const std::string&>();
-    }
-    void value(const json& in, Uuid& out) {
-        if (!in.is_string()) mismatch(in, "a UUID string");
-        out = parsedUuid(in.get_ref<const std::string&>());
-    }
-    void value(const json& in, Date& out) { value(in, out.secondsSince2001); }
-    template <class E>
-        requires std::is_enum_v<E>
-    void value(const json& in, E& out) {
-        if (!in.is_string()) mismatch(in, "a string");
-        out = parsedEnum<E>(in.get_ref<const std::string&>());
-    }
-    template <class T> void value(const json& in, std::vector<T>& out) { out = elements<T>(in); }
-    template <class T> void value(const json& in, SharedList<T>& out) { out = SharedList<T>(elements<T>(in)); }
-    void value(const json& in, ClipList& out) { out = ClipList(elements<Clip>(in)); }
-    template <class T> void value(const json& in, Cow<T>& out) { value(in, out.edit()); }
-
-    // Fields in field-list order: the first faulty or missing one is named.
-    template <detail::Described T>
-    void value(const json& in, T& out) {
-        if (!in.is_object()) mismatch(in, "an object");
-        Member member{*this, in};
-        fields(member, out);
-        detail::validate(out);
-    }
-
-    void value(const json& in, ClipSource& out) {
-        if (!in.is_object()) mismatch(in, "an object");
-        std::string_view found;
-        int count = 0;
-        for (std::string_view key : detail::clipSourceCases)
-            if (in.contains(key)) {
-                found = key;
-                ++count;
-            }
-        if (count != 1) fail(Code::decoding, detail::clipSourceKeyCount);
-        const json& payload = in.find(found).value();
-        auto read = [&](auto& content) {
-            if (!payload.is_object()) mismatch(payload, "an object");
-            Member member{*this, payload};
-            member("_0", content);
-        };
-        out = clipSource(found, read);
-    }
-
-private:
-    // One field of an object: read, absent (optional fields) or missing.
-    struct Member {
-        TreeReader& reader;
-        const json& object;
-        template <class M>
-        void operator()(const char* name, M& member) {
-            const auto at = object.find(name);
-            if (at == object.end()) {
-                if constexpr (IsOptional<M>::value)
-                    member.reset();
-                else
-                    throw PathError{Code::decoding, name, "key missing"};
-                return;
-            }
-            try {
-                read(at.value(), member);
-            } catch (PathError& e) {
-                e.prefixKey(name);
-                throw;
-            }
-        }
-        template <class M> void read(const json& in, M& member) { reader.value(in, member); }
-        // Optional keys: null means absent.
-        template <class M>
-        void read(const json& in, std::optional<M>& member) {
-            if (isNull(in)) {
-                member.reset();
-                return;
-            }
-            M v{};
-            reader.value(in, v);
-            member = std::move(v);
-        }
-    };
-    template <class M> struct IsOptional : std::false_type {};
-    template <class M> struct IsOptional<std::optional<M>> : std::true_type {};
-
-    template <class T>
-    std::vector<T> elements(const json& in) {
-        if (!in.is_array()) mismatch(in, "an array");
-        std::vector<T> out(in.size());
-        for (std::size_t i = 0; i < out.size(); ++i) {
-            try {
-                value(in[i], out[i]);
-            } catch (PathError& e) {
-                e.prefixIndex(i);
-                throw;
-            }
-        }
-        return out;
-    }
-
-    static bool notFinite(const json& in) { return in.is_number_float() && !std::isfinite(in.get<double>()); }
-    static bool isNull(const json& in) { return in.is_null() || notFinite(in); }
-    static bool isNumber(const json& in) { return in.is_number() && !notFinite(in); }
-
-    [[noreturn]] static void mismatch(const json& in, const char* expected) {
-        const char* found = "a number";
-        if (isNull(in)) found = "null";
-        else if (in.is_string()) found = "a string";
-        else if (in.is_object()) found = "an object";
-        else if (in.is_array()) found = "an array";
-        else if (in.is_boolean()) found = "a bool";
-        fail(Code::decoding, std::string("expected ") + expected + ", found " + found);
-    }
-};
-
-// Every text of a tree, keys included, is UTF-8: else it has no JSON text.
-void checkTreeText(const json& value) {
-    const auto bad = [](const std::string& text) { return !TextEncoding::isUTF8(text); };
-    if (value.is_string() && bad(value.get_ref<const std::string&>())) {
-        throw ProjectFileError(Code::decoding, "The data isn’t valid JSON: text is not valid UTF-8.");
-    }
-    if (value.is_object()) {
-        for (const auto& [key, member] : value.items()) {
-            if (bad(key)) throw ProjectFileError(Code::decoding, "The data isn’t valid JSON: text is not valid UTF-8.");
-            checkTreeText(member);
-        }
-    } else if (value.is_array()) {
-        for (const json& element : value) checkTreeText(element);
-    }
-}
-
-template <class T>
-T decodeTree(const json& tree) {
-    checkTreeText(tree);
-    T value{};
-    try {
-        TreeReader().value(tree, value);
-    } catch (PathError& e) {
-        throw e.error();
-    }
-    return value;
-}
-
-}  // namespace
-
-#define ORV_JSON_READING(Type) \
-    template Type decodeText<Type>(std::string_view); \
-    template <> Type decode<Type>(const json& value) { return decodeTree<Type>(value); }
+#define ORV_JSON_READING(Type) template Type decodeText<Type>(std::string_view);
 ORV_JSON_STORED_TYPES(ORV_JSON_READING)
 #undef ORV_JSON_READING
-
-json parseText(std::string_view text) {
-    text = withoutBOM(text);
-    try {
-        checkSyntax(text);
-    } catch (PathError& e) {
-        throw e.error();
-    }
-    // The text is well-formed and every number fits a double, so the parser
-    // has nothing left to refuse; its exceptions are caught all the same.
-    try {
-        return json::parse(text.begin(), text.end());
-    } catch (const json::exception& e) {
-        throw ProjectFileError(Code::decoding, std::string("The data isn’t valid JSON (") + e.what() + ").");
-    }
-}
 
 }  // namespace orv::json

@@ -1,7 +1,7 @@
 // The writer of the JSON coder: one encoder walks a value by the field lists
 // of JsonFields.h into an output, which is the file's text (byte for byte as
-// nlohmann dumps the same tree, keys sorted, "/" escaped), a JSON tree or
-// nothing (the checks before a streamed write).
+// nlohmann dumps the same tree, keys sorted, "/" escaped) or nothing (the
+// checks before a streamed write).
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -14,7 +14,6 @@
 
 namespace orv::json {
 
-using nlohmann::json;
 using Code = ProjectFileError::Code;
 using detail::fail;
 using detail::fields;
@@ -126,43 +125,6 @@ private:
     bool pretty_;
     int depth_ = 0;
     bool empty_[maxDepth + 1] = {};
-};
-
-// A JSON tree of the same content (cache keys, tests).
-class TreeOutput {
-public:
-    json take() { return std::move(root_); }
-
-    void beginObject() { open(json::object()); }
-    void key(const char* name) { key_ = name; }  // field names are literals
-    void endObject() { open_.pop_back(); }
-    void beginArray() { open(json::array()); }
-    void element() {}
-    void endArray() { open_.pop_back(); }
-    void number(double v) { slot() = v; }
-    void integer(std::int64_t v) { slot() = v; }
-    void boolean(bool v) { slot() = v; }
-    void uuid(const Uuid& v) { slot() = v.text(); }
-    void string(std::string_view text) { slot() = std::string(text); }
-
-private:
-    // Where the next value goes. Containers are only appended to while no
-    // deeper value is open, so the pointers on the stack stay valid.
-    json& slot() {
-        if (open_.empty()) return root_;
-        json& container = *open_.back();
-        if (container.is_array()) return container.emplace_back();
-        return container[key_];
-    }
-    void open(json empty) {
-        json& at = slot();
-        at = std::move(empty);
-        open_.push_back(&at);
-    }
-
-    json root_;
-    std::vector<json*> open_;
-    const char* key_ = "";
 };
 
 // Writes nothing: the encoder's checks alone, so a streamed write is refused
@@ -304,17 +266,6 @@ private:
     Out& out_;
 };
 
-template <class T>
-json encodeTree(const T& value) {
-    TreeOutput out;
-    try {
-        Encoder<TreeOutput, true>(out).value(value);
-    } catch (PathError& e) {
-        throw e.error();
-    }
-    return out.take();
-}
-
 }  // namespace
 
 template <class T>
@@ -339,27 +290,8 @@ std::string encodeText(const T& value, bool pretty) {
 
 #define ORV_JSON_WRITING(Type) \
     template std::string encodeText<Type>(const Type&, bool); \
-    template void encodeText<Type>(const Type&, bool, const std::function<void(std::string_view)>&); \
-    json encode(const Type& value) { return encodeTree(value); }
+    template void encodeText<Type>(const Type&, bool, const std::function<void(std::string_view)>&);
 ORV_JSON_STORED_TYPES(ORV_JSON_WRITING)
 #undef ORV_JSON_WRITING
-
-std::string writeText(const json& value, bool pretty) {
-    std::string text;
-    try {
-        text = value.dump(pretty ? 2 : -1, ' ', false, json::error_handler_t::strict);
-    } catch (const json::exception&) {
-        throw ProjectFileError(Code::encoding, "A text of the project is not valid UTF-8.");
-    }
-    // Outside strings JSON text has no "/" (numbers, literals and punctuation
-    // never hold one), so every "/" here lies inside a string.
-    std::string out;
-    out.reserve(text.size() + text.size() / 32);
-    for (char c : text) {
-        if (c == '/') out.push_back('\\');
-        out.push_back(c);
-    }
-    return out;
-}
 
 }  // namespace orv::json

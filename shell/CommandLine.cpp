@@ -1,6 +1,7 @@
 #include "shell/CommandLine.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace orv {
@@ -15,7 +16,10 @@ std::optional<QString> valueAfter(const QStringList& arguments, QLatin1StringVie
 
 }  // namespace
 
-LaunchPlan planLaunch(const QStringList& arguments) {
+LaunchPlan planLaunch(int argc, const char* const* argv) {
+    // Options are ASCII, so they compare alike decoded; files keep their bytes.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QFile::decodeName(argv[i]);
     LaunchPlan plan;
     if (arguments.contains(QLatin1StringView("--selftest"))) {
         plan.mode = LaunchMode::selfTest;
@@ -37,18 +41,26 @@ LaunchPlan planLaunch(const QStringList& arguments) {
         plan.screenshot = ScreenshotRequest{arguments[shot + 1], arguments.mid(shot + 2)};
         return plan;
     }
-    for (qsizetype i = 1; i < arguments.size(); ++i)
-        if (!arguments[i].isEmpty() && !arguments[i].startsWith(u'-')) plan.files.append(arguments[i]);
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] != '\0' && argv[i][0] != '-') plan.files.emplace_back(argv[i]);
     return plan;
 }
 
-OpenedFiles sortOpenedFiles(const QStringList& paths) {
+LaunchPlan planLaunch(const QStringList& arguments) {
+    std::vector<QByteArray> encoded;
+    std::vector<const char*> argv;
+    for (const QString& argument : arguments) encoded.push_back(QFile::encodeName(argument));
+    for (const QByteArray& argument : encoded) argv.push_back(argument.constData());
+    return planLaunch(static_cast<int>(argv.size()), argv.data());
+}
+
+OpenedFiles sortOpenedFiles(const std::vector<std::filesystem::path>& paths) {
     OpenedFiles out;
-    for (const QString& path : paths) {
-        if (QFileInfo(path).suffix() == QLatin1StringView("orvanel")) {
+    for (const std::filesystem::path& path : paths) {
+        if (QFileInfo(QFile::decodeName(path.c_str())).suffix() == QLatin1StringView("orvanel")) {
             if (!out.project) out.project = path;
         } else {
-            out.imports.append(path);
+            out.imports.push_back(path);
         }
     }
     return out;

@@ -4,9 +4,13 @@
 // optional screenshot run and the files given to open. Pure functions.
 //
 // Pass the arguments after the application object has removed Qt's own
-// options (QCoreApplication::arguments()); the first entry is the program
-// path and takes part in the option searches like any other entry.
+// options (argc and argv as the application object leaves them); the first
+// entry is the program path and takes part in the option searches like any
+// other entry. Files keep the bytes they were given: a file name need not be
+// UTF-8, and only its own bytes name it.
+#include <filesystem>
 #include <optional>
+#include <vector>
 
 #include <QString>
 #include <QStringList>
@@ -34,8 +38,8 @@ struct LaunchPlan {
     std::optional<ScreenshotRequest> screenshot;  // interactive only
     // Interactive without a screenshot run: the other entries after the
     // program path that are not options, in order, as files opened from the
-    // desktop (a .desktop entry passes them with %F).
-    QStringList files;
+    // desktop (a .desktop entry passes them with %F), byte for byte.
+    std::vector<std::filesystem::path> files;
 
     // Quitting skips the unsaved-changes question only when the screenshot
     // run really started; a bare trailing "--screenshot" is a normal editor.
@@ -50,7 +54,10 @@ struct LaunchPlan {
 // the next rule is tried; the entry after an option is never itself taken as
 // an option. Then the first "--screenshot" followed by an entry starts a
 // screenshot run with all that follows. Other entries starting with "-" are
-// ignored.
+// ignored. Folders and the screenshot run's entries are decoded as file names
+// (QFile::decodeName); files stay as given.
+LaunchPlan planLaunch(int argc, const char* const* argv);
+// The same for arguments already decoded: each is encoded back as a file name.
 LaunchPlan planLaunch(const QStringList& arguments);
 
 // Files opened from the desktop, as the editor handles them: the first whose
@@ -58,11 +65,11 @@ LaunchPlan planLaunch(const QStringList& arguments);
 // the unsaved-changes question); further project files are ignored; every
 // other file is imported, in the order given.
 struct OpenedFiles {
-    std::optional<QString> project;
-    QStringList imports;
+    std::optional<std::filesystem::path> project;
+    std::vector<std::filesystem::path> imports;
     friend bool operator==(const OpenedFiles&, const OpenedFiles&) = default;
 };
-OpenedFiles sortOpenedFiles(const QStringList& paths);
+OpenedFiles sortOpenedFiles(const std::vector<std::filesystem::path>& paths);
 
 // A path from the command line as a file URL, relative paths taken from
 // `workingDirectory`; the path is not checked, the tools report what they find.

@@ -13,6 +13,7 @@
 
 #include <cmath>
 
+#include "chromekit/ChromeFocus.h"
 #include "shell/Desktop.h"
 #include "shell/HelpMarkup.h"
 #include "shell/TAVOHelp.h"
@@ -83,6 +84,16 @@ HelpTopicRow::HelpTopicRow(const HelpViewerModel::Row& row, QWidget* parent) : Q
     QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    setFocusPolicy(Qt::TabFocus);
+    // The rows fill the list's width: the ring lies just inside the row.
+    constexpr double inside = ChromeFocus::ringGapPt + ChromeFocus::ringWidthPt;
+    ChromeFocus::attach(
+        this, FocusKey::press,
+        [](const QRectF& own) {
+            return FocusOutline{AnyInsettableShape(RoundedRectShape{10 - inside, 0}),
+                                own.adjusted(inside, inside, -inside, -inside)};
+        },
+        [] { return TAVOKitHost::theme().accent; });
 }
 
 QSize HelpTopicRow::sizeHint() const {

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include "chromekit/ChromeFocus.h"
 #include "editor/EditorModel.h"
 #include "shell/TextRouting.h"
 
@@ -20,6 +21,14 @@ bool singleLine(const QWidget* w) { return qobject_cast<const QLineEdit*>(w) || 
 bool inMenuBar(const QWidget* w) {
     for (; w; w = w->parentWidget())
         if (qobject_cast<const QMenuBar*>(w)) return true;
+    return false;
+}
+
+// The menu bar with a title lit by the keyboard (after F10, Alt, or Escape
+// out of one of its menus): its arrows and letters move along the titles.
+bool menuBarHasKeys(const QWidget* w) {
+    for (; w; w = w->parentWidget())
+        if (auto* bar = qobject_cast<const QMenuBar*>(w)) return bar->activeAction() != nullptr;
     return false;
 }
 
@@ -52,12 +61,15 @@ KeyGates KeyFilter::currentGates() const {
     gates.textFocus = isTextEntry(QApplication::focusWidget());
     gates.modalWindow = QApplication::activeModalWidget() != nullptr;
     gates.sheetShown = m_.sheet().has_value();
+    // An open menu takes its arrows and letters; so does the bar while it has the keys.
+    gates.menuOpen = QApplication::activePopupWidget() != nullptr || menuBarHasKeys(QApplication::focusWidget());
     return gates;
 }
 
 bool KeyFilter::handleKey(const QKeyEvent& event) {
-    const std::optional<KeyCommand> command =
-        decideKey(KeyPress{event.key(), event.text(), event.modifiers()}, currentGates());
+    KeyGates gates = currentGates();
+    gates.controlTakesKey = ChromeFocus::takesKey(QApplication::focusWidget(), event.key(), event.modifiers());
+    const std::optional<KeyCommand> command = decideKey(KeyPress{event.key(), event.text(), event.modifiers()}, gates);
     if (!command) return false;
     perform_(m_, *command);
     return true;

@@ -1,8 +1,8 @@
 #pragma once
 // KeyFilter: the main view's key monitor. Installed on the application, it
 // sees every key press of every window before the focused control does,
-// asks decideKey (KeyRules.h) with the four gates and runs the editor
-// command, swallowing the press; anything else passes on unchanged. While a
+// asks decideKey (KeyRules.h) with the gates and runs the editor command,
+// swallowing the press; anything else passes on unchanged. While a
 // text field is being edited, the six text commands (Ctrl+Z …) go to the
 // field when it takes them and to the menus when it declines them.
 // It also ends the editing of a text field, so the keys come back to the
@@ -33,7 +33,8 @@ public:
     void remove();
     bool installed() const { return installed_; }
 
-    // The gates as they stand now.
+    // The gates as they stand now, but for the one that depends on the key
+    // (controlTakesKey, which handleKey adds).
     KeyGates currentGates() const;
     // What the monitor does with a key press: true when it handled it.
     bool handleKey(const QKeyEvent& event);

@@ -58,7 +58,8 @@ KeyCommand toolCommand(Tool tool) {
 }  // namespace
 
 std::optional<KeyCommand> decideKey(const KeyPress& press, const KeyGates& gates) {
-    if (gates.textFocus || gates.modalWindow || gates.sheetShown) return std::nullopt;
+    if (gates.textFocus || gates.modalWindow || gates.sheetShown || gates.menuOpen || gates.controlTakesKey)
+        return std::nullopt;
     if (press.modifiers & (Qt::ControlModifier | Qt::MetaModifier)) return std::nullopt;
     const bool shift = press.modifiers & Qt::ShiftModifier;
     const bool alt = press.modifiers & Qt::AltModifier;

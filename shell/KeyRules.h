@@ -1,7 +1,8 @@
 #pragma once
 // The main view's single-key shortcuts as a plain decision: which editor
-// command a key press means, if any, after the four gates (a text field
-// being edited, a modal window, a sheet shown, Ctrl or Meta held). The key
+// command a key press means, if any, after the gates (a text field being
+// edited, a modal window, a sheet shown, a menu open, a control with
+// keyboard focus that acts on the key itself, Ctrl or Meta held). The key
 // filter gathers the facts, asks decideKey and runs the answer with
 // performKey. The keys agree with the key table (Shortcuts.h).
 // Values; performKey on the main thread.
@@ -28,6 +29,8 @@ struct KeyGates {
     bool textFocus = false;    // the focused widget is a text field or text editor
     bool modalWindow = false;  // a modal window (a dialog, a sheet) is open
     bool sheetShown = false;   // the controller names a sheet
+    bool menuOpen = false;     // a menu or pop-up is open, or the menu bar has the keys
+    bool controlTakesKey = false;  // the control showing its focus ring acts on this key (a button's Space)
 };
 
 struct KeyCommand {

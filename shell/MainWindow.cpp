@@ -4,12 +4,16 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
+
+#include <functional>
 
 #include "editor/EditorModel.h"
 #include "shell/AboutWindow.h"
 #include "shell/Desktop.h"
 #include "shell/HelpWindow.h"
 #include "shell/MainView.h"
+#include "shell/MenuMnemonics.h"
 #include "shell/OrvAppDelegate.h"
 #include "shell/TAVOAbout.h"
 #include "shell/TAVOHelp.h"
@@ -50,6 +54,29 @@ void addEntries(QMenu* menu, const QList<MenuEntry>& entries, const std::functio
     }
 }
 
+// Tells `changed` the menu bar's height whenever it is shown, hidden or resized.
+class MenuBarHeight : public QObject {
+public:
+    MenuBarHeight(QMenuBar* bar, std::function<void(int)> changed)
+        : QObject(bar), bar_(bar), changed_(std::move(changed)) {
+        bar_->installEventFilter(this);
+        report();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (watched == bar_ && (type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide)) report();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // Until the window is shown the bar has no height of its own yet: its hint stands for it.
+    void report() { changed_(bar_->isHidden() ? 0 : bar_->isVisible() ? bar_->height() : bar_->sizeHint().height()); }
+    QMenuBar* bar_;
+    std::function<void(int)> changed_;
+};
+
 }  // namespace
 
 MainWindow::MainWindow(EditorModel& m, OrvAppDelegate& delegate, RenderQueue& queue, QWidget* parent)
@@ -63,6 +90,11 @@ MainWindow::MainWindow(EditorModel& m, OrvAppDelegate& delegate, RenderQueue& qu
     setCentralWidget(root_);
     buildMenus();
     resize(defaultSize.width(), defaultSize.height() + menuBar()->sizeHint().height());
+    // The menu bar lies inside the window: the least layout leaves its height
+    // to it, so a window of that size shows the whole layout unscrolled.
+    new MenuBarHeight(menuBar(), [host = zoom_](int height) { host->setReservedPx({0, height}); });
+    // F10 opens the first menu, as on this desktop; the arrows go on from there.
+    connect(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated, this, &MainWindow::openFirstMenu);
 
     for (auto signal : {&EditorModel::projectChanged, &EditorModel::useProxiesChanged, &EditorModel::autoProxiesChanged})
         connect(&m_, signal, this, &MainWindow::refreshMenus);
@@ -104,6 +136,15 @@ void MainWindow::buildMenus() {
         else TAVOHelpWindow::showWindow(e.topicId);
     });
     refreshMenus();
+    MenuMnemonics::apply(bar);
+}
+
+void MainWindow::openFirstMenu() {
+    for (QAction* title : menuBar()->actions()) {
+        if (!title->isVisible() || !title->menu()) continue;
+        menuBar()->setActiveAction(title);
+        return;
+    }
 }
 
 void MainWindow::addCommandItems(QMenu* menu, const QList<CommandItem>& items, const QString& path) {
@@ -143,6 +184,8 @@ void MainWindow::refreshMenus() {
         it.key()->setText(menuText(item.title));
         if (item.kind == CommandItem::Kind::toggle) it.key()->setChecked(item.checked);
     }
+    // A new title (Undo and Redo) takes its letter again.
+    MenuMnemonics::apply(menuBar());
 }
 
 void MainWindow::runItem(QAction* action) {
@@ -164,7 +207,7 @@ QAction* MainWindow::action(const QString& menuTitle, const QString& itemTitle) 
         QMenu* m = pending.takeFirst();
         for (QAction* a : m->actions()) {
             if (a->menu()) pending.append(a->menu());
-            else if (a->text() == menuText(itemTitle)) return a;
+            else if (MenuMnemonics::plain(a->text()) == itemTitle) return a;
         }
     }
     return nullptr;

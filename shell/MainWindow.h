@@ -1,10 +1,13 @@
 #pragma once
 // The one main window, "TAVO Orvanel": 1600 x 1000 at first, its content
 // never smaller than 1100 x 720; the content nests the theme root, the zoom
-// host (a layout of at least 1400 x 880 points) and the main view. Its menu
+// host (a layout of at least 1400 x 880 points less the menu bar's height,
+// so a window of 1400 x 880 shows it all) and the main view. Its menu
 // bar holds, in order, the application menu, File, Edit, View (interface
-// zoom), Clip, Mark, Playback, Workspace, Theme and Help. Closing it asks the
-// application delegate whether to quit, exactly like File ▸ Quit.
+// zoom), Clip, Mark, Playback, Workspace, Theme and Help, each title and
+// item with its mnemonic (Alt+F opens File); F10 opens the first menu.
+// Closing it asks the application delegate whether to quit, exactly like
+// File ▸ Quit.
 // Main thread only; the controller, delegate and queue outlive it.
 #include <QHash>
 #include <QMainWindow>
@@ -32,11 +35,14 @@ public:
     TAVOThemeRoot* themeRoot() const { return root_; }
 
     // The menu bar's menus by title, and an item by its menu's and its own
-    // title (the first match; submenus are searched too), for tests.
+    // title as written, without its mnemonic (the first match; submenus are
+    // searched too), for tests.
     QMenu* menu(const QString& title) const;
     QAction* action(const QString& menuTitle, const QString& itemTitle) const;
     // Reads the controller again: Undo and Redo titles, the toggles.
     void refreshMenus();
+    // Opens the first menu of the bar, as F10 does.
+    void openFirstMenu();
 
     static constexpr QSize defaultSize{1600, 1000};
     static constexpr QSize minimumContent{1100, 720};

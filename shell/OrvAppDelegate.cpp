@@ -1,7 +1,8 @@
 #include "shell/OrvAppDelegate.h"
 
-#include <QDir>
 #include <QPointer>
+
+#include <system_error>
 
 #include "editor/EditorModel.h"
 #include "model/Autosave.h"
@@ -12,22 +13,16 @@ OrvAppDelegate::OrvAppDelegate(LaunchPlan plan, ScreenshotStarter screenshots, Q
     : QObject(parent), plan_(std::move(plan)), screenshots_(std::move(screenshots)) {}
 
 void OrvAppDelegate::didFinishLaunching() {
-    crashedBefore_ = Autosave::beginSession();
-    EditorModel* m = EditorModel::shared();
-    if (m) {
-        m->startAutosave(autosaveSeconds);
-        if (crashedBefore_ && !Autosave::pending().empty()) {
-            QPointer<EditorModel> model(m);
-            m->scheduler().after(recoveryDelaySeconds, [model] {
-                if (model) model->setSheet(SheetKind::recovery);
-            });
-        }
-    }
+    if (EditorModel* m = EditorModel::shared()) crashedBefore_ = m->finishLaunching();
     if (plan_.screenshot && screenshots_)
         screenshotStarted_ = screenshots_(plan_.screenshot->output, plan_.screenshot->args);
-    if (!plan_.files.isEmpty()) {
-        QStringList absolute;
-        for (const QString& f : plan_.files) absolute << QDir::current().absoluteFilePath(f);
+    if (!plan_.files.empty()) {
+        std::vector<std::filesystem::path> absolute;
+        for (const std::filesystem::path& f : plan_.files) {
+            std::error_code error;
+            const std::filesystem::path made = std::filesystem::absolute(f, error);
+            absolute.push_back(error ? f : made);
+        }
         openFiles(absolute);
     }
 }
@@ -42,20 +37,15 @@ bool OrvAppDelegate::shouldTerminate() {
     return m->shouldQuit();
 }
 
-void OrvAppDelegate::openFiles(const QStringList& paths) {
+void OrvAppDelegate::openFiles(const std::vector<std::filesystem::path>& paths) {
     EditorModel* m = EditorModel::shared();
     if (!m) return;
     QPointer<EditorModel> model(m);
     m->scheduler().post([model, paths] {
         if (!model) return;
         const OpenedFiles files = sortOpenedFiles(paths);
-        if (files.project && model->confirmDiscard())
-            model->open(std::filesystem::path(files.project->toStdString()));
-        if (!files.imports.isEmpty()) {
-            std::vector<std::filesystem::path> imports;
-            for (const QString& f : files.imports) imports.emplace_back(f.toStdString());
-            model->importFiles(std::move(imports));
-        }
+        if (files.project && model->confirmDiscard()) model->open(*files.project);
+        if (!files.imports.empty()) model->importFiles(files.imports);
     });
 }
 

@@ -4,7 +4,9 @@
 // and when files arrive from the desktop (the command line's files: a
 // .desktop entry passes them with %F). It reaches the editor controller only
 // through EditorModel::shared() and runs on the main thread.
+#include <filesystem>
 #include <functional>
+#include <vector>
 
 #include <QObject>
 #include <QStringList>
@@ -22,9 +24,10 @@ public:
 
     explicit OrvAppDelegate(LaunchPlan plan, ScreenshotStarter screenshots = {}, QObject* parent = nullptr);
 
-    // Begins the autosave session, starts the 30 s autosave, offers the
-    // recovery sheet 0.6 s later after a crash with records left, starts the
-    // screenshot mode when asked, and opens the command line's files.
+    // The controller's launch step (EditorModel::finishLaunching: the
+    // autosave session and timer, the background removal of what killed runs
+    // left, the recovery sheet 0.6 s later after a crash with records left),
+    // then the screenshot mode when asked, then the command line's files.
     void didFinishLaunching();
     // Whether the application may end now. In a screenshot run that really
     // started: the session is ended and no question is asked; otherwise the
@@ -33,15 +36,13 @@ public:
     bool shouldTerminate();
     // Files opened from the desktop, handled on a later turn of the main loop:
     // the first project file opens after the unsaved-changes question, the
-    // other files are imported (also when the question was cancelled).
-    void openFiles(const QStringList& paths);
+    // other files are imported (also when the question was cancelled). Paths
+    // are file names as the system gives them (not necessarily UTF-8).
+    void openFiles(const std::vector<std::filesystem::path>& paths);
 
     const LaunchPlan& plan() const { return plan_; }
     bool crashedBefore() const { return crashedBefore_; }
     bool screenshotStarted() const { return screenshotStarted_; }
-
-    static constexpr double autosaveSeconds = 30.0;
-    static constexpr double recoveryDelaySeconds = 0.6;
 
 private:
     LaunchPlan plan_;

@@ -9,6 +9,7 @@
 #include <QDBusMessage>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QShortcut>
@@ -16,6 +17,7 @@
 
 #include "chromekit/ChromeZoom.h"
 #include "shell/RecentDocuments.h"
+#include "shell/ShellLog.h"
 #include "widgets/GlassPanel.h"
 #include "widgets/PillButton.h"
 #include "widgets/TAPaint.h"
@@ -30,7 +32,9 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-std::filesystem::path pathOf(const QString& s) { return std::filesystem::path(s.toStdString()); }
+// A chosen file as the system names it: the local 8-bit encoding, not UTF-8
+// text (a file name need not be UTF-8).
+std::filesystem::path pathOf(const QString& s) { return std::filesystem::path(QFile::encodeName(s).toStdString()); }
 
 // Where panels open: the last folder chosen in this run, else the home folder.
 QString& lastFolder() {
@@ -81,18 +85,21 @@ void addTexts(QVBoxLayout* column, const QString& title, const QString& message)
 
 // The buttons at the right, the confirming (first) one last and prominent, as
 // dialogs on this desktop have them. A click closes the dialog with the
-// button's index as its result.
-void addButtons(QDialog& dialog, QVBoxLayout* column, const std::vector<std::string>& titles) {
+// button's index as its result. Returns the confirming button.
+QWidget* addButtons(QDialog& dialog, QVBoxLayout* column, const std::vector<std::string>& titles) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 6, 0, 0);
     row->setSpacing(8);
     row->addStretch(1);
+    QWidget* confirming = nullptr;
     for (std::size_t i = titles.size(); i-- > 0;) {
         auto* button = new PillButton(q(titles[i]), QString(), i == 0, QString(),
                                       [&dialog, i] { dialog.done(static_cast<int>(i) + 1); });
         row->addWidget(button);
+        confirming = button;
     }
     column->addLayout(row);
+    return confirming;
 }
 
 // A file panel in the current theme: Qt's own panel (a desktop's panel would
@@ -143,12 +150,16 @@ std::optional<int> QtEditorHost::showMessage(const QString& windowTitle, const Q
     auto* column = new QVBoxLayout(content);
     followLayoutPoints(content, column, 8, {});
     addTexts(column, title, message);
-    addButtons(dialog, column, buttons);
-    // Return and Enter choose the first button, as a dialog's default button.
+    QWidget* confirming = addButtons(dialog, column, buttons);
+    // Return and Enter choose the first button, as a dialog's default button
+    // does; a button Tab reached takes them itself.
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter})
         QObject::connect(new QShortcut(QKeySequence(key), &dialog), &QShortcut::activated, &dialog,
                          [&dialog] { dialog.done(1); });
     dress(dialog, content, window_);
+    // The keys start on the confirming button: Space and Return both choose
+    // it, until Tab moves to another (which then shows its ring and takes them).
+    if (confirming) confirming->setFocus();
     const int result = dialog.exec();
     if (result >= 1 && result <= static_cast<int>(buttons.size())) return result - 1;
     // Escape or the window's close: the "Cancel" button's answer when there is one.
@@ -157,7 +168,11 @@ std::optional<int> QtEditorHost::showMessage(const QString& windowTitle, const Q
     return std::nullopt;
 }
 
-void QtEditorHost::showAlert(const AlertInfo& alert) { showMessage(q(alert.title), q(alert.title), q(alert.message), {"OK"}); }
+void QtEditorHost::showAlert(const AlertInfo& alert) {
+    // Also in the log, so a report of what the user saw carries its text.
+    qCInfo(lcShell).noquote() << "alert:" << q(alert.title) << "—" << q(alert.message);
+    showMessage(q(alert.title), q(alert.title), q(alert.message), {"OK"});
+}
 
 std::optional<int> QtEditorHost::ask(const Question& question) {
     return showMessage(TAVOKitHost::appName(), q(question.title), q(question.detail), question.buttons);

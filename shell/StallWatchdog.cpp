@@ -13,6 +13,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QEvent>
@@ -49,15 +50,9 @@ std::int64_t nowNs() {
         .count();
 }
 
-// The main thread's time on a CPU and waiting for one, in nanoseconds.
-struct CpuTimes {
-    std::int64_t onCpuNs = 0;
-    std::int64_t waitingNs = 0;
-};
-
-std::optional<CpuTimes> cpuTimes() {
+std::optional<StallWatchdog::CpuTimes> schedstat() {
     std::ifstream in("/proc/self/task/" + std::to_string(mainTid) + "/schedstat");
-    CpuTimes times;
+    StallWatchdog::CpuTimes times;
     if (!(in >> times.onCpuNs >> times.waitingNs)) return std::nullopt;
     return times;
 }
@@ -78,7 +73,9 @@ std::string milliseconds(std::int64_t ns) { return std::to_string(std::max<std::
 
 }  // namespace
 
-StallWatchdog::StallWatchdog(QWidget* window) {
+StallWatchdog::StallWatchdog(QWidget* window, Probes probes) : probes_(std::move(probes)) {
+    if (!probes_.cpuTimes) probes_.cpuTimes = schedstat;
+    if (!probes_.frameText) probes_.frameText = frameText;
     mainThread = pthread_self();
     mainTid = gettid();
     void* warm[4];
@@ -121,16 +118,20 @@ void StallWatchdog::watch() {
     CpuTimes before;
     bool stalled = false;
     std::int64_t stallFromNs = 0;
+    std::int64_t seenBeat = 0;
     std::vector<void*> stack;
     std::unique_lock guard(lock_);
     while (!wake_.wait_for(guard, std::chrono::milliseconds(beatMs), [this] { return stopping_; })) {
         const std::int64_t beat = lastBeatNs_.load(std::memory_order_relaxed);
         if (beat == 0) continue;  // the event loop has not run yet
         if (!stalled) {
-            if (nowNs() - beat <= std::int64_t{thresholdMs} * 1'000'000) {
-                if (const auto times = cpuTimes()) before = *times;
-                continue;
+            // The times as of the latest beat (read within a wake-up of it), so
+            // that a stall's figures cover the whole stall from that beat on.
+            if (beat != seenBeat) {
+                seenBeat = beat;
+                if (const auto times = probes_.cpuTimes()) before = *times;
             }
+            if (nowNs() - beat <= std::int64_t{thresholdMs} * 1'000'000) continue;
             stalled = true;
             stallFromNs = beat;
             stack.clear();
@@ -146,7 +147,8 @@ void StallWatchdog::watch() {
         if (beat == stallFromNs) continue;  // still stalled
         stalled = false;
         const std::int64_t stallNs = beat - stallFromNs - std::int64_t{beatMs} * 1'000'000;
-        const CpuTimes after = cpuTimes().value_or(before);
+        seenBeat = beat;
+        const CpuTimes after = probes_.cpuTimes().value_or(before);
         const std::int64_t onCpu = after.onCpuNs - before.onCpuNs;
         const std::int64_t waiting = after.waitingNs - before.waitingNs;
         before = after;
@@ -155,7 +157,7 @@ void StallWatchdog::watch() {
         std::string frames;
         bool displayServer = false;
         for (std::size_t i = 2; i < stack.size(); ++i) {
-            const std::string frame = frameText(stack[i]);
+            const std::string frame = probes_.frameText(stack[i]);
             displayServer = displayServer || frame.find("xcb_wait_for_reply") != std::string::npos;
             frames += "\n    " + frame;
         }

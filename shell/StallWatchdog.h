@@ -19,7 +19,8 @@
 // Given a window, it starts watching once that window has been painted the
 // first time (the launch's first frame is not a stall of a running editor).
 // Made and destroyed on the main thread (one per process); needs a running
-// event loop to beat.
+// event loop to beat. What it reads of the system (the main thread's CPU
+// times, the names of caught frames) goes through Probes, which tests replace.
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
@@ -27,7 +28,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace orv {
@@ -47,7 +51,20 @@ public:
     // The text of a stall caught waiting for the display server's reply.
     static constexpr const char* displayServerPrefix = "main thread waited for the display server";
 
-    explicit StallWatchdog(QWidget* window = nullptr);
+    // The main thread's time so far on a CPU and waiting for one.
+    struct CpuTimes {
+        std::int64_t onCpuNs = 0;
+        std::int64_t waitingNs = 0;
+    };
+    // Called on the watchdog's own thread. An empty function is the real one:
+    // the main thread's schedstat; the sanitizers' symbolizer, else the
+    // unwinder's names.
+    struct Probes {
+        std::function<std::optional<CpuTimes>()> cpuTimes;  // none when the system does not tell
+        std::function<std::string(void* pc)> frameText;     // one caught return address
+    };
+
+    explicit StallWatchdog(QWidget* window = nullptr, Probes probes = {});
     ~StallWatchdog() override;  // stops and joins its thread
     StallWatchdog(const StallWatchdog&) = delete;
     StallWatchdog& operator=(const StallWatchdog&) = delete;
@@ -58,6 +75,7 @@ protected:
 private:
     void watch();
 
+    Probes probes_;
     QTimer beat_;
     std::atomic<std::int64_t> lastBeatNs_{0};  // steady clock; 0 until the loop first runs
     std::mutex lock_;

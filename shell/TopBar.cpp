@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "chromekit/ChromeFocus.h"
 #include "chromekit/ChromeSymbols.h"
 #include "chromekit/ChromeZoom.h"
 #include "editor/EditorModel.h"
@@ -86,8 +87,11 @@ WorkspaceTab::WorkspaceTab(Workspace workspace, QWidget* parent) : QAbstractButt
     setToolTip(TopBarRules::tabToolTip(workspace));
     setAccessibleName(TopBarRules::tabToolTip(workspace));
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    ChromeFocus::attach(
+        this, FocusKey::press, [](const QRectF& own) { return FocusOutline{AnyInsettableShape(CapsuleShape{}), own}; },
+        [] { return TAVOKitHost::theme().accent; });
 }
 
 void WorkspaceTab::setSelected(bool selected) {

@@ -31,7 +31,8 @@ QString projectLine(const QString& name, bool dirty);
 QString helpToolTip();
 }  // namespace TopBarRules
 
-// One workspace tab: symbol and raw value on a capsule lit in the accent when selected.
+// One workspace tab: symbol and raw value on a capsule lit in the accent when
+// selected. Tab reaches it; Space or Return chooses it, as a click does.
 class WorkspaceTab : public QAbstractButton {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "widgets/OrbButton.h"
 
+#include "chromekit/ChromeFocus.h"
 #include "chromekit/ChromeSymbols.h"
 #include "chromekit/ChromeZoom.h"
 #include "widgets/DropShadow.h"
@@ -44,6 +45,9 @@ OrbButton::OrbButton(const QString& symbol, double size, bool on, std::optional<
         if (on_) dropShadow(p, QStringLiteral("orb"), circle, withOpacity(lightColor(), 0.6), 5, {0, 1});
         else dropShadow(p, QStringLiteral("orb"), circle, black(0.4), 2, {0, 1});
     });
+    ChromeFocus::attach(
+        this, FocusKey::press, [](const QRectF& own) { return FocusOutline{AnyInsettableShape(CircleShape{}), own}; },
+        [] { return TAVOKitHost::theme().accent; });
 }
 
 void OrbButton::setSymbol(const QString& symbol) {

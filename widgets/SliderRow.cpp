@@ -1,5 +1,6 @@
 #include "widgets/SliderRow.h"
 
+#include "chromekit/ChromeFocus.h"
 #include "chromekit/ChromeZoom.h"
 #include "widgets/TAPaint.h"
 #include "widgets/TAVOKitHost.h"
@@ -22,6 +23,16 @@ TASlider::TASlider(SliderScale scale, double value, QWidget* parent)
     : QWidget(parent), scale_(scale), value_(scale.snap(value)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::StrongFocus);
+    // The ring follows the handle, which the keys move.
+    ChromeFocus::attach(
+        this, FocusKey::arrows | FocusKey::homeEnd,
+        [this](const QRectF& own) { return FocusOutline{AnyInsettableShape(CircleShape{}), knobRect(own)}; },
+        [] { return TAVOKitHost::theme().accent; });
+}
+
+QRectF TASlider::knobRect(const QRectF& area) const {
+    const double x = area.left() + knobPt / 2 + scale_.fraction(value_) * std::max(area.width() - knobPt, 0.0);
+    return {x - knobPt / 2, area.center().y() - knobPt / 2, knobPt, knobPt};
 }
 
 void TASlider::setValue(double value) {
@@ -29,6 +40,7 @@ void TASlider::setValue(double value) {
     if (v == value_) return;
     value_ = v;
     update();
+    ChromeFocus::outlineChanged(this);
 }
 
 double TASlider::valueAtX(double xPt, double widthPt) const {
@@ -45,6 +57,7 @@ void TASlider::moveTo(double value) {
     if (v == value_) return;
     value_ = v;
     update();
+    ChromeFocus::outlineChanged(this);
     Q_EMIT moved(v);
 }
 
@@ -85,10 +98,9 @@ void TASlider::paintEvent(QPaintEvent*) {
     const QRectF track(area.left() + knobPt / 2 - trackPt / 2, cy - trackPt / 2, area.width() - knobPt + trackPt, trackPt);
     p.fillPath(shape(track, std::nullopt), black(0.45));
     innerBorder(p, track, std::nullopt, 0.5, white(0.12));
-    const double x = area.left() + knobPt / 2 + scale_.fraction(value_) * std::max(area.width() - knobPt, 0.0);
-    const QRectF filled(track.left(), track.top(), x - track.left(), trackPt);
+    const QRectF knob = knobRect(area);
+    const QRectF filled(track.left(), track.top(), knob.center().x() - track.left(), trackPt);
     if (filled.width() > 0) p.fillPath(shape(filled, std::nullopt), theme.accent);
-    const QRectF knob(x - knobPt / 2, cy - knobPt / 2, knobPt, knobPt);
     QPainterPath knobPath;
     knobPath.addEllipse(knob);
     dropShadow(p, QStringLiteral("slider-knob"), knobPath, black(0.45), 1.5, {0, 0.5});
@@ -96,7 +108,7 @@ void TASlider::paintEvent(QPaintEvent*) {
     p.setBrush(topToBottom(knob, {grey(0.96), grey(0.74)}));
     p.drawEllipse(knob);
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(hasFocus() ? withOpacity(theme.accent, 0.9) : black(0.3), hasFocus() ? 1.2 : 0.5));
+    p.setPen(QPen(black(0.3), 0.5));
     p.drawEllipse(knob.adjusted(0.25, 0.25, -0.25, -0.25));
 }
 

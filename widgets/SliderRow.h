@@ -36,6 +36,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The handle in a slider filling `area` (points).
+    QRectF knobRect(const QRectF& area) const;
 
 Q_SIGNALS:
     // The user moved the slider to `value` (only when it differs from the shown one).

@@ -1,5 +1,6 @@
 #include "widgets/TAChromeButton.h"
 
+#include "chromekit/ChromeFocus.h"
 #include "chromekit/ChromeSymbols.h"
 #include "chromekit/ChromeZoom.h"
 #include "widgets/DropShadow.h"
@@ -42,6 +43,9 @@ TAButton::TAButton(const QString& title, const QString& symbol, TAChromeButton s
     });
     connect(this, &QAbstractButton::pressed, shadow_, qOverload<>(&QWidget::update));
     connect(this, &QAbstractButton::released, shadow_, qOverload<>(&QWidget::update));
+    ChromeFocus::attach(
+        this, FocusKey::press, [](const QRectF& own) { return FocusOutline{AnyInsettableShape(CapsuleShape{}), own}; },
+        [] { return TAVOKitHost::theme().accent; });
 }
 
 void TAButton::setSymbol(const QString& symbol) {

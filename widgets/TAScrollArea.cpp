@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chromekit/ChromeFocus.h"
 #include "chromekit/ChromeZoom.h"
+#include "widgets/TAVOKitHost.h"
 #include "widgets/TAPaint.h"
 
 namespace orv {
@@ -124,6 +126,15 @@ TAScrollArea::TAScrollArea(Qt::Orientation scrolling, QWidget* content, QWidget*
     // Made apart and put into a zoomed panel, the area tells everything it holds
     // (the bars are not its children but its containers') of the new factor.
     followChromeZoom(this, [](double) {});
+    // Focused from the keyboard, the arrows, Home and End scroll; the ring lies
+    // just inside the area, whose edges often meet its panel's.
+    constexpr double inside = ChromeFocus::ringGapPt + ChromeFocus::ringWidthPt;
+    ChromeFocus::attach(
+        this, FocusKey::arrows | FocusKey::homeEnd,
+        [](const QRectF& own) {
+            return FocusOutline{AnyInsettableShape(RoundedRectShape{8, 0}), own.adjusted(inside, inside, -inside, -inside)};
+        },
+        [] { return TAVOKitHost::theme().accent; });
 }
 
 void TAScrollArea::setContent(QWidget* content) {

@@ -3,7 +3,8 @@
 // TAScrollArea, a scroll area without frame or background of its own (the
 // panel's glass shows through) whose bars are TAScrollBars, painted as the
 // timeline's: a thin dark capsule with a lit capsule thumb; a press or drag
-// holds the thumb's centre. The thumb's rules are plain functions.
+// holds the thumb's centre. The thumb's rules are plain functions. Focused
+// from the keyboard the area shows its ring and scrolls with the keys.
 // Lengths in points. Widgets on the main thread; the rules anywhere.
 #include <QScrollArea>
 #include <QScrollBar>

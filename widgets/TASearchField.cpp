@@ -1,6 +1,7 @@
 #include "widgets/TASearchField.h"
 
 #include "chromekit/ChromeEnvironment.h"
+#include "chromekit/ChromeFocus.h"
 #include "chromekit/ChromeZoom.h"
 #include "widgets/TAPaint.h"
 #include "widgets/TAVOKitHost.h"
@@ -44,6 +45,11 @@ TASearchField::TASearchField(const QString& prompt, Binding<QString> text, QWidg
         if (text_.set) text_.set(QString());
         refresh();
     });
+
+    // The text field takes the focus; the ring goes round the whole capsule.
+    ChromeFocus::attach(
+        this, {}, [](const QRectF& own) { return FocusOutline{AnyInsettableShape(CapsuleShape{}), own}; },
+        [] { return TAVOKitHost::theme().accent; }, edit_);
 
     applyColours();
     refresh();

@@ -1,7 +1,9 @@
 #include "widgets/TAVOThemeCommands.h"
 
+#include "chromekit/ChromeFocus.h"
 #include "chromekit/ChromeZoom.h"
 #include "widgets/TAPaint.h"
+#include "widgets/TAVOKitHost.h"
 #include "widgets/TAVOSettings.h"
 #include "widgets/TAVOTheme.h"
 
@@ -61,6 +63,9 @@ ThemeDot::ThemeDot(const QString& themeID, QWidget* parent) : QAbstractButton(pa
     connect(&TAVOSettings::shared(), &TAVOSettings::changed, this, [this](const QString& key) {
         if (key == TAVOSettings::themeKey) update();
     });
+    ChromeFocus::attach(
+        this, FocusKey::press, [](const QRectF& own) { return FocusOutline{AnyInsettableShape(CircleShape{}), own}; },
+        [] { return TAVOKitHost::theme().accent; });
 }
 
 bool ThemeDot::isCurrent() const { return TAVOSettings::shared().themeID() == themeID_; }

@@ -43,10 +43,18 @@ void TAZoomHost::scrollTo(QPoint offset) {
     vertical_->setValue(offset.y());
 }
 
+void TAZoomHost::setReservedPx(QSize reserved) {
+    reserved = reserved.expandedTo({0, 0});
+    if (reserved == reserved_) return;
+    reserved_ = reserved;
+    relayout();
+}
+
 void TAZoomHost::relayout() {
     factor_ = TAZoom::effective(TAVOSettings::shared().storedZoom());
     setChromeZoom(canvas_, factor_);
-    layout_ = TAZoom::hostLayout(QSizeF(size()), factor_, minSize_);
+    const QSizeF least = (minSize_ - QSizeF(reserved_) / factor_).expandedTo({0, 0});
+    layout_ = TAZoom::hostLayout(QSizeF(size()), factor_, least);
     const QSize canvasSize(static_cast<int>(std::lround(layout_.scaled.width())),
                            static_cast<int>(std::lround(layout_.scaled.height())));
     canvas_->resize(canvasSize);

@@ -12,6 +12,11 @@
 // a real widget at real pixels, so menus, pop-ups, tool-tips and text input
 // behave as anywhere else and video paints at full speed.
 //
+// What the window itself takes beside the host (its menu bar, which lies
+// inside the window here), setReservedPx, is left to it: the layout is at
+// least minSize less that, so a window of minSize x factor shows the whole
+// layout without scrolling.
+//
 // Scroll bars show only when the scaled content exceeds the window by more
 // than 1 pt. The view returns to its top-leading corner when first shown,
 // when the stored factor changes and when the window is resized (TAZoom::scrollHome).
@@ -34,6 +39,9 @@ public:
     TAZoomHost(QSizeF minSize, QWidget* content, QWidget* parent = nullptr);
 
     QSizeF minSize() const { return minSize_; }
+    // Pixels the window takes beside the host (none at first).
+    void setReservedPx(QSize reserved);
+    QSize reservedPx() const { return reserved_; }
     QWidget* content() const { return content_; }
     // The zoom scope: the content's parent, sized to the scaled layout.
     QWidget* canvas() const { return canvas_; }
@@ -58,6 +66,7 @@ private:
     void goHome();
 
     QSizeF minSize_;
+    QSize reserved_{0, 0};
     QWidget* canvas_ = nullptr;
     QWidget* content_ = nullptr;
     QScrollBar* horizontal_ = nullptr;

@@ -1,5 +1,6 @@
 #include "widgets/ThemedLabel.h"
 
+#include "chromekit/ChromeFocus.h"
 #include "chromekit/ChromeSymbols.h"
 #include "chromekit/ChromeZoom.h"
 #include "widgets/TAVOKitHost.h"
@@ -138,6 +139,10 @@ SymbolButton::SymbolButton(const QString& symbol, double fontPt, bool bold, Them
     setFocusPolicy(Qt::TabFocus);
     setToolTip(plainToolTip(help));
     setAccessibleName(help);
+    ChromeFocus::attach(
+        this, FocusKey::press,
+        [](const QRectF& own) { return FocusOutline{AnyInsettableShape(RoundedRectShape{3, 0}), own}; },
+        [] { return TAVOKitHost::theme().accent; });
 }
 
 QSize SymbolButton::sizeHint() const { return zoomedSize(this, symbolBox(fontPt_)); }

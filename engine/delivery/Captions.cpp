@@ -10,14 +10,16 @@
 #include <cstdio>
 #include <limits>
 
+#include "engine/RenderPlan.h"
 #include "model/Numeric.h"
+#include "model/TextEncoding.h"
 
 namespace orv {
 
 namespace {
 
-// Every piece between occurrences of `separator`, empty ones included ("" gives
-// one empty piece), as Foundation's components(separatedBy:) does.
+// Splits at every separator, keeping empty pieces: n separators give n + 1
+// pieces ("" gives one empty piece).
 std::vector<std::string_view> components(std::string_view text, std::string_view separator) {
     std::vector<std::string_view> pieces;
     std::size_t from = 0;
@@ -80,6 +82,17 @@ std::int64_t secondsToFrames(double seconds, const FrameRate& rate) {
     return roundHalfAway(static_cast<double>(rate.num) * seconds / static_cast<double>(rate.den));
 }
 
+// The frame of a cue's time when a sequence's time line can hold it (its
+// composition time, frame × den, fits 64 bits); none beyond, where the frame
+// would saturate and the cue lose its length.
+std::optional<std::int64_t> cueFrame(double seconds, const FrameRate& rate) {
+    const double frames = std::round(static_cast<double>(rate.num) * seconds / static_cast<double>(rate.den));
+    if (!(std::fabs(frames) < 0x1p63)) return std::nullopt;  // NaN too
+    const auto frame = static_cast<std::int64_t>(frames);
+    if (!compositionTime(frame, rate)) return std::nullopt;
+    return frame;
+}
+
 std::string stampOfMilliseconds(std::int64_t ms) {
     char text[64];
     std::snprintf(text, sizeof text, "%02" PRId64 ":%02" PRId64 ":%02" PRId64 ",%03" PRId64, ms / 3'600'000,
@@ -136,37 +149,7 @@ private:
     }
 
     // The next code point of well-formed UTF-8; none at the end or on a bad sequence.
-    std::optional<char32_t> next() {
-        if (at_ >= line_.size()) return std::nullopt;
-        const auto lead = static_cast<unsigned char>(line_[at_]);
-        int length = 0;
-        char32_t value = 0;
-        if (lead < 0x80) {
-            ++at_;
-            return lead;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            value = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            value = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            value = lead & 0x07;
-        } else {
-            return std::nullopt;
-        }
-        if (at_ + static_cast<std::size_t>(length) > line_.size()) return std::nullopt;
-        for (int i = 1; i < length; ++i) {
-            const auto byte = static_cast<unsigned char>(line_[at_ + static_cast<std::size_t>(i)]);
-            if ((byte & 0xC0) != 0x80) return std::nullopt;
-            value = (value << 6) | (byte & 0x3F);
-        }
-        const char32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-        if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
-        at_ += static_cast<std::size_t>(length);
-        return value;
-    }
+    std::optional<char32_t> next() { return TextEncoding::nextCodePoint(line_, at_); }
 
     std::string_view line_;
     std::size_t at_ = 0;
@@ -258,8 +241,11 @@ std::vector<Caption> parse(std::string_view text, const FrameRate& rate) {
             if (line != timeLine + 1) caption.text += '\n';
             caption.text += *line;
         }
-        caption.start = secondsToFrames(*start, rate);
-        caption.end = std::max(addSaturating(caption.start, 1), secondsToFrames(*end, rate));
+        const std::optional<std::int64_t> first = cueFrame(*start, rate);
+        const std::optional<std::int64_t> last = cueFrame(*end, rate);
+        if (!first || !last || !compositionTime(addSaturating(*first, 1), rate)) continue;
+        caption.start = *first;
+        caption.end = std::max(*first + 1, *last);
         captions.push_back(std::move(caption));
     }
     return captions;

@@ -46,6 +46,8 @@ std::optional<double> seconds(std::string_view text);
 // before the milliseconds and cue settings after the end time. Blocks it
 // cannot read are skipped; the rest keep the file's order (not sorted, not
 // checked for overlaps). Each caption gets a new id and lasts at least a frame.
+// A cue timed beyond what the sequence's time line can hold (frame × den past
+// 64 bits) is unreadable, as is every cue at a rate the time line cannot use.
 std::vector<Caption> parse(std::string_view text, const FrameRate& rate);
 
 // Strict checker of the canonical form: the text exactly as it arrives (line

@@ -35,11 +35,11 @@ bool writeFloatCAF(std::span<const float> interleaved, const std::filesystem::pa
     }
 }
 
-std::unique_ptr<TemporaryFile> writeMixFile(std::span<const float> interleaved, std::string_view prefix) {
-    std::unique_ptr<TemporaryFile> file;
+std::unique_ptr<OwnedFile> writeMixFile(std::span<const float> interleaved, std::string_view prefix) {
+    std::unique_ptr<OwnedFile> file;
     try {
-        file = std::make_unique<TemporaryFile>(prefix, ".caf");
-    } catch (const std::filesystem::filesystem_error& error) {
+        file = std::make_unique<OwnedFile>(OwnedFile::temporary(prefix, ".caf"));
+    } catch (const std::system_error& error) {
         qCWarning(lcDelivery) << "sound mix not written:" << error.what();
         throw ExportError::cannotStart("could not write the sound mix");
     }

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/delivery/TemporaryFile.h"
 #include "engine/delivery/UnfinishedFiles.h"
+#include "model/OwnedFile.h"
 #include "platform/media/MediaWriter.h"
 
 namespace orv {
@@ -21,10 +21,11 @@ std::string describe(const std::string& first, const std::string& second, const 
 // when it cannot be written; a partial file is emptied away.
 bool writeFloatCAF(std::span<const float> interleaved, const std::filesystem::path& file);
 
-// The mix written to a new temporary float CAF file ("<prefix><UUID>.caf"),
-// removed when dropped. Throws ExportError::cannotStart("could not write the
-// sound mix") when the file cannot be made or written.
-std::unique_ptr<TemporaryFile> writeMixFile(std::span<const float> interleaved, std::string_view prefix);
+// The mix written to a new float CAF file in the temporary folder
+// (OwnedFile::temporary: "<prefix><UUID>.<owner>.caf"), removed when dropped.
+// Throws ExportError::cannotStart("could not write the sound mix") when the
+// file cannot be made or written.
+std::unique_ptr<OwnedFile> writeMixFile(std::span<const float> interleaved, std::string_view prefix);
 
 // The working file of an export to `to`. Throws ExportError::cannotStart
 // naming the file and the system's reason when it cannot be made.

@@ -12,7 +12,6 @@
 #include "engine/delivery/DeliveryLog.h"
 #include "engine/delivery/ExportSupport.h"
 #include "engine/delivery/ReadAhead.h"
-#include "engine/delivery/TemporaryFile.h"
 #include "engine/delivery/UnfinishedFiles.h"
 #include "engine/delivery/WriterPumps.h"
 #include "platform/media/CompositionAudioReader.h"
@@ -83,8 +82,9 @@ void exportSequence(const Project& project, const OrvSequence& sequence, const E
                     std::optional<bool> burnCaptions, std::optional<Reframe> reframe, const Progress& progress) {
     const std::int64_t frameCount = sequence.duration();
     if (frameCount < 1) throw ExportError::empty();
-    std::error_code ignored;
-    fs::remove(to, ignored);
+    // An earlier file at the destination stays until the finished one is
+    // renamed over it: a re-export that fails, is cancelled or is killed
+    // leaves the user's previous file as it was.
 
     std::vector<float> mix = Mixer::renderMix(sequence, project, 0, Mixer::sampleCount(sequence), 0);
     if (preset.audioOnly) {
@@ -103,6 +103,7 @@ void exportSequence(const Project& project, const OrvSequence& sequence, const E
     options.reframe = reframe.value_or(preset.reframe);
     options.burnCaptions = burnCaptions;
     options.audio = false;
+    options.stillsMustDraw = true;  // a picture lost mid-way fails the export as a movie does
     CompositionBuild build;
     std::optional<media::MediaTime> end = compositionTime(frameCount, sequence.rate);
     try {
@@ -115,7 +116,7 @@ void exportSequence(const Project& project, const OrvSequence& sequence, const E
 
     // The whole mix goes through a sound file of its own into the composition,
     // so that one reader serves pictures and sound side by side.
-    const std::unique_ptr<TemporaryFile> mixFile = writeMixFile(mix, mixFilePrefix);
+    const std::unique_ptr<OwnedFile> mixFile = writeMixFile(mix, mixFilePrefix);
     std::vector<float>().swap(mix);  // the file holds it now
 
     auto composition = std::make_shared<media::Composition>(*build.composition);

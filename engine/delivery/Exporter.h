@@ -11,12 +11,12 @@
 // render queue's); the pumps run on threads of their own. Progress is called
 // from the video pump after every frame (fractions up to 0.999) and once with
 // 1.0 on the calling thread when the file is complete. Every failure is an
-// ExportError; an export that fails or is cancelled leaves no file at the
-// destination (an empty sequence leaves an existing one alone) and no
-// temporary file. The file is written under a hidden working name beside the
-// destination (UnfinishedFile) and renamed into place only when complete, so
-// a process killed mid-way leaves nothing under the destination's name; the
-// next export into that folder removes what it left there.
+// ExportError; an export that fails or is cancelled leaves no temporary file
+// and the destination as it was. The file is written under a hidden working
+// name beside the destination (UnfinishedFile) and renamed into place only
+// when complete, so an earlier file of that name stays until the new one
+// replaces it, and a process killed mid-way leaves nothing new under the
+// destination's name; the next export into that folder removes what it left there.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -49,7 +49,8 @@ void exportSequence(const Project& project, const OrvSequence& sequence, const E
 // float CAF file), through a working file as above. `progress` is asked
 // between blocks (fractions below 1); false cancels. Throws ExportError (a
 // writer that cannot start names the file and the system's reason); an
-// existing destination is removed first and nothing is left on failure or cancel.
+// existing destination stays until the finished file replaces it, and nothing
+// is left on failure or cancel.
 void writeAudio(std::span<const float> mix, const std::filesystem::path& to, AudioOnlyFormat format,
                 const Progress& progress = {});
 

@@ -14,6 +14,7 @@
 #include "engine/delivery/WorkingFile.h"
 #include "engine/delivery/WriterPumps.h"
 #include "model/AppFolders.h"
+#include "model/OwnedFile.h"
 #include "platform/media/AudioReader.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaWriter.h"
@@ -47,9 +48,7 @@ std::string make(const MediaItem& item, const std::function<void(double)>& progr
     const fs::path proxy = proxyPath(item);
     const WorkingFileLock jobLock(proxy);
     if (fs::exists(proxy)) return proxy.string();
-    const fs::path working = workingPath(proxy);
-    std::error_code ignored;
-    fs::remove(working, ignored);
+    OwnedFiles::removeLeftovers(proxy.parent_path());  // what killed jobs left
 
     std::shared_ptr<const media::MediaAsset> asset;
     try {
@@ -77,7 +76,8 @@ std::string make(const MediaItem& item, const std::function<void(double)>& progr
         throw MediaError(MediaError::Code::unreadable, item.name);
     }
 
-    media::MediaWriter writer(working.string(), media::ContainerFormat::mov);
+    OwnedFile working = OwnedFile::workingFor(proxy);  // goes with a failure
+    media::MediaWriter writer(working.path().string(), media::ContainerFormat::mov);
     media::VideoWriterSettings settings;
     settings.codec = media::VideoCodec::h264;
     settings.width = size.width;
@@ -148,8 +148,9 @@ std::string make(const MediaItem& item, const std::function<void(double)>& progr
         throw MediaError(MediaError::Code::unreadable, item.name);
     }
     writer.finish();
+    std::error_code ignored;
     fs::remove(proxy, ignored);
-    fs::rename(working, proxy);
+    working.moveOver(proxy);
     return proxy.string();
 }
 

@@ -3,8 +3,8 @@
 // picture keeps its aspect ratio and orientation, never enlarged), H.264 with
 // a key frame every second, AAC sound, in a QuickTime movie named by the media
 // item's id + "-proxy.mov" in the "Proxies" support folder. Written as
-// "<id>-proxy.part.mov" and moved into place; a file at the proxy's name is
-// taken as the proxy without looking inside.
+// "<id>-proxy.<owner>.part.mov" (WorkingFile.h) and moved into place; a file
+// at the proxy's name is taken as the proxy without looking inside.
 //
 // Stateless; make() blocks its thread for the whole job and is meant for a
 // background thread. Decoding, scaling and encoding overlap on threads of the

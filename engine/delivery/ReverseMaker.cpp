@@ -9,6 +9,7 @@
 #include "engine/delivery/MediaProbe.h"
 #include "engine/delivery/WorkingFile.h"
 #include "model/AppFolders.h"
+#include "model/OwnedFile.h"
 #include "platform/media/Asset.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaWriter.h"
@@ -56,6 +57,7 @@ std::string make(const MediaItem& item, const std::function<void(double)>& progr
     const fs::path copy = reversedPath(item);
     const WorkingFileLock jobLock(copy);
     if (fs::exists(copy)) return copy.string();
+    OwnedFiles::removeLeftovers(copy.parent_path());  // what killed jobs left
 
     const std::string source = sourcePath(item);
     const auto asset = media::MediaAsset::open(source);
@@ -68,10 +70,8 @@ std::string make(const MediaItem& item, const std::function<void(double)>& progr
             ? track->minFrameDuration
             : media::MediaTime(1, 30);
 
-    const fs::path working = workingPath(copy);
-    std::error_code ignored;
-    fs::remove(working, ignored);
-    media::MediaWriter writer(working.string(), media::ContainerFormat::mov);
+    OwnedFile working = OwnedFile::workingFor(copy);  // goes with a failure
+    media::MediaWriter writer(working.path().string(), media::ContainerFormat::mov);
     media::VideoWriterSettings settings;
     settings.codec = media::VideoCodec::h264;
     settings.width = size.width;
@@ -130,8 +130,9 @@ std::string make(const MediaItem& item, const std::function<void(double)>& progr
         if (std::string(error.what()).empty()) throw MediaError(MediaError::Code::unreadable, item.name);
         throw;
     }
+    std::error_code ignored;
     fs::remove(copy, ignored);
-    fs::rename(working, copy);
+    working.moveOver(copy);
     return copy.string();
 }
 

@@ -3,7 +3,8 @@
 // movie (H.264, 12 Mbit/s, no reordered frames, at most 1920 × 1080, the
 // source's orientation kept) whose frames are the source's in reverse order,
 // named by the media item's id + "-reversed.mov" in the "Reversed" support
-// folder, written as "<id>-reversed.part.mov" and moved into place. A file at
+// folder, written as "<id>-reversed.<owner>.part.mov" (WorkingFile.h) and
+// moved into place. A file at
 // the copy's name is taken as the copy without looking inside. Large items
 // (wider or taller than 1920 pixels) are read from their proxy when it exists.
 //

@@ -5,7 +5,6 @@
 
 #include "engine/delivery/ExportSupport.h"
 #include "engine/delivery/Exporter.h"
-#include "engine/delivery/TemporaryFile.h"
 #include "platform/media/AudioReader.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaWriter.h"
@@ -54,7 +53,7 @@ void writeWAV(std::span<const float> mix, const fs::path& to, const Progress& pr
 }
 
 void writeM4A(std::span<const float> mix, const fs::path& to, const Progress& progress) {
-    const std::unique_ptr<TemporaryFile> caf = writeMixFile(mix, m4aFilePrefix);
+    const std::unique_ptr<OwnedFile> caf = writeMixFile(mix, m4aFilePrefix);
 
     // The AAC encoder reads the whole CAF back, from its first frame to its last.
     const std::int64_t frames = static_cast<std::int64_t>(mix.size() / 2);
@@ -94,8 +93,6 @@ void writeM4A(std::span<const float> mix, const fs::path& to, const Progress& pr
 }  // namespace
 
 void writeAudio(std::span<const float> mix, const fs::path& to, AudioOnlyFormat format, const Progress& progress) {
-    std::error_code ignored;
-    fs::remove(to, ignored);
     if (format == AudioOnlyFormat::m4a) writeM4A(mix, to, progress);
     else writeWAV(mix, to, progress);
 }

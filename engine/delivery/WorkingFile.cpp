@@ -7,12 +7,6 @@
 
 namespace orv {
 
-std::filesystem::path workingPath(const std::filesystem::path& finished) {
-    std::filesystem::path working = finished;
-    working.replace_extension(".part" + finished.extension().string());
-    return working;
-}
-
 namespace {
 struct Table {
     std::mutex lock;

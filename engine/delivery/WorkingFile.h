@@ -1,9 +1,11 @@
 #pragma once
 // The finished files the media makers keep in the support folder (proxies,
-// reversed copies) are written under a working name first, the extension
-// ".part.mov" in place of ".mov", and moved into place when complete. Two
-// jobs for the same file never share the working file: a second job waits
-// for the first and then finds the finished file.
+// reversed copies) are written under a working name first
+// (OwnedFile::workingFor: "<id>-proxy.tavo-orvanel-<pid>-<host>-<random>.part.mov"
+// for "<id>-proxy.mov") and moved into place when complete; a failed job's
+// working file goes with it, and a killed job's is removed by the next job in
+// that folder or the next launch. A second job for the same file waits for
+// the first and then finds the finished file.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -13,9 +15,6 @@
 #include "platform/media/MediaTime.h"
 
 namespace orv {
-
-// "<name>.part.mov" for "<name>.mov".
-std::filesystem::path workingPath(const std::filesystem::path& finished);
 
 // Held for the whole job that makes `finished`; process-wide, any thread.
 class WorkingFileLock {

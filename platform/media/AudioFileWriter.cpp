@@ -9,7 +9,6 @@ extern "C" {
 #include <memory>
 
 #include "platform/media/FFmpegSupport.h"
-#include "platform/media/TempFile.h"
 
 namespace orv::media {
 
@@ -26,9 +25,9 @@ struct OutputCloser {
     }
 };
 
-void writeCAF(const std::string& target, const std::string& shownPath, std::span<const float> samples, int sampleRate) {
+void writeCAF(const std::string& target, std::span<const float> samples, int sampleRate) {
     auto fail = [&](int code) {
-        throw MediaError(MediaError::Code::write, quotedName(shownPath) + " could not be written: " + errorText(code) + ".");
+        throw MediaError(MediaError::Code::write, quotedName(target) + " could not be written: " + errorText(code) + ".");
     };
     AVFormatContext* raw = nullptr;
     int result = avformat_alloc_output_context2(&raw, nullptr, "caf", nullptr);
@@ -84,9 +83,7 @@ void writeCAFFloat(const std::string& path, std::span<const float> interleavedSt
     initFFmpeg();
     if (sampleRate <= 0)
         throw MediaError(MediaError::Code::encode, quotedName(path) + " could not be written: the sample rate must be above 0.");
-    TempFile temporary = TempFile::beside(path);
-    writeCAF(temporary.path(), path, interleavedStereo, sampleRate);
-    temporary.commit(path);
+    writeCAF(path, interleavedStereo, sampleRate);
 }
 
 }  // namespace orv::media

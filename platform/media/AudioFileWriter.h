@@ -5,10 +5,10 @@
 
 namespace orv::media {
 
-// Writes interleaved stereo 32-bit float PCM at sampleRate to a CAF file.
-// Atomic: the samples go to a new temporary file beside `path`, which then
-// replaces `path`; on failure the temporary file is removed and an existing
-// file at `path` is left as it was. An odd trailing sample is ignored.
+// Writes interleaved stereo 32-bit float PCM at sampleRate to a CAF file at
+// `path`, made or emptied; a failure leaves what was written. Callers that
+// replace a file others read write into a temporary of their own and move it
+// into place (the engine's stems do). An odd trailing sample is ignored.
 // Throws MediaError::write (or encode for an impossible format).
 void writeCAFFloat(const std::string& path, std::span<const float> interleavedStereo, int sampleRate = 48000);
 

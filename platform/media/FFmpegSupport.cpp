@@ -56,6 +56,10 @@ PacketPtr makePacket() {
 }
 
 std::string errorText(int code) {
+    // FFmpeg returns a bare -1 where it has no code for a failure (a seek in a
+    // damaged index, for one). That is also AVERROR(EPERM), which av_strerror
+    // would read as the system's "Operation not permitted": a false reason.
+    if (code == -1) code = AVERROR_UNKNOWN;
     char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
     if (av_strerror(code, buffer, sizeof buffer) < 0) return "error " + std::to_string(code);
     return buffer;

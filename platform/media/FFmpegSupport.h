@@ -57,7 +57,8 @@ PacketPtr makePacket();
 // scaler to read or write; the picture must outlive it.
 FramePtr frameOver(const PixelBuffer& picture);
 
-// FFmpeg's description of an AVERROR code.
+// FFmpeg's description of an AVERROR code; its bare -1 (a failure without a
+// code) reads as FFmpeg's "Unknown error occurred", not as a system error.
 std::string errorText(int code);
 
 // The last component of a path, for messages.

@@ -10,13 +10,20 @@
 #include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 #include "chromekit/ChromeSymbols.h"
+#include "shell/MainView.h"
+#include "shell/TopBar.h"
 #include "tests/app/MainWindowTestSupport.h"
+#include "views/panels/MediaBin.h"
+#include "views/panels/MediaGrid.h"
 #include "views/viewers/ProgramViewer.h"
 #include "views/viewers/ViewerScreen.h"
 #include "widgets/PanelTitle.h"
 #include "widgets/TAScrollArea.h"
+#include "widgets/TAZoomHost.h"
 #include "widgets/ThemedLabel.h"
 
 namespace orv {
@@ -56,8 +63,9 @@ TEST_F(MainLayoutTest, EveryControlOfAPanelCanBeReached) {
         showAt(fit.window);
         // The second sound clip makes a new page in the panel already shown.
         for (const Shown& shown : {Shown{Workspace::audio, &sound}, Shown{Workspace::audio, &music},
-                                   Shown{Workspace::color, &picture},
-                                   Shown{Workspace::edit, &picture}, Shown{Workspace::edit, &titleClip}}) {
+                                   Shown{Workspace::color, &picture}, Shown{Workspace::edit, &picture},
+                                   Shown{Workspace::edit, &titleClip}, Shown{Workspace::captions, &picture},
+                                   Shown{Workspace::deliver, &picture}}) {
             model->setWorkspace(shown.workspace);
             model->setSelection({*shown.selected});
             // Twice: a scroll area shows its bar on a queued call after its range changed.
@@ -145,6 +153,99 @@ TEST_F(MainLayoutTest, HeadingsElideAndNothingDrawsOverThem) {
     }
 }
 
+// A window of the least layout (1400 x 880, its menu bar inside it; 1610 x
+// 1012 at 115 %) shows the whole main view in every workspace without an
+// outer scroll: only the panels scroll, and a wheel turned on past the end of
+// the bin leaves the window where it is.
+TEST_F(MainLayoutTest, AWindowOfTheLeastLayoutShowsItAllUnscrolled) {
+    for (const double zoom : {1.0, 1.15}) {
+        TAVOSettings::shared().setZoom(zoom);
+        openWindow();
+        const QSize outer(static_cast<int>(std::lround(MainWindow::minimumLayoutPt.width() * zoom)),
+                          static_cast<int>(std::lround(MainWindow::minimumLayoutPt.height() * zoom)));
+        window->resize(outer);
+        QApplication::processEvents();
+        ASSERT_EQ(window->size(), outer);
+        TAZoomHost* host = window->zoomHost();
+        const std::string at = std::to_string(outer.width()) + "x" + std::to_string(outer.height()) + " at " +
+                               std::to_string(std::lround(zoom * 100)) + " %";
+        for (const Workspace workspace :
+             {Workspace::edit, Workspace::color, Workspace::audio, Workspace::captions, Workspace::deliver}) {
+            model->setWorkspace(workspace);
+            model->setSelection({workspace == Workspace::audio ? sound : picture});
+            QApplication::processEvents();
+            QApplication::processEvents();
+            EXPECT_EQ(host->canvas()->height(), host->height())
+                << text(workspace) << " at " << at << ": the content is "
+                << host->canvas()->height() - host->height() << " px taller than the window";
+            EXPECT_EQ(host->canvas()->width(), host->width()) << text(workspace) << " at " << at;
+            EXPECT_EQ(host->verticalBar()->maximum(), 0) << text(workspace) << " at " << at;
+        }
+
+        model->setWorkspace(Workspace::edit);
+        QApplication::processEvents();
+        auto* bin = window->findChild<MediaBin*>();
+        ASSERT_TRUE(bin);
+        QScrollBar* binBar = bin->scrollArea()->verticalScrollBar();
+        binBar->setValue(binBar->maximum());
+        QWidget* top = window->mainView()->topBar();
+        const QPoint topAt = top->mapTo(window.get(), QPoint(0, 0));
+        QWidget* under = bin->grid();
+        for (int turn = 0; turn < 5; ++turn) {
+            const QPointF point(under->width() / 2.0, under->height() / 2.0);
+            QWheelEvent wheel(point, under->mapToGlobal(point), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            // As from the window system (sendEvent would make it synthetic): a
+            // wheel turn nobody takes travels on to the parents.
+            QSpontaneKeyEvent::setSpontaneous(&wheel);
+            qApp->notify(under, &wheel);
+        }
+        // Read at once: the window's return to its origin after a resize may still be pending.
+        EXPECT_EQ(host->scrollOffset(), QPoint(0, 0)) << "the wheel past the bin's end scrolled the window at " << at;
+        EXPECT_EQ(top->mapTo(window.get(), QPoint(0, 0)), topAt) << "the top bar moved at " << at;
+    }
+}
+
+// A sequence name of 140 characters beside the Program heading gives way
+// first, down to the 120 pt it keeps; only then does the size and rate text,
+// in every workspace that shows the Program viewer.
+TEST_F(MainLayoutTest, AVeryLongSequenceNameGivesWayBeforeTheSizeText) {
+    std::string name;
+    while (name.size() < 140) name += "Harbour festival cut, final grade with the new titles and sound mix, ";
+    name.resize(140);
+    model->editSeq("Rename", false, false, [&](OrvSequence& seq) { seq.name = name; });
+    for (const Fit& fit : {Fit{{1400, 858}, 1.0}, Fit{{1100, 720}, 1.0}, Fit{{1610, 990}, 1.15}}) {
+        TAVOSettings::shared().setZoom(fit.zoom);
+        openWindow();
+        showAt(fit.window);
+        for (const Workspace workspace : {Workspace::edit, Workspace::color, Workspace::audio, Workspace::captions}) {
+            model->setWorkspace(workspace);
+            QApplication::processEvents();
+            QApplication::processEvents();
+            int shown = 0;
+            for (ProgramViewer* viewer : window->findChildren<ProgramViewer*>()) {
+                if (!viewer->isVisible()) continue;
+                ++shown;
+                const QWidget* title = viewer->nameLabel();
+                const QWidget* size = viewer->sizeLabel();
+                const int kept = static_cast<int>(std::lround(120 * fit.zoom));
+                const std::string where = std::string(text(workspace)) + " at " + std::to_string(fit.window.width()) +
+                                          "x" + std::to_string(fit.window.height()) + ", " +
+                                          std::to_string(std::lround(fit.zoom * 100)) + " %";
+                EXPECT_LT(title->width(), title->sizeHint().width()) << where;
+                EXPECT_GE(title->width(), kept - 1) << where;
+                if (title->width() > kept + 1)
+                    EXPECT_EQ(size->width(), size->sizeHint().width()) << where << ": the size gave way before the name";
+                // Beside a wide Program viewer (all but EDIT's, which shares its row with
+                // three panels) the windows of the least layout have room for the whole size text.
+                if (fit.window.width() >= 1400 && workspace != Workspace::edit)
+                    EXPECT_EQ(size->width(), size->sizeHint().width()) << where << ": the size text is cut";
+            }
+            EXPECT_EQ(shown, 1) << text(workspace);
+        }
+    }
+}
+
 // For a person to look at: the small windows and the larger zoom in two themes.
 TEST_F(MainLayoutTest, Gallery) {
     if (qEnvironmentVariableIsEmpty("ORV_PANELS_GALLERY")) GTEST_SKIP() << "only for a person to look at";
@@ -169,6 +270,31 @@ TEST_F(MainLayoutTest, Gallery) {
                          .arg(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()))));
             }
         }
+        // A window of the least layout, its menu bar inside it, with a very long sequence name.
+        const std::string shortName = model->seq().name;
+        std::string longName;
+        while (longName.size() < 140) longName += "Harbour festival cut, final grade with the new titles and sound mix, ";
+        longName.resize(140);
+        model->editSeq("Rename", false, false, [&](OrvSequence& seq) { seq.name = longName; });
+        for (const double zoom : {1.0, 1.15}) {
+            TAVOSettings::shared().setZoom(zoom);
+            openWindow();
+            window->resize(static_cast<int>(std::lround(1400 * zoom)), static_cast<int>(std::lround(880 * zoom)));
+            for (const Workspace workspace :
+                 {Workspace::edit, Workspace::color, Workspace::audio, Workspace::captions, Workspace::deliver}) {
+                model->setWorkspace(workspace);
+                model->setSelection({workspace == Workspace::audio ? sound : picture});
+                QApplication::processEvents();
+                const std::string_view name = text(workspace);
+                keep(QStringLiteral("window-%1-%2x%3-%4-%5-long-name")
+                         .arg(theme)
+                         .arg(window->width())
+                         .arg(window->height())
+                         .arg(std::lround(zoom * 100))
+                         .arg(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()))));
+            }
+        }
+        model->editSeq("Rename", false, false, [&](OrvSequence& seq) { seq.name = shortName; });
         // The timeline close up: the transitions' names under the clips' labels.
         TAVOSettings::shared().setZoom(1.0);
         openWindow();

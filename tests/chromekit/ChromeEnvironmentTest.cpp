@@ -15,6 +15,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace orv {
@@ -159,40 +162,129 @@ TEST_F(ChromeEnvironmentTest, everySymbolTheInterfaceNamesHasAGlyph) {
     EXPECT_EQ(ChromeSymbols::glyph(QStringLiteral("Play.fill")), std::nullopt);
 }
 
-// No two symbol names share a glyph, and any two tell apart at 9 pt, the
-// smallest size the interface draws symbols (caption nudges, media kinds,
-// the top bar's zoom orbs): their ink differs over at least 1 % of the glyph
-// box. The zoom magnifiers at their glyph's own size differ in 0.7 %.
+// The smallest size the interface draws symbols at (caption nudges, media
+// kinds, the top bar's zoom orbs), and each symbol drawn there white on
+// clear, in a square with a pixel of room around the glyph box.
+constexpr double smallestSymbolPt = 9;
+
+struct NinePointSymbols {
+    QStringList names = ChromeSymbols::names();
+    double em = ChromeSymbols::glyphSize(smallestSymbolPt);
+    int side = static_cast<int>(std::ceil(em)) + 2;
+    std::vector<QImage> drawn;
+
+    NinePointSymbols() {
+        for (const QString& name : names) {
+            QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            ChromeSymbols::draw(p, QRectF(0, 0, side, side), name, Qt::white, smallestSymbolPt, false);
+            p.end();
+            drawn.push_back(image);
+        }
+    }
+    // How much ink two drawings do not share, in pixels of full ink.
+    static double inkDifference(const QImage& a, const QImage& b) {
+        double sum = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) sum += std::abs(qAlpha(a.pixel(x, y)) - qAlpha(b.pixel(x, y))) / 255.0;
+        return sum;
+    }
+};
+
+// No two symbol names share a glyph, and any two tell apart at 9 pt: their
+// ink differs over at least 1 % of the glyph box. The zoom magnifiers at
+// their glyph's own size differ in 0.7 %.
 TEST_F(ChromeEnvironmentTest, everySymbolNameHasAGlyphOfItsOwnLegibleAtNinePoints) {
-    const QStringList names = ChromeSymbols::names();
+    const NinePointSymbols symbols;
+    const QStringList& names = symbols.names;
     for (qsizetype a = 0; a < names.size(); ++a)
         for (qsizetype b = a + 1; b < names.size(); ++b)
             EXPECT_NE(ChromeSymbols::glyph(names[a]), ChromeSymbols::glyph(names[b]))
                 << names[a].toStdString() << " and " << names[b].toStdString() << " share a glyph";
+    for (std::size_t a = 0; a < symbols.drawn.size(); ++a)
+        for (std::size_t b = a + 1; b < symbols.drawn.size(); ++b)
+            EXPECT_GE(NinePointSymbols::inkDifference(symbols.drawn[a], symbols.drawn[b]), 0.01 * symbols.em * symbols.em)
+                << names[static_cast<qsizetype>(a)].toStdString() << " and "
+                << names[static_cast<qsizetype>(b)].toStdString() << " look alike at 9 pt";
+}
 
-    constexpr double smallestPt = 9;
-    const double em = ChromeSymbols::glyphSize(smallestPt);
-    const int side = static_cast<int>(std::ceil(em)) + 2;
-    std::vector<QImage> drawn;
-    for (const QString& name : names) {
+// A quarter turn or a mirror of a symbol is a real difference only between
+// the opposite directions of one motion (left and right, back and forth, up
+// and down); any other two symbols must differ in their ink at 9 pt, not only
+// in how one is turned, or a user cannot tell them apart.
+TEST_F(ChromeEnvironmentTest, noSymbolIsAnotherOneTurnedButOppositeDirections) {
+    const std::set<std::pair<QString, QString>> directions = {
+        {"arrow.down.to.line", "arrow.up.to.line"}, {"arrow.left.to.line", "arrow.right.to.line"},
+        {"backward.end.fill", "forward.end.fill"},   {"backward.fill", "forward.fill"},
+        {"chevron.left", "chevron.right"},
+    };
+    const NinePointSymbols symbols;
+    const QStringList& names = symbols.names;
+    for (std::size_t a = 0; a < symbols.drawn.size(); ++a) {
+        // Its four quarter turns, each as drawn and mirrored.
+        std::vector<QImage> turned;
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            const QImage image = symbols.drawn[a].transformed(QTransform().rotate(90.0 * quarter));
+            turned.push_back(image);
+            turned.push_back(image.mirrored(true, false));
+        }
+        for (std::size_t b = a + 1; b < symbols.drawn.size(); ++b) {
+            double closest = std::numeric_limits<double>::infinity();
+            for (const QImage& image : turned)
+                closest = std::min(closest, NinePointSymbols::inkDifference(image, symbols.drawn[b]));
+            const std::pair<QString, QString> pair{names[static_cast<qsizetype>(a)], names[static_cast<qsizetype>(b)]};
+            if (closest < 0.01 * symbols.em * symbols.em)
+                EXPECT_TRUE(directions.count(pair))
+                    << pair.first.toStdString() << " is " << pair.second.toStdString() << " turned or mirrored";
+        }
+    }
+}
+
+// "Blade All Tracks" at 9 pt, wherever it falls on the pixel grid: below its
+// scissors two lines stay two, solid, with clear pixels between them.
+TEST_F(ChromeEnvironmentTest, bladeAllTracksKeepsItsLinesApartAtNinePoints) {
+    const double em = ChromeSymbols::glyphSize(smallestSymbolPt);
+    const int side = static_cast<int>(std::ceil(em)) + 4;
+    // For a person: Blade and Blade All Tracks at 9 pt, eight times enlarged, on a dark and a light ground.
+    QImage sheet(side * 2, side * 2, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&sheet);
+        const QColor grounds[] = {QColor(30, 31, 36), QColor(236, 230, 232)};
+        const QColor inks[] = {Qt::white, QColor(40, 40, 48)};
+        for (int row = 0; row < 2; ++row) {
+            p.fillRect(QRect(0, row * side, side * 2, side), grounds[row]);
+            ChromeSymbols::draw(p, QRectF(2, row * side + 2, em, em), QStringLiteral("scissors"), inks[row],
+                                smallestSymbolPt, false);
+            ChromeSymbols::draw(p, QRectF(side + 2, row * side + 2, em, em), QStringLiteral("scissors.badge.ellipsis"),
+                                inks[row], smallestSymbolPt, false);
+        }
+    }
+    chrometest::keepForViewing(sheet.scaled(sheet.size() * 8), QStringLiteral("blade-and-blade-all-tracks-9pt"));
+    for (const double offset : {0.0, 0.25, 0.5, 0.75}) {
+        SCOPED_TRACE(offset);
         QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter p(&image);
-        ChromeSymbols::draw(p, QRectF(0, 0, side, side), name, Qt::white, smallestPt, false);
+        const QRectF box(1 + offset, 1 + offset, em, em);
+        ChromeSymbols::draw(p, box, QStringLiteral("scissors.badge.ellipsis"), Qt::white, smallestSymbolPt, false);
         p.end();
-        drawn.push_back(image);
+        // Row by row below the scissors, the most ink across the lines' middle part.
+        std::string rows;
+        for (int y = static_cast<int>(std::floor(box.center().y() + 0.12 * em)); y < side; ++y) {
+            int most = 0;
+            for (int x = static_cast<int>(box.center().x() - 0.3 * em); x <= box.center().x() + 0.3 * em; ++x)
+                most = std::max(most, qAlpha(image.pixel(x, y)));
+            rows += most >= 200 ? '#' : most <= 60 ? '.' : '?';
+        }
+        // Clear, a solid line, clear, a solid line, clear: nothing half inked.
+        const std::size_t first = rows.find('#');
+        ASSERT_NE(first, std::string::npos) << rows;
+        const std::string lines = rows.substr(first, rows.find_last_of('#') - first + 1);
+        EXPECT_EQ(lines.find('?'), std::string::npos) << rows;
+        EXPECT_NE(lines.find('.'), std::string::npos) << rows;
+        EXPECT_EQ(lines.find("#.", lines.find("#.") + 1), std::string::npos) << rows;
     }
-    const auto inkDifference = [side](const QImage& a, const QImage& b) {
-        double sum = 0;
-        for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x) sum += std::abs(qAlpha(a.pixel(x, y)) - qAlpha(b.pixel(x, y))) / 255.0;
-        return sum;  // in pixels of full ink
-    };
-    for (std::size_t a = 0; a < drawn.size(); ++a)
-        for (std::size_t b = a + 1; b < drawn.size(); ++b)
-            EXPECT_GE(inkDifference(drawn[a], drawn[b]), 0.01 * em * em)
-                << names[static_cast<qsizetype>(a)].toStdString() << " and "
-                << names[static_cast<qsizetype>(b)].toStdString() << " look alike at 9 pt";
 }
 
 TEST_F(ChromeEnvironmentTest, symbolsDrawInTheirTint) {

@@ -12,6 +12,7 @@
 #include "editor/UserTexts.h"
 #include "engine/delivery/RenderQueue.h"
 #include "model/Autosave.h"
+#include "model/OwnedFile.h"
 #include "tests/editor/DriverTestSupport.h"
 
 using namespace orv;
@@ -235,8 +236,12 @@ TEST_F(EditorExport, LaunchingRemovesTheMixesOfKilledExports) {
     const pid_t child = ::fork();
     if (child == 0) ::_exit(0);
     ::waitpid(child, nullptr, 0);  // an export process that has died
-    const fs::path dead = tmp / ("tavo-orvanel-mix-" + std::to_string(child) + "-" + Uuid::make().text() + ".caf");
-    const fs::path running = tmp / ("tavo-orvanel-mix-" + std::to_string(::getppid()) + "-" + Uuid::make().text() + ".caf");
+    auto mixOf = [&](std::int64_t pid) {
+        return tmp / ("tavo-orvanel-mix-" + Uuid::make().text() + ".tavo-orvanel-" +
+                      OwnedFiles::text({pid, OwnedFiles::hostID()}) + "-0a1b2c3d.caf");
+    };
+    const fs::path dead = mixOf(child);
+    const fs::path running = mixOf(::getppid());
     std::ofstream(dead) << "mix";
     std::ofstream(running) << "mix";
 

@@ -3,13 +3,21 @@
 // answers, quitting, the autosave timer, crash detection at launch and
 // recovery from autosave records (a second crash right after one included).
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
+#include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "model/Autosave.h"
 #include "model/ProjectFile.h"
 #include "tests/editor/DriverTestSupport.h"
+#include "tests/model/PeerEditor.h"
 
 using namespace orv;
 using namespace orv::testing;
@@ -31,7 +39,7 @@ protected:
         scheduler->runPosted();
     }
     fs::path record() const { return Autosave::recordPath(model->project().id); }
-    fs::path sessionMarker() const { return AppFolders::sub("Autosave") / "session.lock"; }
+    fs::path sessionMarker() const { return Autosave::sessionMarkerPath(); }
 };
 
 TEST_F(EditorFile, SaveAndOpenRoundTripWithTheDirtyFlag) {
@@ -289,6 +297,78 @@ TEST_F(EditorFile, LaunchAfterACrashAsksForTheRecoverySheetWhenThereAreRecords) 
         Autosave::endSession();
         model.reset();
     }
+}
+
+// Two editors on one support folder with the same project open and unsaved
+// in both: this controller (A) and a second process (B). Whichever order A
+// quits and B crashes in, A's quit leaves B's session and record alone, and
+// the next launch is told of the crash and offers B's work.
+TEST_F(EditorFile, AnotherEditorsCrashIsOfferedAfterThisOneQuits) {
+    for (const bool quitFirst : {true, false}) {
+        SCOPED_TRACE(quitFirst ? "A quits, then B crashes" : "B crashes, then A quits");
+        fs::remove_all(AppFolders::sub("Autosave"));
+        make();
+        EXPECT_FALSE(model->finishLaunching());
+        change();
+        tick();
+        ASSERT_TRUE(fs::exists(record()));
+        Project inB = model->project();
+        inB.name = "B's cut";
+        test::PeerEditor b({inB});
+        ASSERT_TRUE(b.started());
+
+        auto quitA = [&] {
+            host->questionAnswers.push_back(dontSaveButton);
+            ASSERT_TRUE(model->shouldQuit());
+            model.reset();
+        };
+        if (quitFirst) quitA();
+        b.crash();
+        if (!quitFirst) quitA();
+
+        make();
+        EXPECT_TRUE(model->finishLaunching());
+        scheduler->advance(EditorModel::recoverySheetDelay);
+        EXPECT_EQ(model->sheet(), SheetKind::recovery);
+        const auto pending = Autosave::pending();
+        ASSERT_EQ(pending.size(), 1u);
+        EXPECT_EQ(pending[0].second.project, inB);
+        model->recover(pending[0].first, pending[0].second);
+        EXPECT_EQ(model->project(), inB);
+        EXPECT_FALSE(fs::exists(pending[0].first));
+        EXPECT_TRUE(fs::exists(record()));
+        Autosave::endSession();
+        Autosave::discard(model->project());
+        model.reset();
+    }
+}
+
+// The sound caches of earlier runs are trimmed to their budget in the
+// background at launch, least recently used first.
+TEST_F(EditorFile, LaunchTrimsTheSoundCachesInTheBackground) {
+    AppFolders::baseOverride() = dir / "Support";
+    const auto plant = [](const fs::path& file, std::uint64_t bytes, int hoursAgo) {
+        std::ofstream(file).put('x');
+        fs::resize_file(file, bytes);  // sparse: it takes no room
+        const timespec used{::time(nullptr) - 3600 * hoursAgo, 0};
+        const timespec times[2] = {used, used};  // last read and last written
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    };
+    std::vector<fs::path> older, newer;
+    for (const auto& [folder, extension] : {std::pair{"Mix Cache", ".caf"}, std::pair{"Audio Cache", ".f32"}}) {
+        older.push_back(AppFolders::sub(folder) / (std::string("00000000000000aa") + extension));
+        newer.push_back(AppFolders::sub(folder) / (std::string("00000000000000bb") + extension));
+        // Together over 2 GiB; the newer alone within even a nearly full disk's budget.
+        plant(older.back(), std::uint64_t{1900} << 20, 2);
+        plant(newer.back(), std::uint64_t{300} << 20, 1);
+    }
+    make();
+    model->finishLaunching();
+    for (const fs::path& file : older) EXPECT_TRUE(fs::exists(file)) << "not on the main thread";
+    runJobs();
+    Autosave::endSession();
+    for (const fs::path& file : older) EXPECT_FALSE(fs::exists(file)) << file;
+    for (const fs::path& file : newer) EXPECT_TRUE(fs::exists(file)) << file;
 }
 
 TEST_F(EditorFile, RecoveryRestoresTheProjectUnsavedAndSurvivesASecondCrash) {

@@ -7,7 +7,7 @@
 
 #include "editor/PlaybackMath.h"
 #include "tests/editor/EditorTestSupport.h"
-#include "tests/engine/delivery/ProbeFixtures.h"
+#include "tests/engine/ProbeFixtures.h"
 
 using namespace orv;
 using namespace orv::testing;

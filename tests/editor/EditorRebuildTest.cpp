@@ -59,6 +59,30 @@ TEST_F(EditorRebuild, TheInstalledMixHearsLevelChangesMadeDuringTheBuild) {
     EXPECT_EQ(model->player().currentItem()->audioMix().volumeByTrackID.at(track), 0.0f);
 }
 
+// Sound that could not be prepared (a stem or decoded sound not written on a
+// full disk) is said in the status line, once: the builds after it that fail
+// the same way say nothing more, until the sound has come back.
+TEST_F(EditorRebuild, MissingSoundIsSaidOnceInTheStatusLine) {
+    const std::string said = "Sound could not be prepared: no space left on the disk";
+    builder->soundProblem = "no space left on the disk";
+    makeBuilt();
+    EXPECT_EQ(model->status(), said);
+
+    model->edit("Move", false, true, [](Project& p) { p.name = "Moved"; });
+    finishBuild();
+    EXPECT_EQ(model->status(), "Move");
+
+    builder->soundProblem.reset();
+    model->edit("Trim", false, true, [](Project& p) { p.name = "Trimmed"; });
+    finishBuild();
+    EXPECT_EQ(model->status(), "Trim");
+
+    builder->soundProblem = "no space left on the disk";
+    model->edit("Blade", false, true, [](Project& p) { p.name = "Bladed"; });
+    finishBuild();
+    EXPECT_EQ(model->status(), said);
+}
+
 // Quitting while a long build runs: the build stops where it is and hands
 // nothing back, so the build thread can be joined at once.
 TEST_F(EditorRebuild, DestroyingTheControllerStopsItsRunningBuild) {

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -56,6 +57,8 @@ public:
     std::vector<Uuid> soundTracks;
     // Track stems to report (their peaks drive the meters).
     std::unordered_map<Uuid, Mixer::Stem> stems;
+    // Why some sound could not be prepared, as every build reports it.
+    std::optional<std::string> soundProblem;
 
     // Runs inside each build, before the build looks at its cancel check.
     std::function<void()> during;
@@ -86,6 +89,7 @@ private:
             build.composition = std::move(composition);
         }
         build.stems = stems;
+        build.soundProblem = soundProblem;
         return build;
     }
 

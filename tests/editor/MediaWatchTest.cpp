@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include <filesystem>
 
@@ -79,6 +80,37 @@ TEST_F(MediaWatchTest, PeaksOfAFileThatComesBackAreAskedForAgain) {
     ASSERT_TRUE(peaks);
     EXPECT_EQ(peaks, AudioCache::shared().cachedPeaks(item.path));
     EXPECT_EQ(changed.count(), 3);  // gone, back, peaks
+}
+
+// A view that keeps what it was told never asks again: the watch looks every
+// path it was asked about up again each period all the same, and says when
+// one went or came back.
+TEST_F(MediaWatchTest, EveryPathAskedAboutIsLookedUpAgainUnasked) {
+    const fs::path here = file("here.mov");
+    const fs::path there = file("there.mov");
+    MediaWatch watch(nullptr, 0.05);
+    EXPECT_FALSE(watch.offline(here.string()));
+    EXPECT_FALSE(watch.offline(there.string()));
+    settle(watch);
+    QSignalSpy changed(&watch, &MediaWatch::changed);
+    fs::rename(here, dir / "moved.mov");
+    ASSERT_TRUE(changed.wait(5000)) << "nothing looked the file up again";
+    EXPECT_TRUE(watch.offline(here.string()));
+    EXPECT_FALSE(watch.offline(there.string()));
+
+    fs::rename(dir / "moved.mov", here);
+    ASSERT_TRUE(changed.wait(5000)) << "nothing saw the file come back";
+    EXPECT_FALSE(watch.offline(here.string()));
+
+    // A round asked for at once does the same (a watch whose own rounds are an hour apart).
+    MediaWatch slow(nullptr, 3600);
+    EXPECT_FALSE(slow.offline(there.string()));
+    settle(slow);
+    fs::remove(there);
+    EXPECT_FALSE(slow.offline(there.string()));  // a fresh answer: not asked again
+    slow.recheck();
+    settle(slow);
+    EXPECT_TRUE(slow.offline(there.string()));
 }
 
 TEST_F(MediaWatchTest, AWatchMayGoAwayWhileItsJobRuns) {

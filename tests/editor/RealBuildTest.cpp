@@ -8,11 +8,14 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <numeric>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "engine/AudioCache.h"
 #include "tests/CrossfadeWithoutSpareFootage.h"
 #include "tests/editor/EditorTestSupport.h"
 
@@ -76,6 +79,49 @@ TEST_F(EditorRealBuild, ScopesMeasureTheProgramFrameThreeHundredTwentyWide) {
     m.updateScopes();
     ASSERT_TRUE(m.scopes());
     EXPECT_EQ(m.scopes()->histR[255], 320u * 180u);
+}
+
+// An edit of a sound clip replaces its track's stem: once the new build is
+// installed and the player has let the old one go, the old stem file is gone;
+// the new one stays while it plays.
+TEST_F(EditorRealBuild, AnInstalledBuildLetsTheStemItReplacedGo) {
+    const std::filesystem::path folder = processFolder() / "replaced-stem";
+    std::filesystem::create_directories(folder);
+    MediaItem tone;
+    tone.name = "tone.wav";
+    tone.kind = MediaKind::audio;
+    tone.path = (folder / "tone.wav").string();
+    tone.duration = 1;
+    tone.hasAudio = true;
+    {
+        std::vector<float> mono(48000, 0.25f);
+        const auto bytes = *AudioCache::wavData(mono, 48000);
+        std::ofstream(tone.path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    Project project = projectWithClip(30);
+    project.media.push_back(tone);
+    Clip sound;
+    sound.source = ClipSource::media(tone.id);
+    sound.duration = 30;
+    sound.sourceLimit = 30;
+    project.active().audio[0].clips.push_back(sound);
+    const Uuid track = project.active().audio[0].id;
+
+    EditorModel& m = make(std::move(project), true);
+    awaitInstall(m, *scheduler, 0);
+    if (m.build()->stems.empty()) awaitInstall(m, *scheduler, 0);  // after the quick picture, the whole build
+    ASSERT_EQ(m.build()->stems.count(track), 1u);
+    const std::filesystem::path first = m.build()->stems.at(track).url;
+    ASSERT_TRUE(std::filesystem::exists(first));
+
+    m.updateClip(sound.id, "Clip Gain", false, true, [](Clip& c) { c.audio.edit().gainDB = -6; });
+    awaitInstall(m, *scheduler, EditorModel::editRebuildDelay);
+    ASSERT_EQ(m.build()->stems.count(track), 1u);
+    const std::filesystem::path second = m.build()->stems.at(track).url;
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(std::filesystem::exists(second));
+    EXPECT_FALSE(std::filesystem::exists(first));
 }
 
 // The Program viewer's picture: the colour that fills the scopes' frame, or

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "tests/CapturedLog.h"
-#include "tests/engine/delivery/ProbeFixtures.h"
+#include "tests/engine/ProbeFixtures.h"
 #include "engine/RenderContext.h"
 
 namespace orv {

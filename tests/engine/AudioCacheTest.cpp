@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <fstream>
 #include <thread>
 
 #include "engine/AudioCache.h"
+#include "tests/FailingWrites.h"
 #include "SoundTestSupport.h"
 
 // After the model headers: Qt defines `slots` as a keyword macro.
@@ -160,6 +163,47 @@ TEST_F(AudioCacheFiles, AnUnwritableCacheGivesNoSourceAndIsTriedAgain) {
     ASSERT_TRUE(source);
     EXPECT_EQ(source->frames(), 4800);
     EXPECT_EQ(cacheFiles().size(), 1u);
+}
+
+TEST_F(AudioCacheFiles, ADecodedSoundThatCannotBeStoredSaysWhyAndLeavesNothing) {
+    const auto path = wav("too-big.wav", monoTone(0.5, 440, 48000));  // 384 000 bytes decoded
+    std::optional<std::string> why;
+    {
+        testing::WriteLimit limit(100'000);
+        EXPECT_FALSE(AudioCache::shared().source(path.string(), &why));
+    }
+    EXPECT_EQ(why, "the folder \u201CAudio Cache\u201D cannot be written to");
+    EXPECT_TRUE(cacheFiles().empty());  // no working file left
+    why.reset();
+    EXPECT_TRUE(AudioCache::shared().source(path.string(), &why));
+    EXPECT_FALSE(why);
+}
+
+TEST_F(AudioCacheFiles, AStoppedFirstDecodingKeepsNothing) {
+    const auto path = wav("long.wav", monoTone(0.5, 440, 10 * 48000));  // decoded in chunks of 65 536 frames
+    int asked = 0;
+    EXPECT_FALSE(AudioCache::shared().source(path.string(), nullptr, [&] { return ++asked >= 3; }));
+    EXPECT_EQ(asked, 3) << "asked before each chunk, not again once stopped";
+    EXPECT_TRUE(cacheFiles().empty());
+    const auto whole = AudioCache::shared().source(path.string(), nullptr, [] { return false; });
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->frames(), 480000);
+}
+
+TEST_F(AudioCacheFiles, TheLaunchTrimKeepsWhatThisRunHasMapped) {
+    const auto path = wav("mapped.wav", monoTone(0.5, 440, 4800));
+    ASSERT_TRUE(AudioCache::shared().source(path.string()));
+    const fs::path mapped = AppFolders::sub("Audio Cache") / (AudioCache::key(path.string()) + ".f32");
+    const fs::path earlier = AppFolders::sub("Audio Cache") / "00000000000000aa.f32";  // an earlier run's
+    writeBytes(earlier, std::vector<std::uint8_t>(80, 0));
+    const timespec anHourAgo{::time(nullptr) - 3600, 0};
+    const timespec times[2] = {anHourAgo, anHourAgo};  // last read and last written
+    for (const fs::path& file : {mapped, earlier}) ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+
+    const SoundCaches::TrimOutcome outcome = AudioCache::shared().trim(0);
+    EXPECT_EQ(outcome.removedFiles, 1);
+    EXPECT_TRUE(fs::exists(mapped));
+    EXPECT_FALSE(fs::exists(earlier));
 }
 
 TEST_F(AudioCacheFiles, ParallelRequestsForOneFileAgree) {

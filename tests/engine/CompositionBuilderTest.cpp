@@ -9,13 +9,21 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/CompositionBuilder.h"
-#include "engine/OrvCompositor.h"
+#include <QColor>
+#include <QImage>
+
+#include "GuiTestSupport.h"
 #include "engine/AssetCache.h"
+#include "engine/CompositionBuilder.h"
+#include "engine/FrameRenderer.h"
+#include "engine/OrvCompositor.h"
+#include "platform/media/MediaError.h"
 #include "model/AppFolders.h"
 #include "platform/media/CompositionFrameReader.h"
 #include "platform/media/MediaWriter.h"
@@ -391,6 +399,74 @@ TEST_F(BuildTest, RatesOutsideTheTimeBaseAreRefused) {
     EXPECT_THROW(build(endless), CompositionBuildError);
 }
 
+// An export's build holds the stills it can read: one lost after the build
+// fails the frame naming the file, while one missing at the build, and any
+// still of a playback build, is drawn as nothing. Nested stills count too.
+TEST_F(BuildTest, StillsReadableAtAnExportsBuildMustBeDrawn) {
+    guitest::ensureGuiApplication();
+    const fs::path folder = processFolder() / "stills";
+    fs::create_directories(folder);
+    auto pictureAt = [&](const std::string& name) {
+        const fs::path path = folder / name;
+        QImage picture(16, 9, QImage::Format_RGB32);
+        picture.fill(QColor(0, 200, 0));
+        EXPECT_TRUE(picture.save(QString::fromStdString(path.string())));
+        MediaItem item;
+        item.kind = MediaKind::image;
+        item.path = path.string();
+        item.hasVideo = true;
+        project.media.push_back(item);
+        return item;
+    };
+    const MediaItem lost = pictureAt("lost.png");
+    const MediaItem nested = pictureAt("nested.png");
+    MediaItem missing = pictureAt("missing.png");
+    fs::remove(missing.path);
+    auto clipOf = [](const MediaItem& item, const std::string& name, std::int64_t start) {
+        Clip clip = colourClip(name, start, 10);
+        clip.source = ClipSource::media(item.id);
+        return clip;
+    };
+    OrvSequence inner = sequenceOf({clipOf(nested, "nested", 0)});
+    project.sequences.push_back(inner);
+    Clip nesting = colourClip("nesting", 20, 10);
+    nesting.source = ClipSource::nested(inner.id);
+    const OrvSequence seq = sequenceOf({clipOf(lost, "lost", 0), clipOf(missing, "missing", 10), nesting});
+
+    BuildOptions exporting = silent;
+    exporting.stillsMustDraw = true;
+    const CompositionBuild exported = build(seq, exporting);
+    const CompositionBuild played = build(seq, silent);
+    auto mustDraw = [](const CompositionBuild& made, const std::string& name) {
+        const LayerItem* item = itemNamed(made.plan->entries, name);
+        if (const auto* group = item ? item->kind.as<LayerKind::Group>() : nullptr) item = itemNamed(group->entries, "nested");
+        return item && item->kind.as<LayerKind::Still>()->mustDraw;
+    };
+    EXPECT_TRUE(mustDraw(exported, "lost"));
+    EXPECT_FALSE(mustDraw(exported, "missing"));
+    EXPECT_TRUE(mustDraw(exported, "nesting"));
+    EXPECT_FALSE(mustDraw(played, "lost"));
+    EXPECT_FALSE(mustDraw(played, "nesting"));
+
+    fs::remove(lost.path);
+    fs::remove(nested.path);
+    for (const std::string& path : {lost.path, nested.path, missing.path}) AssetCache::shared().forget(path);
+    auto draw = [](const CompositionBuild& made, double frame) {
+        return FrameRenderer::render(*made.plan, made.plan->entries, frame, {});
+    };
+    for (const double frame : {0.0, 25.0}) {
+        EXPECT_NO_THROW(draw(played, frame)) << "playback draws a lost picture as missing, frame " << frame;
+        try {
+            draw(exported, frame);
+            ADD_FAILURE() << "the export drew a lost picture as black at frame " << frame;
+        } catch (const media::MediaError& error) {
+            const std::string name = frame == 0 ? "\"lost.png\"" : "\"nested.png\"";
+            EXPECT_NE(std::string(error.what()).find(name + " could not be opened"), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_NO_THROW(draw(exported, 15)) << "missing at the build: drawn as nothing";
+}
+
 // A build is asked whether to stop before every track and clip, nested ones
 // included, and stops at the first yes: cancelling a build of 10,000 clips
 // costs at most one more clip of work, however far the build had got.
@@ -675,6 +751,26 @@ TEST_F(MediaBuildTest, ARegionBuildKeepsOnlyTheClipsAroundTheRegion) {
               media::MediaTimeRange::fromStartEnd(media::MediaTime(5002, 30), media::MediaTime(5018, 30)));
     EXPECT_EQ(track->segments()[1].source.start, media::MediaTime(12, 30));
     EXPECT_EQ(quick.videoComposition->instructions.back()->timeRange.end(), media::MediaTime(10'000, 30));
+}
+
+// Whoever plays a build's composition (a player item) keeps its stem files on
+// disk, also when the build itself is gone and its track has moved on.
+TEST_F(MediaBuildTest, TheCompositionKeepsTheStemsItPlays) {
+    OrvSequence seq = sequenceOf({mediaClip(grey, "A", 0, 40)});
+    seq.audio[0].clips.push_back(mediaClip(tone, "tone", 0, 30));
+    BuildOptions withSound = silent;
+    withSound.audio = true;
+    std::optional<CompositionBuild> first = build(seq, withSound);
+    const fs::path firstStem = first->stems.at(seq.audio[0].id).url;
+    std::shared_ptr<const media::Composition> playing = first->composition;
+    first.reset();
+
+    seq.audio[0].clips.mut(0).audio.edit().gainDB = -6;  // the track moves on
+    const CompositionBuild second = build(seq, withSound);
+    EXPECT_NE(second.stems.at(seq.audio[0].id).url, firstStem);
+    EXPECT_TRUE(fs::exists(firstStem)) << "still played";
+    playing.reset();
+    EXPECT_FALSE(fs::exists(firstStem));
 }
 
 TEST_F(MediaBuildTest, SoundTracksPlayTheStemsUnderTheAudioMix) {

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "engine/Stems.h"
 #include "platform/media/AudioDecode.h"
+#include "tests/FailingWrites.h"
 #include "SoundTestSupport.h"
 
 namespace orv {
@@ -85,6 +90,205 @@ TEST_F(Stems, UnwritableFolderGivesNoStem) {
     fs::create_directories(folder / "support");
     std::ofstream(folder / "support" / "Mix Cache") << "not a folder";
     EXPECT_FALSE(Mixer::stem(seq.audio[0], seq, fixture.project, fixture.media.sources()));
+    const Mixer::StemResult result = Mixer::prepareStem(seq.audio[0], seq, fixture.project, fixture.media.sources());
+    EXPECT_FALSE(result.stem);
+    EXPECT_EQ(result.problem, "the folder \u201CMix Cache\u201D cannot be written to");
+}
+
+// The names in the Mix Cache folder, hidden working files included.
+std::vector<std::string> mixCacheNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(AppFolders::sub("Mix Cache")))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(Stems, AStemThatCannotBeWrittenSaysWhyAndLeavesNothing) {
+    const OrvSequence seq = shortSequence();
+    fixture.project.sequences = {seq};
+    Mixer::StemResult result;
+    {
+        testing::WriteLimit limit(64 * 1024);  // the 384 000-byte stem fails mid-write
+        result = Mixer::prepareStem(seq.audio[0], seq, fixture.project, fixture.media.sources());
+    }
+    EXPECT_FALSE(result.stem);
+    EXPECT_FALSE(result.stopped);
+    // The disk itself has room: the folder is named instead.
+    EXPECT_EQ(result.problem, "the folder \u201CMix Cache\u201D cannot be written to");
+    EXPECT_TRUE(mixCacheNames().empty());
+    // With room again the next request makes it.
+    const Mixer::StemResult again = Mixer::prepareStem(seq.audio[0], seq, fixture.project, fixture.media.sources());
+    EXPECT_TRUE(again.stem);
+    EXPECT_FALSE(again.problem);
+}
+
+TEST_F(Stems, ADecodedSoundThatCannotBeStoredIsSaidAndTheStemMadeAgain) {
+    const fs::path wav = folder / "tone.wav";
+    {
+        const auto bytes = *AudioCache::wavData(monoTone(0.5, 1000, 96000), 48000);
+        std::ofstream out(wav, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    const MediaItem item = audioItem(wav.string(), 2.0);
+    fixture.project.media.push_back(item);
+    OrvSequence seq;
+    seq.audio[0].clips.push_back(mediaClip(item, 0, 30));
+    fixture.project.sequences = {seq};
+
+    Mixer::StemResult lacking;
+    {
+        // The 768 000 bytes of decoded sound cannot be stored; the 384 000-byte stem can.
+        testing::WriteLimit limit(500'000);
+        lacking = Mixer::prepareStem(seq.audio[0], seq, fixture.project);
+    }
+    ASSERT_TRUE(lacking.stem);
+    EXPECT_EQ(lacking.problem, "the folder \u201CAudio Cache\u201D cannot be written to");
+    EXPECT_EQ(*std::max_element(lacking.stem->peaksL.begin(), lacking.stem->peaksL.end()), 0.0f);
+
+    // Not kept as the track's sound: the next request makes it whole.
+    const Mixer::StemResult whole = Mixer::prepareStem(seq.audio[0], seq, fixture.project);
+    ASSERT_TRUE(whole.stem);
+    EXPECT_FALSE(whole.problem);
+    EXPECT_NEAR(whole.stem->peaksL[50], 0.5f, 1e-3);
+}
+
+TEST_F(Stems, AStopReachesTheFirstDecodingOfItsMedia) {
+    const fs::path wav = folder / "long.wav";
+    {
+        const auto bytes = *AudioCache::wavData(monoTone(0.5, 1000, 10 * 48000), 48000);
+        std::ofstream out(wav, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    const MediaItem item = audioItem(wav.string(), 10.0);
+    fixture.project.media.push_back(item);
+    OrvSequence seq;
+    seq.audio[0].clips.push_back(mediaClip(item, 0, 300));
+    fixture.project.sequences = {seq};
+    std::atomic<int> asked{0};
+    const Mixer::StemResult stopped =
+        Mixer::prepareStem(seq.audio[0], seq, fixture.project, {}, [&] { return ++asked >= 2; });
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_TRUE(fs::is_empty(AppFolders::sub("Audio Cache"))) << "the decoding stopped after its first chunk";
+    EXPECT_TRUE(mixCacheNames().empty());
+}
+
+// ------------------------------------------------------ files let go
+
+TEST_F(Stems, AReplacedStemGoesOnceNothingHoldsIt) {
+    const OrvSequence original = shortSequence();
+    fixture.project.sequences = {original};
+    std::optional<Mixer::Stem> first = Mixer::stem(original.audio[0], original, fixture.project, fixture.media.sources());
+    ASSERT_TRUE(first);
+    const fs::path firstFile = first->url;
+
+    OrvSequence edited = original;  // an ordinary edit of the track
+    edited.audio[0].clips.mut(0).audio.edit().gainDB = -3;
+    fixture.project.sequences = {edited};
+    std::optional<Mixer::Stem> second = Mixer::stem(edited.audio[0], edited, fixture.project, fixture.media.sources());
+    ASSERT_TRUE(second);
+    ASSERT_NE(second->url, firstFile);
+    EXPECT_TRUE(fs::exists(firstFile)) << "still held, as by the build that plays it";
+
+    first.reset();  // the build that replaced it is installed: the old one is let go
+    EXPECT_FALSE(fs::exists(firstFile));
+    const fs::path secondFile = second->url;
+    second.reset();
+    EXPECT_TRUE(fs::exists(secondFile)) << "the newest stem of its track stays, held or not";
+    EXPECT_EQ(mixCacheNames(), std::vector<std::string>{secondFile.filename().string()});
+
+    // Forgotten too: asked for again (an undo), it is made anew.
+    fixture.project.sequences = {original};
+    const auto undone = Mixer::stem(original.audio[0], original, fixture.project, fixture.media.sources());
+    ASSERT_TRUE(undone);
+    EXPECT_EQ(undone->url, firstFile);
+    EXPECT_TRUE(fs::exists(firstFile));
+    EXPECT_FALSE(fs::exists(secondFile)) << "the undone edit's stem went in its turn";
+}
+
+TEST_F(Stems, AStemSharedByTwoSequencesStaysWhileEitherNamesIt) {
+    OrvSequence a = shortSequence();
+    OrvSequence b = a;  // the same track with the same sound in a second sequence
+    b.id = Uuid::make();
+    fixture.project.sequences = {a, b};
+    std::optional<Mixer::Stem> fromA = Mixer::stem(a.audio[0], a, fixture.project, fixture.media.sources());
+    std::optional<Mixer::Stem> fromB = Mixer::stem(b.audio[0], b, fixture.project, fixture.media.sources());
+    ASSERT_TRUE(fromA && fromB);
+    ASSERT_EQ(fromA->url, fromB->url);
+    const fs::path shared = fromA->url;
+
+    a.audio[0].clips.mut(0).audio.edit().gainDB = -3;
+    fixture.project.sequences = {a, b};
+    const auto changedA = Mixer::stem(a.audio[0], a, fixture.project, fixture.media.sources());
+    ASSERT_TRUE(changedA);
+    fromA.reset();
+    fromB.reset();
+    EXPECT_TRUE(fs::exists(shared)) << "the second sequence's track still names it";
+
+    b.audio[0] = a.audio[0];
+    fixture.project.sequences = {a, b};
+    const auto changedB = Mixer::stem(b.audio[0], b, fixture.project, fixture.media.sources());
+    ASSERT_TRUE(changedB);
+    EXPECT_EQ(changedB->url, changedA->url);
+    EXPECT_FALSE(fs::exists(shared));
+}
+
+TEST_F(Stems, AnEmptiedOrRemovedTrackLetsItsStemGo) {
+    const OrvSequence seq = shortSequence();
+    fixture.project.sequences = {seq};
+    const fs::path file = Mixer::stem(seq.audio[0], seq, fixture.project, fixture.media.sources())->url;
+    Mixer::settleTracks(fixture.project, seq.id, {seq.audio[0].id});
+    EXPECT_TRUE(fs::exists(file));
+    Mixer::settleTracks(fixture.project, seq.id, {});  // a build found the track empty, or gone
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(Stems, ASequenceGoneFromTheProjectLetsItsStemsGo) {
+    const OrvSequence kept = shortSequence(), deleted = shortSequence();
+    fixture.project.sequences = {kept, deleted};
+    const fs::path keptFile = Mixer::stem(kept.audio[0], kept, fixture.project, fixture.media.sources())->url;
+    const fs::path deletedFile = Mixer::stem(deleted.audio[0], deleted, fixture.project, fixture.media.sources())->url;
+    Mixer::settleTracks(fixture.project, kept.id, {kept.audio[0].id});
+    EXPECT_TRUE(fs::exists(deletedFile)) << "another sequence of the project";
+
+    fixture.project.sequences = {kept};  // deleted, or another project opened
+    Mixer::settleTracks(fixture.project, kept.id, {kept.audio[0].id});
+    EXPECT_FALSE(fs::exists(deletedFile));
+    EXPECT_TRUE(fs::exists(keptFile));
+}
+
+// ------------------------------------------------------------ stopping
+
+TEST_F(Stems, ARenderStopsMidTrackAndLeavesNothingBehind) {
+    // Two minutes of one-second clips on one track.
+    OrvSequence seq = fixture.base();
+    std::vector<Clip> clips;
+    for (std::int64_t i = 0; i < 120; ++i) clips.push_back(mediaClip(fixture.tone, i * 30, 30));
+    seq.audio[0].clips = SharedList<Clip>(std::move(clips));
+    fixture.project.sequences = {seq};
+
+    std::atomic<int> asked{0};
+    const Mixer::StemResult whole = Mixer::prepareStem(seq.audio[0], seq, fixture.project, fixture.media.sources(),
+                                                       [&] { return ++asked, false; });
+    ASSERT_TRUE(whole.stem);
+    const int wholeAsks = asked.load();
+    EXPECT_GT(wholeAsks, 120) << "asked per clip and per stretch of samples";
+
+    seq.audio[0].clips.mut(0).audio.edit().gainDB = -1;  // a stem not made yet
+    fixture.project.sequences = {seq};
+    for (const int stopAt : {1, wholeAsks / 2, wholeAsks - 2}) {
+        SCOPED_TRACE(stopAt);
+        asked = 0;
+        const Mixer::StemResult stopped = Mixer::prepareStem(seq.audio[0], seq, fixture.project,
+                                                             fixture.media.sources(), [&] { return ++asked >= stopAt; });
+        EXPECT_TRUE(stopped.stopped);
+        EXPECT_FALSE(stopped.stem);
+        EXPECT_FALSE(stopped.problem);
+        // Each rendering thread may look once more before it hears of the stop.
+        EXPECT_LE(asked.load(), stopAt + 16);
+        EXPECT_EQ(mixCacheNames(), std::vector<std::string>{whole.stem->url.filename().string()})
+            << "no stem and no working file of the stopped render";
+    }
 }
 
 // ------------------------------------------------------------------- keys

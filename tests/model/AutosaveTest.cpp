@@ -3,12 +3,16 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
 #include "model/Autosave.h"
+#include "model/OwnedFile.h"
 #include "model/ProjectJson.h"
+#include "tests/model/JsonTree.h"
 #include "tests/model/ModelTestSupport.h"
+#include "tests/model/PeerEditor.h"
 
 using namespace orv;
 namespace fs = std::filesystem;
@@ -18,12 +22,24 @@ namespace {
 class AutosaveTest : public test::SupportFolderTest {
 protected:
     fs::path autosaveFolder() const { return temp.path / "Support" / "Autosave"; }
-    fs::path marker() const { return autosaveFolder() / "session.lock"; }
+    // The single marker that earlier builds kept.
+    fs::path singleMarker() const { return autosaveFolder() / "session.lock"; }
+    fs::path markerOf(std::int64_t pid) const {
+        return autosaveFolder() / ("session-" + OwnedFiles::text({pid, OwnedFiles::hostID()}) + ".lock");
+    }
+    fs::path recordOf(const Project& project, std::int64_t pid) const {
+        return autosaveFolder() / (project.id.text() + "." + OwnedFiles::text({pid, OwnedFiles::hostID()}) + ".autosave");
+    }
+    std::vector<std::string> pendingNames() const {
+        std::vector<std::string> names;
+        for (const auto& [path, record] : Autosave::pending()) names.push_back(record.project.name);
+        return names;
+    }
 
     // A record file as another run would have written it.
     void writeRecord(const std::string& fileName, const Project& project, double saved) {
-        nlohmann::json record = {{"saved", saved}, {"project", orv::json::encode(project)}};
-        test::writeFile(autosaveFolder() / fileName, orv::json::writeText(record, false));
+        nlohmann::json record = {{"saved", saved}, {"project", orv::jsontree::encode(project)}};
+        test::writeFile(autosaveFolder() / fileName, orv::jsontree::writeText(record, false));
     }
 };
 
@@ -52,7 +68,9 @@ TEST_F(AutosaveTest, RecordReadsBackAsWritten) {
     Autosave::write(project, "/home/me/Film/Film.orvanel");
     const auto records = Autosave::pending();
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].first, autosaveFolder() / (project.id.text() + ".autosave"));
+    // Named by the project and this editor.
+    EXPECT_EQ(records[0].first, recordOf(project, ::getpid()));
+    EXPECT_EQ(Autosave::recordPath(project.id), records[0].first);
     EXPECT_EQ(records[0].second.project, project);  // as held: relative paths not recomputed
     EXPECT_EQ(records[0].second.originalPath, "/home/me/Film/Film.orvanel");
     EXPECT_GE(records[0].second.saved, before);
@@ -61,7 +79,7 @@ TEST_F(AutosaveTest, RecordReadsBackAsWritten) {
     // Compact, one object with the three keys; rewriting replaces it.
     const std::string text = test::readFile(records[0].first);
     EXPECT_EQ(text.find('\n'), std::string::npos);
-    EXPECT_EQ(orv::json::decode<AutosaveRecord>(orv::json::parseText(text)), records[0].second);
+    EXPECT_EQ(orv::jsontree::decode<AutosaveRecord>(orv::jsontree::parseText(text)), records[0].second);
     Autosave::write(project, std::nullopt);
     const auto again = Autosave::pending();
     ASSERT_EQ(again.size(), 1u);
@@ -121,7 +139,10 @@ TEST_F(AutosaveTest, Discard) {
     EXPECT_EQ(records[0].second.project.id, kept.id);
 }
 
-TEST_F(AutosaveTest, SessionMarker) {
+// The single "session.lock" an earlier build left is read as it always was:
+// a dead process id in it means that run crashed. It is then removed, so the
+// crash is told once; every other content leaves it where it is.
+TEST_F(AutosaveTest, AnEarlierBuildsSessionMarker) {
     const std::string ownID = std::to_string(::getpid());
     const std::string liveID = std::to_string(::getppid());
     const std::string deadID = std::to_string(test::unusedProcessID());
@@ -146,16 +167,113 @@ TEST_F(AutosaveTest, SessionMarker) {
     };
     for (const auto& c : cases) {
         std::error_code ignored;
-        fs::remove(marker(), ignored);
-        if (c.contents) test::writeFile(marker(), *c.contents);
+        fs::remove(singleMarker(), ignored);
+        if (c.contents) test::writeFile(singleMarker(), *c.contents);
         EXPECT_EQ(Autosave::beginSession(), c.crashed) << (c.contents ? *c.contents : "(none)");
-        EXPECT_EQ(test::readFile(marker()), ownID);
+        EXPECT_EQ(fs::exists(singleMarker()), c.contents && !c.crashed) << (c.contents ? *c.contents : "(none)");
+        EXPECT_EQ(test::readFile(Autosave::sessionMarkerPath()), ownID);
+        Autosave::endSession();
     }
+}
+
+// Each editor keeps a marker of its own from beginSession to endSession; at
+// the next launch a marker whose editor died tells of the crash, once.
+TEST_F(AutosaveTest, EachEditorHasItsOwnSessionMarker) {
+    EXPECT_EQ(Autosave::sessionMarkerPath(), markerOf(::getpid()));
+    EXPECT_FALSE(Autosave::beginSession());
+    EXPECT_EQ(test::readFile(markerOf(::getpid())), std::to_string(::getpid()));
     Autosave::endSession();
-    EXPECT_FALSE(fs::exists(marker()));
+    EXPECT_FALSE(fs::exists(markerOf(::getpid())));
     EXPECT_FALSE(Autosave::beginSession());
     Autosave::endSession();
     Autosave::endSession();  // missing: ignored
+
+    const std::int64_t dead = test::unusedProcessID();
+    const fs::path otherMachine =
+        autosaveFolder() / ("session-" + OwnedFiles::text({dead, OwnedFiles::hostID() == "00000000" ? "00000001" : "00000000"}) + ".lock");
+    test::writeFile(markerOf(dead), std::to_string(dead));
+    test::writeFile(markerOf(::getppid()), std::to_string(::getppid()));  // an editor that still runs
+    test::writeFile(otherMachine, std::to_string(dead));                 // cannot be probed here
+    EXPECT_TRUE(Autosave::beginSession());
+    EXPECT_FALSE(fs::exists(markerOf(dead)));
+    EXPECT_TRUE(fs::exists(markerOf(::getppid())));
+    EXPECT_TRUE(fs::exists(otherMachine));
+    EXPECT_FALSE(Autosave::beginSession()) << "a crash is told once";
+    Autosave::endSession();
+    EXPECT_TRUE(fs::exists(markerOf(::getppid())));
+}
+
+// Two editors on one support folder, each with unsaved work, the same project
+// open in both: whichever order one quits and the other crashes in, the next
+// launch is told of the crash and offers the crashed editor's work, and the
+// editor that quit removed nothing of the other's.
+TEST_F(AutosaveTest, OneEditorQuittingLeavesTheOthersSessionAndRecords) {
+    for (const bool quitFirst : {true, false}) {
+        SCOPED_TRACE(quitFirst ? "A quits, then B crashes" : "B crashes, then A quits");
+        fs::remove_all(autosaveFolder());
+        Project shared = projectNamed("A's cut"), other = projectNamed("B's other film");
+        Project sharedInB = shared;
+        sharedInB.name = "B's cut";  // B's unsaved edits of the same project
+
+        ASSERT_FALSE(Autosave::beginSession());  // editor A
+        ASSERT_FALSE(Autosave::write(shared, std::nullopt));
+        test::PeerEditor b({sharedInB, other});
+        ASSERT_TRUE(b.started());
+        EXPECT_EQ(pendingNames(), std::vector<std::string>{"A's cut"}) << "a running editor's work is not A's to offer";
+
+        const pid_t crashed = b.pid();
+        auto quitA = [&] {
+            Autosave::discard(shared);
+            Autosave::endSession();
+            EXPECT_TRUE(fs::exists(markerOf(crashed)));
+            EXPECT_TRUE(fs::exists(recordOf(sharedInB, crashed)));
+        };
+        if (quitFirst) quitA();
+        b.crash();
+        if (!quitFirst) quitA();
+
+        // The next launch.
+        EXPECT_TRUE(Autosave::beginSession());
+        auto pending = Autosave::pending();
+        std::vector<std::string> names = pendingNames();
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"B's cut", "B's other film"}));
+        for (const auto& [path, record] : pending)
+            EXPECT_EQ(path, recordOf(record.project, crashed)) << record.project.name;
+        Autosave::endSession();
+    }
+}
+
+// A peer's clean quit takes only its own marker and records with it.
+TEST_F(AutosaveTest, APeersCleanQuitLeavesNoCrashAndKeepsOurRecords) {
+    ASSERT_FALSE(Autosave::beginSession());
+    const Project ours = projectNamed("Ours");
+    ASSERT_FALSE(Autosave::write(ours, std::nullopt));
+    test::PeerEditor b({ours, projectNamed("Theirs")});
+    ASSERT_TRUE(b.started());
+    const pid_t peer = b.pid();
+    b.quit();
+    EXPECT_FALSE(fs::exists(markerOf(peer)));
+    EXPECT_FALSE(fs::exists(recordOf(ours, peer)));
+    EXPECT_TRUE(fs::exists(Autosave::sessionMarkerPath()));
+    EXPECT_EQ(pendingNames(), std::vector<std::string>{"Ours"});
+    EXPECT_FALSE(Autosave::beginSession());
+    Autosave::endSession();
+}
+
+// Records an earlier build wrote ("<id>.autosave") stay readable and are
+// offered, unless its "session.lock" names a process that still runs; no
+// editor's discard removes them.
+TEST_F(AutosaveTest, AnEarlierBuildsRecordsStayReadable) {
+    const Project old = projectNamed("Old build");
+    writeRecord(old.id.text() + ".autosave", old, 100);
+    EXPECT_EQ(pendingNames(), std::vector<std::string>{"Old build"});
+    test::writeFile(singleMarker(), std::to_string(::getppid()));
+    EXPECT_TRUE(pendingNames().empty()) << "its editor may still run";
+    test::writeFile(singleMarker(), std::to_string(test::unusedProcessID()));
+    EXPECT_EQ(pendingNames(), std::vector<std::string>{"Old build"});
+    Autosave::discard(old);
+    EXPECT_TRUE(fs::exists(autosaveFolder() / (old.id.text() + ".autosave")));
 }
 
 TEST_F(AutosaveTest, TrashMovesTheRecordToTheHomeTrash) {
@@ -193,8 +311,9 @@ TEST_F(AutosaveTest, TrashMovesTheRecordToTheHomeTrash) {
     // The same name again gets a name of its own; a missing file is ignored.
     Autosave::write(project, std::nullopt);
     Autosave::trash(record);
-    EXPECT_TRUE(fs::exists(trash / "files" / (project.id.text() + ".2.autosave")));
-    EXPECT_TRUE(fs::exists(trash / "info" / (project.id.text() + ".2.autosave.trashinfo")));
+    const std::string stem = record.stem().string();  // "<id>.<this editor>"
+    EXPECT_TRUE(fs::exists(trash / "files" / (stem + ".2.autosave")));
+    EXPECT_TRUE(fs::exists(trash / "info" / (stem + ".2.autosave.trashinfo")));
     Autosave::trash(record);
     EXPECT_EQ(std::distance(fs::directory_iterator(trash / "info"), fs::directory_iterator()), 2);
     EXPECT_FALSE(fs::exists(temp.path / "home"));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -190,6 +191,37 @@ TEST(ClipList, ReadsSurviveMovesAndCopiesReadAlike) {
     const ClipList copy = tracks[0].clips;
     EXPECT_EQ(copy[50].start, 504);
     EXPECT_NE(&copy[50], &tracks[0].clips[50]);
+}
+
+// What a move keeps, into a new list or assigned over one with views of its
+// own: references from reads, of stored clips and of the views of shifted
+// ones alike, still read their clips once the moved-from list is gone.
+// Iterators read through the list object: they are taken after the move.
+TEST(ClipList, AMoveKeepsReferencesFromReads) {
+    for (const bool assign : {false, true}) {
+        std::optional<ClipList> source(std::in_place, evenClips(100));
+        source->shiftFrom(10, 4);
+        const Clip& stored = (*source)[5];
+        const Clip& shifted = (*source)[50];
+        std::optional<ClipList> target;
+        if (assign) {
+            target.emplace(evenClips(200));
+            target->shiftFrom(0, 1);
+            EXPECT_EQ((*target)[7].start, 71);  // a view of the target's own, freed by the assignment
+            *target = std::move(*source);
+        } else {
+            target.emplace(std::move(*source));
+        }
+        source.reset();
+        EXPECT_EQ(stored.start, 50) << assign;
+        EXPECT_EQ(shifted.start, 504) << assign;
+        EXPECT_EQ(&(*target)[50], &shifted) << assign;  // the same view, now the target's
+        std::vector<std::int64_t> starts;
+        for (const Clip& clip : *target) starts.push_back(clip.start);
+        ASSERT_EQ(starts.size(), 100u) << assign;
+        EXPECT_EQ(starts[5], 50) << assign;
+        EXPECT_EQ(starts[50], 504) << assign;
+    }
 }
 
 // A shifted list is written as the same clips stored plainly.

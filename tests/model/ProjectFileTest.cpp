@@ -4,9 +4,10 @@
 #include <limits>
 #include <set>
 
-#include "model/AtomicFile.h"
+#include "model/OwnedFile.h"
 #include "model/ProjectFile.h"
 #include "model/ProjectJson.h"
+#include "tests/model/JsonTree.h"
 #include "tests/model/ModelTestSupport.h"
 
 using namespace orv;
@@ -70,7 +71,7 @@ TEST(ProjectFile, WrittenText) {
 
     // Keys sorted at every level, and the text is exactly the coded project.
     const Json parsed = Json::parse(text);
-    EXPECT_EQ(parsed, orv::json::encode(expectedAfterSave(project, file)));
+    EXPECT_EQ(parsed, orv::jsontree::encode(expectedAfterSave(project, file)));
     const std::string keys[] = {"\"activeSequenceID\"", "\"bins\"", "\"created\"", "\"format\"", "\"id\"",
                                 "\"media\"", "\"name\"", "\"sequences\""};
     std::size_t last = 0;
@@ -85,7 +86,7 @@ TEST(ProjectFile, WrittenText) {
 TEST(ProjectFile, BothSlashFormsRead) {
     test::TempFolder temp;
     const Project project = test::richProject();
-    const std::string escaped = orv::json::writeText(orv::json::encode(project), true);
+    const std::string escaped = orv::jsontree::writeText(orv::jsontree::encode(project), true);
     std::string plain;
     for (std::size_t i = 0; i < escaped.size(); ++i)
         if (!(escaped[i] == '\\' && i + 1 < escaped.size() && escaped[i + 1] == '/')) plain.push_back(escaped[i]);
@@ -102,7 +103,7 @@ TEST(ProjectFile, FormatTag) {
     const Case cases[] = {{"tavo-orvanel-1", true}, {"tavo-orvanel-2", true}, {"tavo-orvanel-", true},
                           {"tavo-orvanel", false},  {"Tavo-orvanel-1", false}, {"other-1", false}, {"", false}};
     for (const auto& c : cases) {
-        Json j = orv::json::encode(test::richProject());
+        Json j = orv::jsontree::encode(test::richProject());
         j["format"] = c.format;
         const fs::path file = temp.path / "tag.orvanel";
         test::writeFile(file, j.dump());
@@ -115,7 +116,7 @@ TEST(ProjectFile, FormatTag) {
         }
     }
     // Shape is checked before the tag: a foreign file of another shape is a decoding error.
-    Json j = orv::json::encode(test::richProject());
+    Json j = orv::jsontree::encode(test::richProject());
     j["format"] = "other-1";
     j.erase("bins");
     test::writeFile(temp.path / "shape.orvanel", j.dump());
@@ -132,7 +133,7 @@ TEST(ProjectFile, LoadFailures) {
     test::writeFile(temp.path / "junk.orvanel", "not json at all");
     EXPECT_EQ(loadErrorCode(temp.path / "junk.orvanel"), ProjectFileError::Code::decoding);
 
-    Json j = orv::json::encode(test::richProject());
+    Json j = orv::jsontree::encode(test::richProject());
     j["sequences"][0]["video"][1]["clips"][1].erase("label");
     test::writeFile(temp.path / "nolabel.orvanel", j.dump());
     EXPECT_EQ(loadErrorCode(temp.path / "nolabel.orvanel", &message), ProjectFileError::Code::decoding);
@@ -284,7 +285,7 @@ TEST(ProjectFile, SaveRefusesWhatLoadRefuses) {
         EXPECT_EQ(test::readFile(file), before) << c.problem;
 
         // load names the same problem for such a file.
-        Json j = orv::json::encode(test::richProject());
+        Json j = orv::jsontree::encode(test::richProject());
         j.at(Json::json_pointer(c.pointer)) = c.value;
         const fs::path written = temp.path / "written.orvanel";
         test::writeFile(written, j.dump());
@@ -315,25 +316,29 @@ TEST(ProjectFile, SaveReturnsTheProjectAsWritten) {
     EXPECT_EQ(project.media[3].relativePath, std::nullopt);  // the project given is unchanged
 }
 
-// A save killed mid-way leaves its temporary file; the next save of the same
-// file removes it, but never a temporary of a live writer or of another file.
-TEST(ProjectFile, SaveRemovesLeftoversOfDeadSavesOfTheSameFile) {
+// A save killed mid-way leaves its temporary file; the next save into that
+// folder removes it, but never a temporary of a live writer, of this run or
+// of another machine, nor a file not named by us.
+TEST(ProjectFile, SaveRemovesWhatDeadSavesLeftInTheFolder) {
     test::TempFolder temp;
     const fs::path file = temp.path / "p.orvanel";
-    const std::string prefix = AtomicFile::temporaryPrefix(file);
-    const fs::path dead = temp.path / (prefix + std::to_string(test::unusedProcessID()) + "-0123456789abcdef.tmp");
-    const fs::path live = temp.path / (prefix + std::to_string(::getppid()) + "-0123456789abcdef.tmp");
-    const fs::path own = temp.path / (prefix + std::to_string(::getpid()) + "-0123456789abcdef.tmp");
-    const fs::path otherFile =
-        temp.path / (AtomicFile::temporaryPrefix(temp.path / "q.orvanel") + std::to_string(test::unusedProcessID()) +
-                     "-0123456789abcdef.tmp");
-    const fs::path unrelated = temp.path / (prefix + "notapid.tmp");
-    for (const auto& leftover : {dead, live, own, otherFile, unrelated}) test::writeFile(leftover, "half a project");
-    EXPECT_EQ(prefix.size(), std::string(".tavo-orvanel-0123456789abcdef-").size());
+    auto temporary = [&](const std::string& target, std::int64_t pid, const std::string& host) {
+        return temp.path / ("." + target + ".tavo-orvanel-" + OwnedFiles::text({pid, host}) + "-0123abcd.part");
+    };
+    const std::string host = OwnedFiles::hostID(), otherHost = host == "00000000" ? "00000001" : "00000000";
+    const fs::path dead = temporary("p.orvanel", test::unusedProcessID(), host);
+    const fs::path deadOfOtherFile = temporary("q.orvanel", test::unusedProcessID(), host);
+    const fs::path live = temporary("p.orvanel", ::getppid(), host);
+    const fs::path own = temporary("p.orvanel", ::getpid(), host);
+    const fs::path otherMachine = temporary("p.orvanel", test::unusedProcessID(), otherHost);
+    const fs::path unrelated = temp.path / ".p.orvanel.tavo-orvanel-notapid.part";
+    for (const auto& leftover : {dead, deadOfOtherFile, live, own, otherMachine, unrelated})
+        test::writeFile(leftover, "half a project");
 
     ProjectFile::save(test::richProject(), file);
     EXPECT_FALSE(fs::exists(dead));
-    for (const auto& kept : {live, own, otherFile, unrelated}) EXPECT_TRUE(fs::exists(kept)) << kept;
+    EXPECT_FALSE(fs::exists(deadOfOtherFile));
+    for (const auto& kept : {live, own, otherMachine, unrelated}) EXPECT_TRUE(fs::exists(kept)) << kept;
     EXPECT_EQ(ProjectFile::load(file), ProjectFile::withRelativePaths(test::richProject(), file));
 }
 
@@ -363,7 +368,7 @@ TEST(ProjectFile, StoredKeysFollowTheKeyTable) {
     ASSERT_FALSE(text.empty()) << golden;
     const Project project = ProjectFile::load(golden);
     const Json expected = Json::parse(text);
-    EXPECT_EQ(orv::json::encode(project), expected);
+    EXPECT_EQ(orv::jsontree::encode(project), expected);
 
     const std::set<std::string> optionalKeys = {"sourceLimit", "linkID", "transitionIn", "relativePath", "proxyPath",
                                                 "reversedPath", "rampTo", "kenBurns", "lutPath"};

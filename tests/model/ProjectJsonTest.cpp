@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "model/ProjectJson.h"
+#include "tests/model/JsonTree.h"
 #include "tests/model/ModelTestSupport.h"
 
 using namespace orv;
@@ -11,7 +12,7 @@ using Json = nlohmann::json;
 
 namespace {
 
-Json richJSON() { return orv::json::encode(test::richProject()); }
+Json richJSON() { return orv::jsontree::encode(test::richProject()); }
 
 // The decoding error message of `decode`, or "" when it decodes.
 template <class Decode>
@@ -28,7 +29,7 @@ std::string messageOf(Decode decode) {
 // The decoding error message for `value`, or "" when it decodes. The tree
 // decoder and the text decoder must agree on every case.
 std::string decodeError(const Json& value) {
-    const std::string tree = messageOf([&] { orv::json::decode<Project>(value); });
+    const std::string tree = messageOf([&] { orv::jsontree::decode<Project>(value); });
     const std::string text = messageOf([&] { orv::json::decodeText<Project>(value.dump(1)); });
     EXPECT_EQ(tree, text);
     return tree;
@@ -36,7 +37,7 @@ std::string decodeError(const Json& value) {
 
 // Both decoders give the same project.
 Project decodeBoth(const Json& value) {
-    Project tree = orv::json::decode<Project>(value);
+    Project tree = orv::jsontree::decode<Project>(value);
     EXPECT_EQ(tree, orv::json::decodeText<Project>(value.dump()));
     return tree;
 }
@@ -47,18 +48,18 @@ const char* mainClip = "/sequences/0/video/0/clips/0";
 
 TEST(ProjectJson, RichProjectRoundTrips) {
     const Project project = test::richProject();
-    const Json encoded = orv::json::encode(project);
-    EXPECT_EQ(orv::json::decode<Project>(encoded), project);
+    const Json encoded = orv::jsontree::encode(project);
+    EXPECT_EQ(orv::jsontree::decode<Project>(encoded), project);
     // Through the text form as well, both layouts.
-    EXPECT_EQ(orv::json::decode<Project>(orv::json::parseText(orv::json::writeText(encoded, true))), project);
-    EXPECT_EQ(orv::json::decode<Project>(orv::json::parseText(orv::json::writeText(encoded, false))), project);
+    EXPECT_EQ(orv::jsontree::decode<Project>(orv::jsontree::parseText(orv::jsontree::writeText(encoded, true))), project);
+    EXPECT_EQ(orv::jsontree::decode<Project>(orv::jsontree::parseText(orv::jsontree::writeText(encoded, false))), project);
 }
 
 TEST(ProjectJson, TextCodingMatchesTheTreeForm) {
     const Project project = test::richProject();
     for (bool pretty : {true, false}) {
         const std::string text = orv::json::encodeText(project, pretty);
-        EXPECT_EQ(text, orv::json::writeText(orv::json::encode(project), pretty));
+        EXPECT_EQ(text, orv::jsontree::writeText(orv::jsontree::encode(project), pretty));
         EXPECT_EQ(orv::json::decodeText<Project>(text), project);
     }
     // Edge values of the writer: empty containers, escapes, extreme numbers.
@@ -74,16 +75,16 @@ TEST(ProjectJson, TextCodingMatchesTheTreeForm) {
     clip.duration = std::numeric_limits<std::int64_t>::max();
     for (bool pretty : {true, false}) {
         const std::string text = orv::json::encodeText(clip, pretty);
-        EXPECT_EQ(text, orv::json::writeText(orv::json::encode(clip), pretty));
+        EXPECT_EQ(text, orv::jsontree::writeText(orv::jsontree::encode(clip), pretty));
         EXPECT_EQ(orv::json::decodeText<Clip>(text), clip);
     }
     const OrvSequence empty = OrvSequence::make("", 1, 1, {1, 1});
-    EXPECT_EQ(orv::json::encodeText(empty, true), orv::json::writeText(orv::json::encode(empty), true));
+    EXPECT_EQ(orv::json::encodeText(empty, true), orv::jsontree::writeText(orv::jsontree::encode(empty), true));
 }
 
 TEST(ProjectJson, EncodedForm) {
     const Project project = test::richProject();
-    const Json j = orv::json::encode(project);
+    const Json j = orv::jsontree::encode(project);
     const Json clip = j.at(Json::json_pointer(mainClip));
     EXPECT_EQ(j.at("id"), project.id.text());
     EXPECT_EQ(j.at("created").get<double>(), project.created.secondsSince2001);
@@ -104,16 +105,16 @@ TEST(ProjectJson, EncodedForm) {
     EXPECT_FALSE(plain.at("speed").contains("rampTo"));
     const Json picture = j.at(Json::json_pointer("/media/2"));
     for (const char* key : {"relativePath", "proxyPath", "reversedPath"}) EXPECT_FALSE(picture.contains(key)) << key;
-    EXPECT_EQ(orv::json::writeText(j, false).find("null"), std::string::npos);
+    EXPECT_EQ(orv::jsontree::writeText(j, false).find("null"), std::string::npos);
 }
 
 TEST(ProjectJson, EncodingIsCanonical) {
     ColorGrade a, b;
     a.master.points.push_back({0.5, 0.5});
     b.master.points.push_back({0.5, 0.5});
-    EXPECT_EQ(orv::json::writeText(orv::json::encode(a), false), orv::json::writeText(orv::json::encode(b), false));
+    EXPECT_EQ(orv::jsontree::writeText(orv::jsontree::encode(a), false), orv::jsontree::writeText(orv::jsontree::encode(b), false));
     b.lutAmount = 0.5;
-    EXPECT_NE(orv::json::encode(a), orv::json::encode(b));
+    EXPECT_NE(orv::jsontree::encode(a), orv::jsontree::encode(b));
 }
 
 TEST(ProjectJson, NonFiniteNumbersCannotBeEncoded) {
@@ -140,7 +141,7 @@ TEST(ProjectJson, NonFiniteNumbersCannotBeEncoded) {
             int pieces = 0;
             try {
                 if (text) orv::json::encodeText(project, true, [&](std::string_view) { ++pieces; });
-                else orv::json::encode(project);
+                else orv::jsontree::encode(project);
                 ADD_FAILURE() << c.message;
             } catch (const ProjectFileError& error) {
                 EXPECT_EQ(error.code(), ProjectFileError::Code::encoding);
@@ -156,7 +157,7 @@ TEST(ProjectJson, TextThatIsNotUTF8CannotBeEncoded) {
     item.path = "/media/bad\xff.mov";
     for (bool text : {false, true}) {
         try {
-            text ? orv::json::encodeText(item, false).size() : orv::json::encode(item).size();
+            text ? orv::json::encodeText(item, false).size() : orv::jsontree::encode(item).size();
             ADD_FAILURE();
         } catch (const ProjectFileError& error) {
             EXPECT_EQ(error.code(), ProjectFileError::Code::encoding);
@@ -275,18 +276,18 @@ TEST(ProjectJson, TreesDecodeAsTheirText) {
         j[Json::json_pointer(clip + "/speed/rampTo")] = nan;
         return j;
     }();
-    EXPECT_FALSE(orv::json::decode<Project>(rampless).sequences[0].video[0].clips[0].speed.rampTo);
+    EXPECT_FALSE(orv::jsontree::decode<Project>(rampless).sequences[0].video[0].clips[0].speed.rampTo);
 
     const std::string broken = "\xc3\x28";
     for (const std::string& pointer : {clip + "/name", clip + "/unknownKey"}) {
         Json j = richJSON();
         j[Json::json_pointer(pointer)] = broken;
-        EXPECT_EQ(messageOf([&] { orv::json::decode<Project>(j); }), "The data isn’t valid JSON: text is not valid UTF-8.")
+        EXPECT_EQ(messageOf([&] { orv::jsontree::decode<Project>(j); }), "The data isn’t valid JSON: text is not valid UTF-8.")
             << pointer;
     }
     Json badKey = richJSON();
     badKey[broken] = 1;
-    EXPECT_EQ(messageOf([&] { orv::json::decode<Project>(badKey); }), "The data isn’t valid JSON: text is not valid UTF-8.");
+    EXPECT_EQ(messageOf([&] { orv::jsontree::decode<Project>(badKey); }), "The data isn’t valid JSON: text is not valid UTF-8.");
 }
 
 TEST(ProjectJson, NumbersThatAreStillValid) {
@@ -310,26 +311,26 @@ TEST(ProjectJson, ClipSourceNeedsExactlyOneKnownKey) {
         {{{"nested", {{"_0", 7}}}}, "source.nested._0: expected a UUID string, found a number"},
     };
     for (const auto& c : cases) {
-        Json clip = orv::json::encode(Clip{});
+        Json clip = orv::jsontree::encode(Clip{});
         clip["source"] = c.source;
         for (bool text : {false, true}) {
             try {
-                text ? orv::json::decodeText<Clip>(clip.dump()) : orv::json::decode<Clip>(clip);
+                text ? orv::json::decodeText<Clip>(clip.dump()) : orv::jsontree::decode<Clip>(clip);
                 ADD_FAILURE() << c.source.dump();
             } catch (const ProjectFileError& error) {
                 EXPECT_EQ(error.what(), c.message) << c.source.dump();
             }
         }
     }
-    Json clip = orv::json::encode(Clip{});
+    Json clip = orv::jsontree::encode(Clip{});
     clip["source"] = {{"media", {{"_0", id}, {"_1", 2}}}, {"unknown", 1}};
-    EXPECT_EQ(orv::json::decode<Clip>(clip).source, ClipSource::media(*Uuid::parse(id)));
+    EXPECT_EQ(orv::jsontree::decode<Clip>(clip).source, ClipSource::media(*Uuid::parse(id)));
     EXPECT_EQ(orv::json::decodeText<Clip>(clip.dump()).source, ClipSource::media(*Uuid::parse(id)));
     // A repeated key counts once, its last value holding, as in a JSON tree.
     const std::string other = Uuid::make().text();
     const std::string repeated = R"({"media":{"_0":")" + id + R"("},"media":{"_0":")" + other + R"("}})";
     EXPECT_EQ(orv::json::decodeText<ClipSource>(repeated), ClipSource::media(*Uuid::parse(other)));
-    EXPECT_EQ(orv::json::decode<ClipSource>(orv::json::parseText(repeated)), ClipSource::media(*Uuid::parse(other)));
+    EXPECT_EQ(orv::jsontree::decode<ClipSource>(orv::jsontree::parseText(repeated)), ClipSource::media(*Uuid::parse(other)));
     // Two known keys are refused before their (broken) payloads are looked at.
     clip["source"] = {{"media", {{"_0", "bad"}}}, {"title", 1}};
     EXPECT_THROW(
@@ -363,10 +364,10 @@ TEST(ProjectJson, UnusableProjectsAreRefused) {
 
 TEST(ProjectJson, SlashesAreEscapedInWrittenText) {
     const Json value = {{"path", "/a/b"}, {"n", 1.5}, {"quote", "x\\/y"}};
-    const std::string text = orv::json::writeText(value, false);
+    const std::string text = orv::jsontree::writeText(value, false);
     EXPECT_EQ(text, R"({"n":1.5,"path":"\/a\/b","quote":"x\\\/y"})");
-    EXPECT_EQ(orv::json::parseText(text), value);
-    EXPECT_EQ(orv::json::parseText(R"({"n":1.5,"path":"/a/b","quote":"x\\/y"})"), value);
+    EXPECT_EQ(orv::jsontree::parseText(text), value);
+    EXPECT_EQ(orv::jsontree::parseText(R"({"n":1.5,"path":"/a/b","quote":"x\\/y"})"), value);
 }
 
 TEST(ProjectJson, MalformedTextIsADecodingError) {
@@ -385,7 +386,7 @@ TEST(ProjectJson, MalformedTextIsADecodingError) {
     for (const auto& text : texts) {
         for (bool tree : {true, false}) {
             try {
-                tree ? orv::json::decode<Project>(orv::json::parseText(text)) : orv::json::decodeText<Project>(text);
+                tree ? orv::jsontree::decode<Project>(orv::jsontree::parseText(text)) : orv::json::decodeText<Project>(text);
                 ADD_FAILURE() << text.substr(0, 40) << (tree ? " (tree)" : " (text)");
             } catch (const ProjectFileError& error) {
                 EXPECT_EQ(error.code(), ProjectFileError::Code::decoding);
@@ -394,13 +395,13 @@ TEST(ProjectJson, MalformedTextIsADecodingError) {
     }
     // A byte-order mark and surrounding white space are fine.
     EXPECT_EQ(orv::json::decodeText<Project>("\xEF\xBB\xBF \n" + good + "\n"), test::richProject());
-    EXPECT_EQ(orv::json::decodeText<Project>(orv::json::parseText(good).dump()), test::richProject());
+    EXPECT_EQ(orv::json::decodeText<Project>(orv::jsontree::parseText(good).dump()), test::richProject());
 }
 
 TEST(ProjectJson, TrackRefHasAJSONForm) {
     const TrackRef ref{TrackKind::audio, 2};
-    EXPECT_EQ(orv::json::encode(ref), (Json{{"kind", "audio"}, {"index", 2}}));
-    EXPECT_EQ(orv::json::decode<TrackRef>(orv::json::encode(ref)), ref);
+    EXPECT_EQ(orv::jsontree::encode(ref), (Json{{"kind", "audio"}, {"index", 2}}));
+    EXPECT_EQ(orv::jsontree::decode<TrackRef>(orv::jsontree::encode(ref)), ref);
 }
 
 namespace {
@@ -420,7 +421,7 @@ std::string reversedText(const Json& object) {
 // tree that is then decoded. They must agree.
 std::string errorOfText(const std::string& text) {
     const std::string direct = messageOf([&] { orv::json::decodeText<Clip>(text); });
-    const std::string tree = messageOf([&] { orv::json::decode<Clip>(orv::json::parseText(text)); });
+    const std::string tree = messageOf([&] { orv::jsontree::decode<Clip>(orv::jsontree::parseText(text)); });
     EXPECT_EQ(direct, tree) << text.substr(0, 80);
     return direct;
 }
@@ -431,7 +432,7 @@ std::string errorOfText(const std::string& text) {
 // the first faulty field in the order of the stored fields; malformed JSON
 // anywhere is named before any of them.
 TEST(ProjectJson, BothRoutesNameTheSameFault) {
-    Json clip = orv::json::encode(Clip{});
+    Json clip = orv::jsontree::encode(Clip{});
     clip["duration"] = "long";
     clip["start"] = "early";
     EXPECT_EQ(errorOfText(reversedText(clip)), "duration: expected a whole number, found a string");
@@ -439,7 +440,7 @@ TEST(ProjectJson, BothRoutesNameTheSameFault) {
     EXPECT_EQ(errorOfText(reversedText(clip)), "audio: key missing");
 
     // A repeated key counts once: its last value decides.
-    Json good = orv::json::encode(Clip{});
+    Json good = orv::jsontree::encode(Clip{});
     std::string twice = good.dump();
     twice.insert(1, R"("label":"bad",)");
     EXPECT_EQ(errorOfText(twice), "");
@@ -457,14 +458,14 @@ TEST(ProjectJson, BothRoutesNameTheSameFault) {
 TEST(ProjectJson, NumbersBeyondTheDoubleRangeAreMalformed) {
     for (const char* text : {"1e400", "-1e400", "[1, 2e999]", "{\"a\": 1e400}"}) {
         try {
-            orv::json::parseText(text);
+            orv::jsontree::parseText(text);
             ADD_FAILURE() << text;
         } catch (const ProjectFileError& error) {
             EXPECT_EQ(error.code(), ProjectFileError::Code::decoding);
             EXPECT_NE(std::string(error.what()).find("number out of range"), std::string::npos) << error.what();
         }
     }
-    Json clip = orv::json::encode(Clip{});
+    Json clip = orv::jsontree::encode(Clip{});
     std::string text = clip.dump();
     const std::string huge = "1" + std::string(400, '0');
     for (const std::string& number : {std::string("1e400"), huge}) {
@@ -475,5 +476,5 @@ TEST(ProjectJson, NumbersBeyondTheDoubleRangeAreMalformed) {
                                             std::to_string(1 + std::string(key).size()) + ".");
         }
     }
-    EXPECT_EQ(orv::json::parseText("1e-400"), Json(0.0));  // underflow reads as zero
+    EXPECT_EQ(orv::jsontree::parseText("1e-400"), Json(0.0));  // underflow reads as zero
 }

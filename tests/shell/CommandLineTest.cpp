@@ -12,6 +12,9 @@ void PrintTo(LaunchMode mode, std::ostream* os) {
 
 namespace {
 
+using Path = std::filesystem::path;
+using Paths = std::vector<Path>;
+
 QStringList args(std::initializer_list<const char*> list) {
     QStringList out{QStringLiteral("/usr/bin/orvanel")};
     for (const char* a : list) out.append(QString::fromUtf8(a));
@@ -59,7 +62,7 @@ TEST(CommandLine, WhichModeWinsAndWhichFolderIsTaken) {
         EXPECT_EQ(plan.folder, QString::fromUtf8(c.folder));
         if (c.mode != LaunchMode::interactive) {
             EXPECT_FALSE(plan.screenshot);
-            EXPECT_TRUE(plan.files.isEmpty());
+            EXPECT_TRUE(plan.files.empty());
         }
     }
 }
@@ -70,7 +73,7 @@ TEST(CommandLine, ScreenshotRunTakesEverythingAfterItsOutput) {
     ASSERT_TRUE(plan.screenshot);
     EXPECT_EQ(plan.screenshot->output, QStringLiteral("/tmp/out.jpg"));
     EXPECT_EQ(plan.screenshot->args, (QStringList{QStringLiteral("color"), QStringLiteral("/p/a.orvanel")}));
-    EXPECT_TRUE(plan.files.isEmpty());  // the run stages its own project
+    EXPECT_TRUE(plan.files.empty());  // the run stages its own project
     EXPECT_TRUE(plan.quitsWithoutQuestion());
 
     const LaunchPlan bare = planLaunch(args({"--screenshot", "/tmp/out.jpg"}));
@@ -97,7 +100,7 @@ TEST(CommandLine, BareScreenshotIsANormalEditorThatAsksBeforeQuitting) {
     EXPECT_EQ(plan.mode, LaunchMode::interactive);
     EXPECT_FALSE(plan.screenshot);
     EXPECT_FALSE(plan.quitsWithoutQuestion());
-    EXPECT_EQ(plan.files, QStringList{QStringLiteral("a.orvanel")});
+    EXPECT_EQ(plan.files, Paths{"a.orvanel"});
     EXPECT_FALSE(planLaunch(args({})).quitsWithoutQuestion());
 }
 
@@ -105,20 +108,33 @@ TEST(CommandLine, FileArgumentsAreTheEntriesThatAreNoOptions) {
     const LaunchPlan plan =
         planLaunch(args({"/m/clip.mov", "--sabotage", "/p/one.orvanel", "-platform-like", "", "song.wav", "--perf"}));
     EXPECT_EQ(plan.mode, LaunchMode::interactive);
-    EXPECT_EQ(plan.files, (QStringList{QStringLiteral("/m/clip.mov"), QStringLiteral("/p/one.orvanel"),
-                                       QStringLiteral("song.wav")}));
+    EXPECT_EQ(plan.files, (Paths{"/m/clip.mov", "/p/one.orvanel", "song.wav"}));
     // The program path is never a file to open.
-    EXPECT_TRUE(planLaunch({QStringLiteral("orvanel")}).files.isEmpty());
+    EXPECT_TRUE(planLaunch({QStringLiteral("orvanel")}).files.empty());
+}
+
+// A file name is the bytes the system gave: one that is not UTF-8 reaches the
+// editor as it is, not as text with a replacement character in it.
+TEST(CommandLine, FileNamesKeepTheirBytes) {
+    const char* const argv[] = {"/usr/bin/orvanel", "/m/Caf\xE9.png", "-platform-like", "/p/\xFF\xFE.orvanel", "--perf"};
+    const LaunchPlan plan = planLaunch(5, argv);
+    EXPECT_EQ(plan.mode, LaunchMode::interactive);
+    EXPECT_EQ(plan.files, (Paths{"/m/Caf\xE9.png", "/p/\xFF\xFE.orvanel"}));
+    const OpenedFiles files = sortOpenedFiles(plan.files);
+    EXPECT_EQ(files.project, Path("/p/\xFF\xFE.orvanel"));
+    EXPECT_EQ(files.imports, Paths{"/m/Caf\xE9.png"});
+    // Decoded arguments are encoded back as file names: UTF-8 here.
+    EXPECT_EQ(planLaunch(args({"Caf\u00E9.png"})).files, Paths{"Caf\xC3\xA9.png"});
 }
 
 TEST(CommandLine, OpenedFilesOpenTheFirstProjectAndImportTheRest) {
     struct Case {
         const char* what;
-        QStringList paths;
-        std::optional<QString> project;
-        QStringList imports;
+        Paths paths;
+        std::optional<Path> project;
+        Paths imports;
     };
-    const auto s = [](const char* t) { return QString::fromUtf8(t); };
+    const auto s = [](const char* t) { return Path(t); };
     const Case cases[] = {
         {"nothing", {}, std::nullopt, {}},
         {"one project", {s("/p/a.orvanel")}, s("/p/a.orvanel"), {}},

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "model/Autosave.h"
+#include "model/OwnedFile.h"
 #include "shell/MainWindow.h"
 #include "shell/OrvAppDelegate.h"
 #include "tests/shell/ShellTestSupport.h"
@@ -13,16 +14,22 @@ namespace {
 
 class DelegateTest : public shelltest::ShellTest {
 protected:
-    std::filesystem::path marker() { return AppFolders::sub("Autosave") / "session.lock"; }
+    // This run's session marker.
+    std::filesystem::path marker() { return Autosave::sessionMarkerPath(); }
+
+    // A process id that no process has any more.
+    static qint64 goneProcess() {
+        QProcess gone;
+        gone.start(QStringLiteral("true"), {});
+        EXPECT_TRUE(gone.waitForStarted());
+        const qint64 pid = gone.processId();
+        EXPECT_TRUE(gone.waitForFinished());
+        return pid;
+    }
 
     // The marker of an earlier run whose process has ended.
     void leaveCrashedSession() {
-        QProcess gone;
-        gone.start(QStringLiteral("true"), {});
-        ASSERT_TRUE(gone.waitForStarted());
-        const qint64 pid = gone.processId();
-        ASSERT_TRUE(gone.waitForFinished());
-        std::ofstream(marker()) << pid;
+        std::ofstream(AppFolders::sub("Autosave") / "session.lock") << goneProcess();
     }
 };
 
@@ -57,6 +64,26 @@ TEST_F(DelegateTest, NoSheetWithoutACrashOrWithoutRecords) {
     EXPECT_FALSE(clean.crashedBefore());
     scheduler->advance(2);
     EXPECT_EQ(m.sheet(), std::nullopt);
+}
+
+// The launch removes, in the background, the files written aside by runs
+// that were killed; a running process's stay.
+TEST_F(DelegateTest, LaunchingRemovesWhatKilledRunsLeftOffTheMainThread) {
+    const std::filesystem::path stems = AppFolders::sub("Mix Cache");
+    auto stemTemporary = [&](qint64 pid) {
+        return stems / (".0123456789abcdef.caf.tavo-orvanel-" + OwnedFiles::text({pid, OwnedFiles::hostID()}) +
+                        "-0a1b2c3d.part");
+    };
+    const std::filesystem::path killed = stemTemporary(goneProcess()), running = stemTemporary(::getppid());
+    std::ofstream(killed) << "half a stem";
+    std::ofstream(running) << "a stem being written";
+    makeShared();
+    OrvAppDelegate delegate(LaunchPlan{});
+    delegate.didFinishLaunching();
+    EXPECT_TRUE(std::filesystem::exists(killed)) << "not on the main thread";
+    jobQueue->runAll();
+    EXPECT_FALSE(std::filesystem::exists(killed));
+    EXPECT_TRUE(std::filesystem::exists(running));
 }
 
 TEST_F(DelegateTest, QuitSkipsTheQuestionOnlyInAScreenshotRunThatStarted) {

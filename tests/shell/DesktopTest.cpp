@@ -21,6 +21,8 @@
 #include <functional>
 
 #include "QtPrinters.h"
+#include "chromekit/ChromeFocus.h"
+#include "tests/FocusRingPixels.h"
 #include "shell/QtEditorHost.h"
 #include "shell/RecentDocuments.h"
 #include "tests/shell/ShellTestSupport.h"
@@ -160,6 +162,59 @@ TEST_F(QtHostDialogs, TextQuestionGivesTheTypedTextOnlyAfterTheFirstButton) {
     seen.clear();
     answerTextQuestion(QStringLiteral("Other"), std::nullopt, &seen);
     EXPECT_EQ(host.askForText(question), std::nullopt);
+}
+
+// A keyboard user answering a question: Return and Space choose the
+// confirming button from the start; Tab moves to another button, which then
+// shows its ring in the accent, and Return chooses that one.
+TEST_F(QtHostDialogs, KeysChooseTheConfirmingButtonOrTheOneTabReached) {
+    QtEditorHost host;
+    const Question question{"Save changes?", "Your edits are not saved.", {"Save", "Cancel", "Don't Save"}};
+    // Closes the dialog once the answer is over, whatever happened in it, so
+    // a failure never leaves the test waiting.
+    struct CloseAfter {
+        QWidget* dialog;
+        ~CloseAfter() {
+            QTimer::singleShot(0, dialog, [d = dialog] {
+                if (auto* open = qobject_cast<QDialog*>(d); open && open->isVisible()) open->reject();
+            });
+        }
+    };
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        whenModal([key](QWidget* dialog) {
+            const CloseAfter close{dialog};
+            dialog->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            QTest::keyClick(QApplication::focusWidget(), key);
+        });
+        EXPECT_EQ(host.ask(question), std::optional<int>(0)) << key;
+    }
+
+    QString chosen;
+    whenModal([&chosen](QWidget* dialog) {
+        const CloseAfter close{dialog};
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        QApplication::processEvents();
+        const QImage before = dialog->grab().toImage();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        auto* reached = qobject_cast<PillButton*>(QApplication::focusWidget());
+        ASSERT_TRUE(reached);
+        EXPECT_NE(reached->title(), QStringLiteral("Save"));
+        EXPECT_TRUE(ChromeFocus::showsRing(reached));
+        QApplication::processEvents();
+        const QImage after = dialog->grab().toImage();
+        const QRect area = QRect(reached->mapTo(dialog, QPoint(0, 0)), reached->size()).adjusted(-7, -7, 7, 7);
+        EXPECT_GT(testing::accentPixelsGained(before, after, TAVOKitHost::theme().accent, area), 40);
+        EXPECT_EQ(testing::changedOutside(before, after, area), 0);
+        const QString gallery = qEnvironmentVariable("ORV_SHELL_GALLERY");
+        if (!gallery.isEmpty()) after.save(gallery + QStringLiteral("/question-focus.png"));
+        chosen = reached->title();
+        QTest::keyClick(reached, Qt::Key_Return);
+    });
+    const std::optional<int> answer = host.ask(question);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(QString::fromStdString(question.buttons[static_cast<std::size_t>(*answer)]), chosen);
 }
 
 // Every dialog the host shows wears the current theme (its window colour,

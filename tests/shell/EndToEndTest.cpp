@@ -41,7 +41,8 @@ TEST(EndToEnd, OpensTheProjectShowsTheWindowAndQuitsCleanly) {
     ASSERT_TRUE(recent.open(QIODevice::ReadOnly));
     EXPECT_TRUE(recent.readAll().contains(QUrl::fromLocalFile(QString::fromStdString(file.string())).toEncoded()));
     const QString autosave = home.supportFolder() + QStringLiteral("/Autosave");
-    EXPECT_FALSE(QFile::exists(autosave + QStringLiteral("/session.lock"))) << "the session was left open";
+    EXPECT_TRUE(QDir(autosave).entryList({QStringLiteral("session*.lock")}, QDir::Files).isEmpty())
+        << "the session was left open";
     EXPECT_TRUE(QDir(autosave).entryList({QStringLiteral("*.autosave")}, QDir::Files).isEmpty());
 }
 

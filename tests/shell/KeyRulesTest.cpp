@@ -23,6 +23,15 @@ TEST(KeyRules, EveryGateLetsTheKeyPass) {
     EXPECT_FALSE(press(Qt::Key_J, "j", {}, KeyGates{true, false, false}));
     EXPECT_FALSE(press(Qt::Key_Space, " ", {}, KeyGates{false, true, false}));
     EXPECT_FALSE(press(Qt::Key_Space, " ", {}, KeyGates{false, false, true}));
+    // An open menu keeps its arrows and letters; a control showing its focus ring the keys it acts on.
+    KeyGates menu;
+    menu.menuOpen = true;
+    for (const auto& [key, text] : {std::pair{int(Qt::Key_Down), ""}, std::pair{int(Qt::Key_E), "e"}})
+        EXPECT_FALSE(press(key, text, {}, menu)) << key;
+    KeyGates control;
+    control.controlTakesKey = true;
+    EXPECT_FALSE(press(Qt::Key_Space, " ", {}, control));
+    EXPECT_FALSE(press(Qt::Key_Left, "", {}, control));
     for (const auto mods : {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers(Qt::MetaModifier),
                             Qt::ControlModifier | Qt::ShiftModifier})
         for (const int key : {int(Qt::Key_K), int(Qt::Key_Space), int(Qt::Key_Left), int(Qt::Key_Backspace)})

@@ -5,12 +5,15 @@
 #include <QTimeZone>
 
 #include "QtPrinters.h"
+#include "chromekit/ChromeFocus.h"
+#include "tests/FocusRingPixels.h"
 #include "model/Autosave.h"
 #include "shell/MainView.h"
 #include "editor/EditorModel.h"
 #include "shell/Sheets.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "widgets/TAChromeButton.h"
+#include "widgets/TAVOKitHost.h"
 
 namespace orv {
 namespace {
@@ -106,6 +109,49 @@ TEST_F(SheetsTest, NewSequenceStartsFromTheDefaultsEveryTime) {
     EXPECT_EQ(model->seq().width, 1080);
     EXPECT_EQ(model->seq().height, 1920);
     EXPECT_EQ(model->seq().rate, (FrameRate{30000, 1001}));
+    EXPECT_EQ(model->history().undo.back().name, "New Sequence");
+}
+
+// A keyboard user in the New Sequence sheet: Tab goes through the name, the
+// two pickers and the two buttons in that order, each showing its focus
+// (only it changes in the sheet's picture; the buttons in the accent), and
+// Return on the focused "Create" creates, as a click does.
+TEST_F(SheetsTest, TabGoesThroughTheNewSequenceSheetShowingTheFocus) {
+    model->setSheet(SheetKind::newSequence);
+    auto* sheet = shown<NewSequenceSheet>();
+    ASSERT_NE(sheet, nullptr);
+    QDialog* dialog = presenter->dialog();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+    QApplication::processEvents();
+    const QImage before = dialog->grab().toImage();
+    const QColor accent = TAVOKitHost::theme().accent;
+
+    const std::vector<QWidget*> order = {sheet->nameField(), sheet->sizePicker(), sheet->ratePicker(),
+                                         sheet->cancelButton(), sheet->createButton()};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        QWidget* control = order[i];
+        SCOPED_TRACE(control->metaObject()->className());
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : dialog, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), control);
+        QApplication::processEvents();
+        const QImage after = dialog->grab().toImage();
+        const QRect area = QRect(control->mapTo(dialog, QPoint(0, 0)), control->size()).adjusted(-7, -7, 7, 7);
+        EXPECT_GT(testing::changedInside(before, after, area), 20);
+        EXPECT_EQ(testing::changedOutside(before, after, area), 0);
+        if (qobject_cast<TAButton*>(control)) {
+            EXPECT_TRUE(ChromeFocus::showsRing(control));
+            EXPECT_GT(testing::accentPixelsGained(before, after, accent, area), 40);
+        }
+        const QString gallery = qEnvironmentVariable("ORV_SHELL_GALLERY");
+        if (!gallery.isEmpty()) after.save(gallery + QStringLiteral("/sheet-focus-%1.png").arg(i));
+    }
+    QTest::keyClick(sheet->createButton(), Qt::Key_Return);
+    ASSERT_EQ(model->sheet(), std::nullopt);
+    EXPECT_EQ(model->seq().name, "Sequence");
+    ASSERT_FALSE(model->history().undo.empty());
     EXPECT_EQ(model->history().undo.back().name, "New Sequence");
 }
 

@@ -1,8 +1,11 @@
 // The main window's menu bar and close, and the Help and About windows.
+#include <functional>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QTest>
 
 #include "QtPrinters.h"
@@ -11,6 +14,7 @@
 #include "shell/HelpWindow.h"
 #include "shell/MainView.h"
 #include "shell/MainWindow.h"
+#include "shell/MenuMnemonics.h"
 #include "shell/OrvAppDelegate.h"
 #include "shell/TAVOAbout.h"
 #include "tests/shell/ShellTestSupport.h"
@@ -53,34 +57,62 @@ TEST_F(MainWindowTest, WindowNestsThemeRootZoomHostAndMainView) {
     EXPECT_EQ(w.centralWidget()->height(), 1000);
 }
 
+// A menu text as written, without its mnemonic mark.
+QString title(const QAction* a) { return MenuMnemonics::plain(a->text()); }
+
 TEST_F(MainWindowTest, MenuBarOrderAndNoDisabledItem) {
     MainWindow& w = open();
     QStringList titles;
-    for (QAction* a : w.menuBar()->actions()) titles << a->text();
+    for (QAction* a : w.menuBar()->actions()) titles << title(a);
     EXPECT_EQ(titles, (QStringList{"TAVO Orvanel", "File", "Edit", "View", "Clip", "Mark", "Playback", "Workspace",
                                    "Theme", "Help"}));
     for (const QString& menu : {"File", "Edit", "Clip", "Mark", "Playback", "Workspace"}) {
         QList<QMenu*> pending{w.menu(menu)};
         while (!pending.isEmpty())
             for (QAction* a : pending.takeFirst()->actions()) {
-                EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+                EXPECT_TRUE(a->isEnabled()) << title(a).toStdString();
                 if (a->menu()) pending.append(a->menu());
             }
     }
     QStringList app;
-    for (QAction* a : w.menu("TAVO Orvanel")->actions()) app << a->text();
+    for (QAction* a : w.menu("TAVO Orvanel")->actions()) app << title(a);
     EXPECT_EQ(app, (QStringList{"About TAVO Orvanel", "Tavolan Software Online Website"}));
     const QList<QAction*> help = w.menu("Help")->actions();
     ASSERT_EQ(help.size(), 1 + 1 + 24 + 1 + 1);
-    EXPECT_EQ(help.first()->text(), QStringLiteral("TAVO Orvanel Help"));
+    EXPECT_EQ(title(help.first()), QStringLiteral("TAVO Orvanel Help"));
     EXPECT_EQ(help.first()->shortcuts(), (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Question),
                                                                QKeySequence(Qt::Key_F1)}));
-    EXPECT_EQ(help[2]->text(), QStringLiteral("Welcome to TAVO Orvanel"));
-    EXPECT_EQ(help[25]->text(), QStringLiteral("About Tavolan Software Online"));
-    EXPECT_EQ(help.last()->text(), QStringLiteral("Tavolan Software Online Website"));
+    EXPECT_EQ(title(help[2]), QStringLiteral("Welcome to TAVO Orvanel"));
+    EXPECT_EQ(title(help[25]), QStringLiteral("About Tavolan Software Online"));
+    EXPECT_EQ(title(help.last()), QStringLiteral("Tavolan Software Online Website"));
     help.last()->trigger();
     w.action("TAVO Orvanel", "Tavolan Software Online Website")->trigger();
     EXPECT_EQ(host->webAddresses, (std::vector<std::string>{"https://tavo.online", "https://tavo.online"}));
+}
+
+// The bar as built carries the mnemonics: Alt+F is File's; within every
+// menu, submenus included, no two items share a letter, also once the
+// controller has renamed Undo and Redo.
+TEST_F(MainWindowTest, EveryMenuOnTheBarCarriesUniqueMnemonics) {
+    MainWindow& w = open();
+    EXPECT_EQ(w.menu("File")->title(), QStringLiteral("&File"));
+    EXPECT_EQ(w.menu("TAVO Orvanel")->title(), QStringLiteral("TAVO &Orvanel"));
+    model->editSeq("Blade", false, true, [](OrvSequence& s) { s.blade(40, s.unlockedRefs()); });
+    EXPECT_EQ(w.action("Edit", "Undo Blade")->text(), QStringLiteral("&Undo Blade"));
+    const std::function<void(const QString&, const QList<QAction*>&)> check = [&](const QString& name,
+                                                                                const QList<QAction*>& actions) {
+        SCOPED_TRACE(name.toStdString());
+        QSet<QChar> keys;
+        for (QAction* a : actions) {
+            if (a->isSeparator()) continue;
+            const QChar key = MenuMnemonics::key(a->text());
+            EXPECT_FALSE(key.isNull()) << a->text().toStdString();
+            EXPECT_FALSE(keys.contains(key)) << a->text().toStdString();
+            keys.insert(key);
+            if (a->menu()) check(name + u'/' + title(a), a->menu()->actions());
+        }
+    };
+    check(QStringLiteral("the bar"), w.menuBar()->actions());
 }
 
 TEST_F(MainWindowTest, UndoTitleFollowsTheHistoryAndKeysReachTheMenus) {
@@ -88,9 +120,9 @@ TEST_F(MainWindowTest, UndoTitleFollowsTheHistoryAndKeysReachTheMenus) {
     QAction* undo = w.action("Edit", "Undo");
     ASSERT_NE(undo, nullptr);
     model->editSeq("Blade", false, true, [](OrvSequence& s) { s.blade(40, s.unlockedRefs()); });
-    EXPECT_EQ(undo->text(), QStringLiteral("Undo Blade"));
+    EXPECT_EQ(title(undo), QStringLiteral("Undo Blade"));
     QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(undo->text(), QStringLiteral("Undo"));
+    EXPECT_EQ(title(undo), QStringLiteral("Undo"));
     EXPECT_EQ(w.action("Edit", "Redo Blade"), w.menu("Edit")->actions()[1]);
     QTest::keyClick(&w, Qt::Key_3, Qt::ControlModifier);
     EXPECT_EQ(model->workspace(), Workspace::audio);

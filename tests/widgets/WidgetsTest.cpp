@@ -567,6 +567,31 @@ TEST_F(WidgetsTest, zoomHostScalesTheCanvasAndItsWidgets) {
     }
 }
 
+// A window whose menu bar (22 px) lies inside it: the least layout leaves that
+// height to it, so a window of the least layout times the zoom shows the whole
+// canvas without scroll bars, and a smaller one still scrolls over the rest.
+TEST_F(WidgetsTest, zoomHostLeavesTheWindowsOwnBarsTheirRoom) {
+    struct Row {
+        QSize host;  // the window less its menu bar
+        double zoom;
+        QSize canvas;
+        bool vertical;
+    };
+    for (const Row& r : {Row{{1400, 858}, 1.0, {1400, 858}, false}, Row{{1610, 990}, 1.15, {1610, 990}, false},
+                         Row{{1100, 698}, 1.0, {1400, 858}, true}, Row{{1190, 726}, 0.85, {1190, 726}, false}}) {
+        SCOPED_TRACE(r.zoom);
+        settings().setZoom(r.zoom);
+        TAZoomHost host({1400, 880}, new QWidget);
+        host.setReservedPx({0, 22});
+        host.resize(r.host);
+        host.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(host.canvas()->size(), r.canvas);
+        EXPECT_EQ(host.verticalBar()->isVisible(), r.vertical);
+        EXPECT_EQ(host.verticalBar()->maximum(), r.canvas.height() - r.host.height());
+    }
+}
+
 TEST_F(WidgetsTest, zoomHostFollowsTheSettingAndReturnsHome) {
     auto* content = new QWidget;
     auto* title = new PanelTitle(QStringLiteral("Inspector"), QStringLiteral("slider.horizontal.3"), content);

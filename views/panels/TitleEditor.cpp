@@ -6,6 +6,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include <optional>
+
 #include "chromekit/ChromeZoom.h"
 #include "editor/EditorModel.h"
 #include "views/panels/InspectorControls.h"
@@ -28,10 +30,11 @@ const tapaint::TextStyle fieldStyle{11, QFont::Normal, Design::standard, 0};
 
 QString qtext(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// The text editor's rounded, darkened bed (radius 8, black at 35 %), as high
-// as the style asks.
 }  // namespace
 
+// The rounded, darkened bed (radius 8, black at 35 %) the title's text fields
+// sit on, so an empty field reads as a field before it is clicked: as high as
+// the style asks, or as its content needs.
 class TitleTextBed : public QWidget {
 public:
     explicit TitleTextBed(QWidget* content) {
@@ -40,13 +43,14 @@ public:
         followLayoutPoints(this, fill, 0, QMarginsF(4, 3, 4, 3));
         fill->addWidget(content);
     }
-    void setHeightPt(double heightPt) {
+    // None: the content's own height.
+    void setHeightPt(std::optional<double> heightPt) {
         if (heightPt == heightPt_) return;
         heightPt_ = heightPt;
         updateGeometry();
     }
-    QSize sizeHint() const override { return zoomedSize(this, {120, heightPt_}); }
-    QSize minimumSizeHint() const override { return zoomedSize(this, {40, heightPt_}); }
+    QSize sizeHint() const override { return {zoomedLength(this, 120), heightFor(layout()->sizeHint())}; }
+    QSize minimumSizeHint() const override { return {zoomedLength(this, 40), heightFor(layout()->minimumSize())}; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -57,7 +61,8 @@ protected:
     }
 
 private:
-    double heightPt_ = 44;
+    int heightFor(QSize content) const { return heightPt_ ? zoomedLength(this, *heightPt_) : content.height(); }
+    std::optional<double> heightPt_;
 };
 
 namespace {
@@ -117,10 +122,12 @@ TitleEditor::TitleEditor(EditorModel& m, Clip c, TitleSpec spec, QWidget* parent
     column->addWidget(textBox_);
 
     subtitle_ = new QLineEdit;
+    subtitle_->setFrame(false);
+    clearAndThemed(subtitle_);
     followChromeZoom(subtitle_, [s = subtitle_](double z) { s->setFont(fieldStyle.fontAt(z)); });
     connect(subtitle_, &QLineEdit::textEdited, this,
             [this](const QString& value) { B::setSubtitle(m_, c_.id, value.toStdString()); });
-    column->addWidget(subtitle_);
+    column->addWidget(new TitleTextBed(subtitle_));
 
     font_ = new PopUpPicker(QStringLiteral("Font"), controlStyle, familyChoices());
     connect(font_, &PopUpPicker::chosen, this, [this](const QString& family) { B::setFont(m_, c_.id, family.toStdString()); });

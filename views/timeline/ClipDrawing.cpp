@@ -134,4 +134,9 @@ std::optional<Box> badgeNameBox(const Box& badge, double nameWidth, double lineH
     return line;
 }
 
+std::optional<Box> badgeCrossBox(const Box& badge) {
+    if (!(badge.height > labelHeight)) return std::nullopt;
+    return Box{badge.x, badge.y + labelHeight, badge.width, badge.height - labelHeight};
+}
+
 }  // namespace orv::clipdraw

@@ -1,7 +1,8 @@
 #pragma once
 // The clip canvas's drawing rules without a painter: a clip's colour and
 // label, where its thumbnails and waveform bars go and which picture or peak
-// each one shows, the volume-key line, the transition badge's span.
+// each one shows, the volume-key line, the transition badge's span, name
+// and cross.
 //
 // The loops over thumbnails and waveform bars are given the visible part of
 // the canvas: they keep the grid they would have over the whole clip and only
@@ -97,5 +98,10 @@ double badgeWidth(const BadgeSpan& span, double ppf);
 // than the badge, or when the line would reach up into the label strip.
 inline constexpr double badgeNamePad = 4;
 std::optional<Box> badgeNameBox(const Box& badge, double nameWidth, double lineHeight);
+
+// What a badge's X spans: its part below the label strip, so the cross, like
+// the name, leaves the clips' names readable. None when the badge is no
+// higher than the strip.
+std::optional<Box> badgeCrossBox(const Box& badge);
 
 }  // namespace orv::clipdraw

@@ -326,10 +326,13 @@ private:
         const int extra = named ? static_cast<int>(transition.kind) + 1 : 0;
         viaSprite(CanvasSprites::Store::Kind::badge, r, 0, extra, [&](QPainter& q, const QRectF& b) {
             q.fillPath(tapaint::shape(b, 5), flat(white(0.22)));
-            q.setPen(QPen(white(0.85), 1.2));
-            q.drawLine(b.topLeft(), b.bottomRight());
-            q.drawLine(b.bottomLeft(), b.topRight());
-            q.setPen(Qt::NoPen);
+            if (const auto cross = clipdraw::badgeCrossBox({b.x(), b.y(), b.width(), b.height()})) {
+                const QRectF x(cross->x, cross->y, cross->width, cross->height);
+                q.setPen(QPen(white(0.85), 1.2));
+                q.drawLine(x.topLeft(), x.bottomRight());
+                q.drawLine(x.bottomLeft(), x.topRight());
+                q.setPen(Qt::NoPen);
+            }
             const auto line = clipdraw::badgeNameBox({b.x(), b.y(), b.width(), b.height()}, nameWidth, lineHeight);
             if (!line) return;
             // On a plate of its own, clear of the cross and the pictures under it.

@@ -24,7 +24,7 @@ namespace {
 
 constexpr double titleSpacingPt = 8;  // between the title row's items
 constexpr double rowSpacingPt = 6;
-constexpr double nameKeptPt = 120;  // of the sequence's name, while the size beside it gives way
+constexpr double nameKeptPt = 120;  // of the sequence's name, before the size beside it gives way
 
 }  // namespace
 
@@ -39,11 +39,9 @@ ProgramViewer::ProgramViewer(EditorModel& model, bool showMarks, QWidget* parent
     auto* heading = new PanelTitle(QStringLiteral("Program"), QStringLiteral("play.rectangle"), body);
     keepWholeWidth(heading);
     title->addWidget(heading, 1);
-    name_ = new ViewerLabel(QString(), TextStyle{11, QFont::DemiBold, TextStyle::Design::rounded, 0}, ThemeRole::text, body);
-    name_->setKeptWidthPt(nameKeptPt);
-    title->addWidget(name_);
-    size_ = new ViewerLabel(QString(), TextStyle{10, QFont::Normal, TextStyle::Design::rounded, 0}, ThemeRole::dim, body);
-    title->addWidget(size_);
+    name_ = new ViewerLabel(QString(), TextStyle{11, QFont::DemiBold, TextStyle::Design::rounded, 0}, ThemeRole::text);
+    size_ = new ViewerLabel(QString(), TextStyle{10, QFont::Normal, TextStyle::Design::rounded, 0}, ThemeRole::dim);
+    title->addWidget(new HeadingTexts(name_, size_, titleSpacingPt, nameKeptPt, body));
     title->addStretch(1);
     badge_ = new TAAnodizedPill(QString(), TAVOKitHost::theme().accent, body);
     title->addWidget(badge_);

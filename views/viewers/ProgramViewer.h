@@ -41,7 +41,7 @@ public:
 
     // The parts, for the layout's owner and for tests.
     ViewerLabel* nameLabel() const { return name_; }
-    ThemedLabel* sizeLabel() const { return size_; }
+    ViewerLabel* sizeLabel() const { return size_; }
     TAAnodizedPill* badge() const { return badge_; }
     LCDTime* timecode() const { return timecode_; }
     ViewerScreen* screen() const { return screen_; }
@@ -59,7 +59,7 @@ private:
     EditorModel& model_;
     bool showMarks_;
     ViewerLabel* name_ = nullptr;
-    ThemedLabel* size_ = nullptr;
+    ViewerLabel* size_ = nullptr;
     TAAnodizedPill* badge_ = nullptr;
     LCDTime* timecode_ = nullptr;
     ViewerScreen* screen_ = nullptr;

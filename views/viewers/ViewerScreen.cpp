@@ -1,12 +1,16 @@
 #include "views/viewers/ViewerScreen.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <cmath>
+
 #include "chromekit/ChromeSymbols.h"
 #include "chromekit/ChromeZoom.h"
 #include "views/viewers/PlayerView.h"
+#include "views/viewers/Viewers.h"
 #include "widgets/TAPaint.h"
 #include "widgets/TAVOKitHost.h"
 
@@ -115,16 +119,6 @@ void ViewerPlaceholder::paintEvent(QPaintEvent*) {
 
 // ---- ViewerLabel ----
 
-void ViewerLabel::setKeptWidthPt(double keptPt) {
-    keptPt_ = keptPt;
-    updateGeometry();
-}
-
-QSize ViewerLabel::minimumSizeHint() const {
-    const QSize least = ThemedLabel::minimumSizeHint();
-    return {std::min(sizeHint().width(), zoomedLength(this, keptPt_)), least.height()};
-}
-
 void ViewerLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -134,6 +128,53 @@ void ViewerLabel::paintEvent(QPaintEvent*) {
     p.setPen(themeColor(role(), TAVOKitHost::theme()));
     const QString shown = QFontMetricsF(font).elidedText(shownText(), Qt::ElideRight, area.width());
     p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+}
+
+// ---- HeadingTexts ----
+
+HeadingTexts::HeadingTexts(ViewerLabel* name, ViewerLabel* size, double spacingPt, double nameKeptPt, QWidget* parent)
+    : QWidget(parent), name_(name), size_(size), spacingPt_(spacingPt), nameKeptPt_(nameKeptPt) {
+    name_->setParent(this);
+    size_->setParent(this);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    place();
+}
+
+QSize HeadingTexts::sizeHint() const {
+    const QSize name = name_->sizeHint();
+    const QSize size = size_->sizeHint();
+    const int gap = size.width() > 0 ? zoomedLength(this, spacingPt_) : 0;
+    return {name.width() + gap + size.width(), std::max(name.height(), size.height())};
+}
+
+QSize HeadingTexts::minimumSizeHint() const {
+    return {std::min(name_->sizeHint().width(), zoomedLength(this, nameKeptPt_)),
+            std::max(name_->minimumSizeHint().height(), size_->minimumSizeHint().height())};
+}
+
+bool HeadingTexts::event(QEvent* event) {
+    // A label's text or zoom changed: the row asks again, and the room is shared anew.
+    if (event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        place();
+    }
+    return QWidget::event(event);
+}
+
+void HeadingTexts::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void HeadingTexts::place() {
+    const int nameWanted = name_->sizeHint().width();
+    const int sizeWanted = size_->sizeHint().width();
+    const int gap = zoomedLength(this, spacingPt_);
+    const HeadingWidths widths = headingWidths(width(), nameWanted, sizeWanted, gap, zoomedLength(this, nameKeptPt_));
+    const int nameWidth = static_cast<int>(std::floor(widths.name));
+    const int sizeWidth = static_cast<int>(std::floor(widths.size));
+    name_->setGeometry(0, 0, nameWidth, height());
+    size_->setGeometry(nameWidth + gap, 0, sizeWidth, height());
 }
 
 void keepWholeWidth(QWidget* heading) {

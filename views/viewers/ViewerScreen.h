@@ -8,6 +8,8 @@
 //  ViewerPlaceholder: a symbol (34 pt) over a line of text (12 pt bold
 //   rounded), 8 pt apart, both white at 35 %, centred in the widget.
 //  ViewerLabel: a one-line themed label that cuts a long text with "…".
+//  HeadingTexts: the sequence's name and its size and rate text beside it,
+//   sharing what width the heading row gives them (headingWidths).
 // Lengths in points. Main thread only.
 #include <QWidget>
 
@@ -78,20 +80,38 @@ private:
     QString text_;
 };
 
-// A label of a viewer's heading row: elides when squeezed, but keeps up to
-// `keptPt` of its text (0 by default) while its neighbours give way.
+// A label of a viewer's heading row: elides when squeezed.
 class ViewerLabel : public ThemedLabel {
     Q_OBJECT
 public:
     using ThemedLabel::ThemedLabel;
-    void setKeptWidthPt(double keptPt);
-    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+};
+
+// Two labels of a heading row side by side, `spacingPt` apart: the name and
+// the size text. Whatever width the row gives is shared by headingWidths: the
+// name gives way first, down to `nameKeptPt`, then the size text. The row may
+// shrink it to what the name keeps. Owns both labels.
+class HeadingTexts : public QWidget {
+    Q_OBJECT
+public:
+    HeadingTexts(ViewerLabel* name, ViewerLabel* size, double spacingPt, double nameKeptPt, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    double keptPt_ = 0;
+    void place();
+    ViewerLabel* name_;
+    ViewerLabel* size_;
+    double spacingPt_;
+    double nameKeptPt_;
 };
 
 // A viewer's heading keeps its whole width at every zoom: in its row the

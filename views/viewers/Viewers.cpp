@@ -43,6 +43,21 @@ std::optional<QString> shuttleBadge(float rate) {
 
 }  // namespace ViewerTexts
 
+// ---- Heading -------------------------------------------------------------------
+
+HeadingWidths headingWidths(double room, double nameWanted, double sizeWanted, double spacing, double nameKept) {
+    const auto atLeastNothing = [](double v) { return std::isfinite(v) ? std::max(v, 0.0) : 0.0; };
+    const double whole = atLeastNothing(room);
+    const double name = atLeastNothing(nameWanted);
+    const double size = atLeastNothing(sizeWanted);
+    const double gap = size > 0 ? atLeastNothing(spacing) : 0;
+    const double kept = std::min(name, atLeastNothing(nameKept));
+    if (whole >= name + gap + size) return {name, size};
+    if (whole - gap - size >= kept) return {whole - gap - size, size};
+    if (whole - gap - kept > 0) return {kept, whole - gap - kept};
+    return {std::min(kept, whole), 0};
+}
+
 // ---- Scrub bar -----------------------------------------------------------------
 
 double ScrubGeometry::span() const { return static_cast<double>(std::max<std::int64_t>(length, 1)); }

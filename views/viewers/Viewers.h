@@ -52,6 +52,23 @@ QString timecode(std::int64_t frame, FrameRate rate);
 
 }  // namespace ViewerTexts
 
+// ---- Heading -------------------------------------------------------------------
+
+// How a viewer's heading row shares `room` between the sequence's name
+// (`nameWanted` whole) and the size and rate text beside it (`sizeWanted`
+// whole, `spacing` after the name): both whole while they fit; else the name
+// gives way first, down to `nameKept` (or its whole width when shorter); then
+// the size text, down to nothing; the name gives up what it keeps only when
+// there is no room even for that. Widths never below 0; a room that is not a
+// number counts as none. Lengths in any one unit (the widget passes pixels,
+// so what fits is never cut by rounding).
+struct HeadingWidths {
+    double name = 0;
+    double size = 0;
+    friend bool operator==(const HeadingWidths&, const HeadingWidths&) = default;
+};
+HeadingWidths headingWidths(double room, double nameWanted, double sizeWanted, double spacing, double nameKept);
+
 // ---- Scrub bar -----------------------------------------------------------------
 
 // Where the scrub bar draws, in the bar's own points (x 0 at its left end, y

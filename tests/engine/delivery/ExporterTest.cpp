@@ -8,12 +8,18 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <QColor>
+#include <QImage>
+
 #include <cmath>
 #include <fstream>
+#include <utility>
 
 #include "DeliveryFixtures.h"
+#include "engine/AssetCache.h"
 #include "engine/AudioCache.h"
 #include "engine/delivery/UnfinishedFiles.h"
+#include "model/OwnedFile.h"
 #include "platform/media/AudioDecode.h"
 #include "platform/media/MediaWriter.h"
 #include "platform/media/VideoReader.h"
@@ -247,6 +253,33 @@ TEST_F(ExporterRun, CancelLeavesNoFileAndNoTemporaryFile) {
     }
 }
 
+// Exporting over an earlier file: a cancelled export leaves it byte for byte
+// as it was, a completed one replaces it.
+TEST_F(ExporterRun, AReExportReplacesThePreviousFileOnlyOnceComplete) {
+    MovieProject made = movieProject(toneMovie(folder, 30), 160, 90);
+    for (const char* id : {"yt1080", "prores", "wav", "m4a"}) {
+        const ExportPreset preset = *ExportPreset::withID(id);
+        const fs::path out = folder / ("again." + preset.fileExtension());
+        const std::string earlier = std::string("earlier export as ") + id;
+        writeBytes(out, earlier);
+        int calls = 0;
+        const std::optional<ExportError> error = exportError([&] {
+            Exporter::exportSequence(made.project, made.sequence(), preset, out, std::nullopt, std::nullopt,
+                                     [&](double) { return ++calls < 3; });
+        });
+        ASSERT_TRUE(error) << id;
+        EXPECT_EQ(error->kind(), ExportError::Kind::cancelled) << id;
+        EXPECT_EQ(readBytes(out), earlier) << id << ": the cancelled export took the previous file";
+        EXPECT_TRUE(workingLeftovers(folder).empty()) << id;
+
+        Exporter::exportSequence(made.project, made.sequence(), preset, out);
+        EXPECT_NE(readBytes(out), earlier) << id;
+        EXPECT_NEAR(ExportCheck::inspect(out).duration, 1.0, 0.07) << id;
+        EXPECT_TRUE(workingLeftovers(folder).empty()) << id;
+        EXPECT_TRUE(temporaryLeftovers().empty()) << id;
+    }
+}
+
 TEST_F(ExporterRun, WavIsWrittenInBlocksOf8192Frames) {
     std::vector<float> mix(2 * 20000);
     for (std::size_t i = 0; i < mix.size(); ++i) mix[i] = 0.5f * static_cast<float>(std::sin(i * 0.01));
@@ -320,7 +353,7 @@ TEST_F(ExporterRun, AnEmptySequenceLeavesAnExistingFileAlone) {
     EXPECT_EQ(readBytes(out), "earlier export");
 }
 
-TEST_F(ExporterRun, SetupErrorsRemoveTheOldFileAndTheMix) {
+TEST_F(ExporterRun, SetupErrorsKeepTheOldFileAndRemoveTheMix) {
     MovieProject made = movieProject(toneMovie(folder, 6), 160, 90);
     struct Case {
         const char* what;
@@ -346,7 +379,8 @@ TEST_F(ExporterRun, SetupErrorsRemoveTheOldFileAndTheMix) {
         ASSERT_TRUE(error) << c.what;
         EXPECT_EQ(error->kind(), ExportError::Kind::cannotStart) << c.what;
         EXPECT_EQ(error->what(), c.message);
-        EXPECT_FALSE(fs::exists(out)) << c.what;
+        EXPECT_EQ(readBytes(out), "earlier export") << c.what;
+        EXPECT_TRUE(workingLeftovers(folder).empty()) << c.what;
         EXPECT_TRUE(temporaryLeftovers().empty()) << c.what;
     }
     // A writer that cannot start (no such folder) names what the system said.
@@ -428,6 +462,78 @@ TEST_F(ExporterRun, AFileThatGoesUnreadableMidwayFailsTheExport) {
     }
 }
 
+// A picture cut in after four seconds of colour and spoiled while the export
+// runs (at its first frame): readable when the export began, it fails the
+// export naming the file instead of leaving its frames black. A picture
+// already missing when the export begins is drawn as nothing, as in playback.
+TEST_F(ExporterRun, APictureThatGoesUnreadableMidwayFailsTheExport) {
+    const fs::path still = folder / "still picture.png";
+    QImage drawn(160, 90, QImage::Format_RGB32);
+    drawn.fill(QColor(40, 200, 40));
+    ASSERT_TRUE(drawn.save(QString::fromStdString(still.string())));
+    const std::string backup = readBytes(still);
+    const MediaItem item = MediaProbe::probe(still.string());
+
+    Project project;
+    project.media.push_back(item);
+    OrvSequence seq;
+    seq.width = 160;
+    seq.height = 90;
+    Clip colour;
+    colour.source = ClipSource::color(RGBA{0.2, 0.2, 0.8, 1});
+    colour.duration = 120;
+    Clip picture;
+    picture.source = ClipSource::media(item.id);
+    picture.start = 120;
+    picture.duration = 30;
+    seq.video[0].clips.push_back(colour);
+    seq.video[0].clips.push_back(picture);
+    project.sequences = {seq};
+    project.activeSequenceID = seq.id;
+
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        bool beforeTheStart;
+        const char* reason;  // none: the export completes
+    };
+    const std::vector<Case> cases{
+        {"moved away", [&] { fs::rename(still, folder / "elsewhere.png"); }, false, "does not exist"},
+        {"truncated", [&] { fs::resize_file(still, fs::file_size(still) / 2); }, false, "could not be decoded"},
+        {"missing from the start", [&] { fs::rename(still, folder / "elsewhere.png"); }, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        writeBytes(still, backup);
+        AssetCache::shared().forget(still.string());
+        const fs::path out = folder / "out.mov";
+        fs::remove(out);
+        if (c.beforeTheStart) c.spoil();
+        bool spoiled = c.beforeTheStart;
+        const std::optional<ExportError> error = exportError([&] {
+            Exporter::exportSequence(project, seq, *ExportPreset::withID("prores"), out, std::nullopt, std::nullopt,
+                                     [&](double) {
+                                         if (!std::exchange(spoiled, true)) c.spoil();
+                                         return true;
+                                     });
+        });
+        if (!c.reason) {
+            ASSERT_FALSE(error) << c.what << ": " << error->what();
+            media::VideoReader reader(out.string());
+            const media::PixelBuffer frame = reader.frameAt(media::MediaTime(135, 30))->buffer;
+            const std::uint8_t* centre = frame.row(45) + 4 * 80;
+            EXPECT_LT(centre[0] + centre[1] + centre[2], 30) << c.what << ": black where the picture would be";
+            continue;
+        }
+        ASSERT_TRUE(error) << c.what << ": the export went on with black frames";
+        EXPECT_EQ(error->kind(), ExportError::Kind::failed) << c.what;
+        EXPECT_NE(error->detail().find("\"still picture.png\""), std::string::npos) << c.what << ": " << error->what();
+        EXPECT_NE(error->detail().find(c.reason), std::string::npos) << c.what << ": " << error->what();
+        EXPECT_FALSE(fs::exists(out)) << c.what;
+        EXPECT_TRUE(workingLeftovers(folder).empty()) << c.what;
+        EXPECT_TRUE(temporaryLeftovers().empty()) << c.what;
+    }
+}
+
 // The child process of the full-disk test: files may grow to 2 MiB at most.
 [[noreturn]] void exportWithSmallDisk(const MovieProject& made, const fs::path& out) {
     signal(SIGXFSZ, SIG_IGN);  // writes past the limit fail with EFBIG instead of killing the process
@@ -444,15 +550,19 @@ TEST_F(ExporterRun, AFileThatGoesUnreadableMidwayFailsTheExport) {
 }
 
 // A disk that fills up mid-way (a file-size limit in a child process): the
-// export fails and leaves neither its file nor its temporary mix.
+// export fails and leaves neither its file nor its temporary mix, and the
+// earlier file it was to replace stays as it was.
 TEST_F(ExporterRun, AFullDiskFailsAndLeavesNothing) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const fs::path source = folder / "source.mp4";
     if (!inDeathTestChild()) toneMovie(folder, 60, 640, 360);
     const MovieProject made = movieProject(source.string(), 640, 360);
     const fs::path out = folder / "full.mov";
+    const std::string earlier = "earlier export";
+    if (!inDeathTestChild()) writeBytes(out, earlier);
     EXPECT_EXIT(exportWithSmallDisk(made, out), ::testing::ExitedWithCode(0), "The export failed: ");
-    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(readBytes(out), earlier) << "the failed export took the previous file";
+    EXPECT_TRUE(workingLeftovers(folder).empty());
     EXPECT_TRUE(temporaryLeftovers().empty());
 }
 
@@ -491,11 +601,34 @@ TEST_P(KilledExport, LeavesNothingUnderItsNameAndTheNextExportClearsUp) {
 
     const bool mixFile = preset.audioOnly != AudioOnlyFormat::wav;  // WAV is written straight from memory
     EXPECT_EQ(temporaryLeftovers().size(), mixFile ? 1u : 0u);
-    UnfinishedFiles::removeStaleTemporaryFiles();
+    OwnedFiles::removeLeftovers(TemporaryFolderEnvironment::folder());
     EXPECT_TRUE(temporaryLeftovers().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKindOfFile, KilledExport, ::testing::Values("yt1080", "prores", "wav", "m4a"));
+
+class KilledReExport : public DeliveryTest, public ::testing::WithParamInterface<std::string> {};
+
+// A process killed while it exports over an earlier file leaves that file
+// byte for byte as it was; the next export over it replaces it and clears up.
+TEST_P(KilledReExport, KeepsThePreviousFileUntilAnExportCompletes) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path source = folder / "source.mp4";
+    if (!inDeathTestChild()) toneMovie(folder, 30);
+    const MovieProject made = movieProject(source.string(), 160, 90);
+    const ExportPreset preset = *ExportPreset::withID(GetParam());
+    const fs::path out = folder / ("again." + preset.fileExtension());
+    const std::string earlier = "earlier export of " + GetParam();
+    if (!inDeathTestChild()) writeBytes(out, earlier);
+    EXPECT_EXIT(exportAndDie(made, preset, out), ::testing::KilledBySignal(SIGKILL), "");
+
+    EXPECT_EQ(readBytes(out), earlier) << "the killed export took the previous file";
+    Exporter::exportSequence(made.project, made.project.sequences.front(), preset, out);
+    EXPECT_NEAR(ExportCheck::inspect(out).duration, 1.0, 0.07);
+    EXPECT_TRUE(workingLeftovers(folder).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKindOfFile, KilledReExport, ::testing::Values("yt1080", "prores", "wav", "m4a"));
 
 // A sound-only M4A export whose file cannot be made names the file and the
 // system's reason. Permissions do not bind root: the read-only case drops

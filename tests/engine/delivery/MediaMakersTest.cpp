@@ -11,6 +11,7 @@
 #include "engine/delivery/ProxyMaker.h"
 #include "engine/delivery/ReverseMaker.h"
 #include "engine/delivery/WorkingFile.h"
+#include "model/OwnedFile.h"
 #include "platform/media/VideoReader.h"
 #include "tools/media/ExportCheck.h"
 
@@ -38,6 +39,21 @@ MediaItem numberedMovie(const fs::path& path, int width, int height, int frames,
     return MediaProbe::probe(path.string());
 }
 
+// Working files (named with their writer) in the folder of a finished file.
+std::vector<std::string> workingFilesBeside(const fs::path& finished) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(finished.parent_path(), error))
+        if (OwnedFiles::ownerOf(entry.path().filename().string())) names.push_back(entry.path().filename());
+    return names;
+}
+
+// A working file of `finished` as the given process on this machine names it.
+fs::path workingFileOf(const fs::path& finished, std::int64_t pid) {
+    return finished.parent_path() / (finished.stem().string() + ".tavo-orvanel-" +
+                                     OwnedFiles::text({pid, OwnedFiles::hostID()}) + "-0a1b2c3d.part.mov");
+}
+
 class MediaMakers : public DeliveryTest {};
 
 TEST(WorkingFile, CappedEvenSizes) {
@@ -46,7 +62,6 @@ TEST(WorkingFile, CappedEvenSizes) {
                           Case{1919, 1079, {1920, 1080}}, Case{321, 181, {322, 182}}, Case{2000, 1000, {1920, 960}},
                           Case{0, 0, {0, 0}}})
         EXPECT_EQ(cappedEvenSize(c.w, c.h), c.size) << c.w << "x" << c.h;
-    EXPECT_EQ(workingPath("/s/Proxies/ID-proxy.mov"), fs::path("/s/Proxies/ID-proxy.part.mov"));
 }
 
 TEST(WorkingFile, ASecondJobForTheSameFileWaitsForTheFirst) {
@@ -71,7 +86,7 @@ TEST_F(MediaMakers, ProxyIsAtMost1080pWithSoundAndIsReused) {
     std::vector<double> fractions;
     const std::string proxy = ProxyMaker::make(item, [&](double f) { fractions.push_back(f); });
     EXPECT_EQ(proxy, (folder / "Support" / "Proxies" / (item.id.text() + "-proxy.mov")).string());
-    EXPECT_FALSE(fs::exists(workingPath(proxy)));
+    EXPECT_TRUE(workingFilesBeside(proxy).empty());
     for (double f : fractions) EXPECT_TRUE(f >= 0 && f <= 1) << f;
     const ExportCheck check = ExportCheck::inspect(proxy);
     EXPECT_EQ(check.width, 1920);
@@ -94,13 +109,17 @@ TEST_F(MediaMakers, ProxyIsAtMost1080pWithSoundAndIsReused) {
     EXPECT_TRUE(fractions.empty());
 }
 
-TEST_F(MediaMakers, ASmallMovieKeepsItsSizeAndAStaleWorkingFileIsReplaced) {
+TEST_F(MediaMakers, ASmallMovieKeepsItsSizeAndAKilledJobsWorkingFileIsRemoved) {
     const MediaItem item = numberedMovie(folder / "small.mov", 320, 180, 6);
-    const fs::path working = workingPath(ProxyMaker::proxyPath(item));
-    fs::create_directories(working.parent_path());
-    std::ofstream(working) << "left by a failed attempt";
+    const fs::path killed = workingFileOf(ProxyMaker::proxyPath(item), deadProcessID());
+    const fs::path running = workingFileOf(ProxyMaker::proxyPath(item), ::getppid());
+    fs::create_directories(killed.parent_path());
+    std::ofstream(killed) << "left by a killed job";
+    std::ofstream(running) << "being written by a job that still runs";
     const std::string proxy = ProxyMaker::make(item);
-    EXPECT_FALSE(fs::exists(working));
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_EQ(workingFilesBeside(proxy), std::vector<std::string>{running.filename()});
+    fs::remove(running);
     const ExportCheck check = ExportCheck::inspect(proxy);
     EXPECT_EQ(check.width, 320);
     EXPECT_EQ(check.height, 180);
@@ -125,7 +144,7 @@ TEST_F(MediaMakers, AMissingOrUnreadableFileMakesNoProxy) {
             EXPECT_EQ(error.what(), MediaError::message(MediaError::Code::unreadable, item.name));
         }
         EXPECT_FALSE(fs::exists(ProxyMaker::proxyPath(item)));
-        EXPECT_FALSE(fs::exists(workingPath(ProxyMaker::proxyPath(item))));
+        EXPECT_TRUE(workingFilesBeside(ProxyMaker::proxyPath(item)).empty());
     }
 }
 
@@ -137,7 +156,7 @@ TEST_F(MediaMakers, TwoProxyJobsForOneItemShareTheFinishedFile) {
     other.join();
     EXPECT_EQ(a, b);
     EXPECT_EQ(ExportCheck::inspect(a).videoDuration, 1.0);
-    EXPECT_FALSE(fs::exists(workingPath(a)));
+    EXPECT_TRUE(workingFilesBeside(a).empty());
 }
 
 TEST_F(MediaMakers, ReversedCopyShowsTheSourceBackwards) {
@@ -221,7 +240,7 @@ TEST_F(MediaMakers, ASoundFileHasNothingToReverse) {
         EXPECT_EQ(error.what(), MediaError::message(MediaError::Code::noTracks, item.name));
     }
     EXPECT_FALSE(fs::exists(ReverseMaker::reversedPath(item)));
-    EXPECT_FALSE(fs::exists(workingPath(ReverseMaker::reversedPath(item))));
+    EXPECT_TRUE(workingFilesBeside(ReverseMaker::reversedPath(item)).empty());
 }
 
 }  // namespace

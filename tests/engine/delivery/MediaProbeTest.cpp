@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ProbeFixtures.h"
+#include "tests/engine/ProbeFixtures.h"
 
 namespace orv {
 namespace {

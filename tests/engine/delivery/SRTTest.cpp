@@ -142,6 +142,46 @@ TEST(SRTParse, ReadsTolerantlyAndSkipsWhatItCannotRead) {
     }
 }
 
+// A cue whose time lies beyond what a sequence's time line can hold (its
+// frame times the rate's denominator must fit 64 bits) is unreadable and
+// skipped, like a malformed one; up to that bound cues are read as they are.
+TEST(SRTParse, SkipsCuesBeyondTheTimeLinesRange) {
+    const FrameRate film{30000, 1001};
+    const FrameRate thirty{30, 1};
+    struct Case {
+        const char* what;
+        FrameRate rate;
+        std::string times;
+        std::optional<std::pair<std::int64_t, std::int64_t>> frames;  // none: skipped
+    };
+    const Case cases[] = {
+        {"hour 99999999999999", thirty, "99999999999999:00:00,000 --> 99999999999999:00:01,000", std::nullopt},
+        {"the last whole hour at 30 fps", thirty, "85401592933840:00:00,000 --> 85401592933840:00:01,000",
+         std::pair<std::int64_t, std::int64_t>{9223372036854720512, 9223372036854720513}},
+        {"the hour after it", thirty, "85401592933841:00:00,000 --> 85401592933841:00:01,000", std::nullopt},
+        {"a start in range, an end beyond it", thirty, "00:00:01,000 --> 85401592933841:00:00,000", std::nullopt},
+        {"a start far before zero", thirty, "-99999999999999:00:00,000 --> 00:00:01,000", std::nullopt},
+        {"the last whole hour at 29.97 fps", film, "85401592933:00:00,000 --> 85401592933:00:01,000",
+         std::pair<std::int64_t, std::int64_t>{9214157878885116, 9214157878885144}},
+        {"the hour after it at 29.97 fps", film, "85401592934:00:00,000 --> 85401592934:00:01,000", std::nullopt},
+        {"seconds beyond 64 bits of frames", film, "0:0:9223372036854775807,0 --> 0:0:9223372036854775807,0",
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        // The cue between two ordinary ones: skipping it stops nothing.
+        const std::string text = "1\n00:00:01,000 --> 00:00:02,000\nbefore\n\n2\n" + c.times +
+                                 "\nfar\n\n3\n00:00:03,000 --> 00:00:04,000\nafter\n\n";
+        const std::vector<Caption> read = SRT::parse(text, c.rate);
+        ASSERT_EQ(read.size(), c.frames ? 3u : 2u) << c.what;
+        EXPECT_EQ(read.front().text, "before") << c.what;
+        EXPECT_EQ(read.back().text, "after") << c.what;
+        if (!c.frames) continue;
+        EXPECT_EQ(read[1].start, c.frames->first) << c.what;
+        EXPECT_EQ(read[1].end, c.frames->second) << c.what;
+        EXPECT_GT(read[1].end, read[1].start) << c.what;
+    }
+}
+
 TEST(SRTParse, GivesBackWhatMakeWrote) {
     std::mt19937_64 random(13);
     const FrameRate rates[] = {{24000, 1001}, {24, 1}, {25, 1}, {30000, 1001}, {30, 1}, {50, 1}, {60000, 1001}, {60, 1}};

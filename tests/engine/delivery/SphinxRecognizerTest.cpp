@@ -11,7 +11,7 @@
 #include <mutex>
 #include <random>
 
-#include "engine/delivery/ProbeFixtures.h"
+#include "tests/engine/ProbeFixtures.h"
 #include "engine/delivery/SpeechFixtures.h"
 #include "engine/delivery/SpeechPieces.h"
 #include "engine/delivery/SphinxRecognizer.h"

@@ -20,7 +20,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
-#include "ProbeFixtures.h"
+#include "tests/engine/ProbeFixtures.h"
 #include "engine/GuiTestSupport.h"
 
 namespace orv {

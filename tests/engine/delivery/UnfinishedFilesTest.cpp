@@ -1,6 +1,6 @@
-// Files of unfinished jobs: which names a later run may take for a dead
-// process's leftovers and remove, and which it must leave alone (its own, a
-// live process's, another machine's, anything not named by us).
+// The working file of an export: hidden beside its destination under a name
+// that carries its process and machine, gone unless moved into place, and
+// what killed exports left in the folder removed by the next one.
 #include "engine/delivery/UnfinishedFiles.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,6 @@
 #include <fstream>
 
 #include "DeliveryFixtures.h"
-#include "model/Uuid.h"
 
 namespace orv {
 namespace {
@@ -20,92 +19,42 @@ protected:
     void touch(const fs::path& path) { std::ofstream(path) << "unfinished"; }
 };
 
-TEST_F(UnfinishedFilesTest, StaleTemporaryFilesOfDeadProcessesGoAndNothingElse) {
-    const std::string dead = std::to_string(deadProcessID());
-    const std::string ours = std::to_string(::getpid());
-    const std::string parent = std::to_string(::getppid());
-    const std::string uuid = Uuid::make().text();
-    struct Case {
-        std::string name;
-        bool removed;
-    };
-    const std::vector<Case> cases{
-        {"tavo-orvanel-mix-" + dead + "-" + uuid + ".caf", true},
-        {"tavo-orvanel-m4a-" + dead + "-" + uuid + ".caf", true},
-        {"tavo-orvanel-speech-" + dead + "-" + uuid + ".caf", true},
-        {"tavo-orvanel-mix-" + ours + "-" + uuid + ".caf", false},    // this run's own job
-        {"tavo-orvanel-mix-" + parent + "-" + uuid + ".caf", false},  // a process that still runs
-        {"tavo-orvanel-mix-0-" + uuid + ".caf", false},               // 0 addresses a process group
-        {"tavo-orvanel-mix-" + uuid + ".caf", false},                 // no owner in the name
-        {"tavo-orvanel-mix-" + dead + "-" + uuid.substr(1) + ".caf", false},
-        {"tavo-orvanel-mix-" + dead + "-" + uuid + "caf", false},
-        {"tavo-orvanel-Mix-" + dead + "-" + uuid + ".caf", false},
-        {"other-mix-" + dead + "-" + uuid + ".caf", false},
-        {".tavo-orvanel-mix-" + dead + "-" + uuid + ".caf", false},
-    };
-    const fs::path tmp = folder / "tmp";
-    fs::create_directories(tmp);
-    for (const Case& c : cases) touch(tmp / c.name);
-    // A folder under a dead process's name (never ours to empty).
-    const fs::path directory = tmp / ("tavo-orvanel-selftest-" + dead + "-" + Uuid::make().text());
-    fs::create_directories(directory / "inside");
-
-    UnfinishedFiles::removeStaleTemporaryFiles(tmp);
-    for (const Case& c : cases) EXPECT_EQ(fs::exists(tmp / c.name), !c.removed) << c.name;
-    EXPECT_TRUE(fs::exists(directory / "inside"));
-    // The names this process makes are the ones a later run recognises.
-    EXPECT_EQ(UnfinishedFiles::temporaryOwner(UnfinishedFiles::temporaryName("tavo-orvanel-mix-", ".caf")), ::getpid());
-}
-
 TEST_F(UnfinishedFilesTest, AWorkingFileIsHiddenBesideItsDestinationAndNamesItsProcessAndMachine) {
     const fs::path destination = folder / "Sequence 1 - YouTube 1080p.mp4";
-    const fs::path working = UnfinishedFiles::workingName(destination);
-    EXPECT_EQ(working.parent_path(), folder);
-    const std::string name = working.filename();
-    EXPECT_TRUE(name.starts_with(".Sequence 1 - YouTube 1080p.mp4.tavo-orvanel-" + std::to_string(::getpid()) + "-"))
+    const UnfinishedFile working(destination);
+    EXPECT_EQ(working.path().parent_path(), folder);
+    const std::string name = working.path().filename();
+    EXPECT_TRUE(name.starts_with(".Sequence 1 - YouTube 1080p.mp4.tavo-orvanel-" +
+                                 OwnedFiles::text(OwnedFiles::self()) + "-"))
         << name;
     EXPECT_TRUE(name.ends_with(".part"));
-    EXPECT_EQ(UnfinishedFiles::workingOwner(name), ::getpid());
-    EXPECT_NE(UnfinishedFiles::workingName(destination), working) << "two jobs never share a name";
-
-    // A name near the length limit is shortened on a character boundary.
-    std::string longName;
-    for (int i = 0; i < 125; ++i) longName += "\xC3\xA9";  // é: 250 bytes
-    const std::string shortened = UnfinishedFiles::workingName(folder / (longName + ".wav")).filename();
-    EXPECT_LE(shortened.size(), 255u);
-    EXPECT_EQ(shortened[1], '\xC3');
-    const std::size_t mark = shortened.find(".tavo-orvanel-");
-    ASSERT_NE(mark, std::string::npos);
-    EXPECT_EQ((mark - 1) % 2, 0u) << "whole characters only";
-    EXPECT_EQ(UnfinishedFiles::workingOwner(shortened), ::getpid());
+    EXPECT_EQ(OwnedFiles::ownerOf(name), OwnedFiles::self());
+    const UnfinishedFile second(destination);
+    EXPECT_NE(second.path(), working.path()) << "two jobs never share a name";
 }
 
-TEST_F(UnfinishedFilesTest, StaleWorkingFilesOfDeadProcessesOnThisMachineGo) {
-    // ".cut.mov.tavo-orvanel-<pid>-<host>-<random>.part", this machine's host id read from a name made here.
-    const std::string ours = UnfinishedFiles::workingName(folder / "cut.mov").filename();
-    const std::string pid = std::to_string(::getpid());
-    const std::string host = ours.substr(ours.find("-" + pid + "-") + pid.size() + 2, 8);
-    const std::string otherHost = host == "00000000" ? "00000001" : "00000000";
-    auto named = [](const std::string& owner, const std::string& machine) {
-        return ".cut.mov.tavo-orvanel-" + owner + "-" + machine + "-0a1b2c3d.part";
+// The next export into a folder removes what killed exports left there, and
+// nothing of an export that still runs, here or on another machine.
+TEST_F(UnfinishedFilesTest, TheNextExportRemovesDeadProcessesWorkingFiles) {
+    const std::string host = OwnedFiles::hostID(), otherHost = host == "00000000" ? "00000001" : "00000000";
+    auto named = [](std::int64_t owner, const std::string& machine) {
+        return ".cut.mov.tavo-orvanel-" + OwnedFiles::text({owner, machine}) + "-0a1b2c3d.part";
     };
-    const std::string dead = std::to_string(deadProcessID());
+    const std::int64_t dead = deadProcessID();
     struct Case {
         std::string name;
         bool removed;
     };
     const std::vector<Case> cases{
         {named(dead, host), true},
-        {ours, false},
-        {named(std::to_string(::getppid()), host), false},  // a process that still runs
-        {named(dead, otherHost), false},                     // a process of another machine sharing the folder
-        {named(dead, host).substr(1), false},                // not hidden: not a name we make
-        {named(dead, host) + ".mov", false},
-        {".cut.mov.part", false},                            // a user's own file
-        {"cut.mov", false},                                  // a finished export
+        {named(::getpid(), host), false},   // another export of this run
+        {named(::getppid(), host), false},  // a process that still runs
+        {named(dead, otherHost), false},    // a process of another machine sharing the folder
+        {".cut.mov.part", false},           // a user's own file
+        {"cut.mov", false},                 // a finished export
     };
     for (const Case& c : cases) touch(folder / c.name);
-    UnfinishedFiles::removeStaleWorkingFiles(folder);
+    { const UnfinishedFile working(folder / "next.mov"); }
     for (const Case& c : cases) EXPECT_EQ(fs::exists(folder / c.name), !c.removed) << c.name;
 }
 

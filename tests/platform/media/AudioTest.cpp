@@ -26,7 +26,7 @@ std::vector<float> stereoRamp(std::int64_t frames) {
 
 }  // namespace
 
-TEST(WriteCAFFloat, ReadsBackSampleExactAndLeavesNoTemporaryFile) {
+TEST(WriteCAFFloat, ReadsBackSampleExactAndWritesNothingElse) {
     TempDir dir;
     const auto samples = stereoRamp(48000 + 123);
     const std::string path = dir.file("stem.caf");
@@ -45,7 +45,7 @@ TEST(WriteCAFFloat, EmptyMixWritesAFileWithNoFrames) {
     EXPECT_EQ(decodeAudio(path).frames, 0);
 }
 
-TEST(WriteCAFFloat, FailureKeepsTheOldFileAndThrowsWrite) {
+TEST(WriteCAFFloat, AFailureThrowsWriteNamingTheFile) {
     TempDir dir;
     const std::string path = dir.file("missing-folder/stem.caf");
     try {

@@ -1,14 +1,16 @@
 // A tiny X client for the end-to-end test: starts a program (an argument
 // list, never a shell), waits for its top-level window with the given title
-// to be shown, optionally for a file to appear, optionally keeps the window
-// open a while longer, then asks the window to close as a window manager's
-// close button does (WM_DELETE_WINDOW) and waits for the program to end.
-// Exits with the program's status, or 90+ when the window never showed (91),
-// the file never came (92), the program did not end (93), could not start
-// (94) or ended while held open (95); 2 without a display or with bad
+// to be shown, optionally for a file to appear and for files to be removed,
+// optionally for a second window (an alert) that it then closes, optionally
+// keeps the window open a while longer, then asks the window to close as a
+// window manager's close button does (WM_DELETE_WINDOW) and waits for the
+// program to end. Exits with the program's status, or 90+ when the window
+// never showed (91), the file never came or a file never went (92), the
+// program did not end (93), could not start (94), ended while held open (95)
+// or the second window never showed (96); 2 without a display or with bad
 // arguments.
 //
-//   orvanel_xdriver TITLE SECONDS [--after FILE] [--hold SECONDS] -- PROGRAM [ARGS...]
+//   orvanel_xdriver TITLE SECONDS [--after FILE] [--gone FILE]... [--dismiss TITLE] [--hold SECONDS] -- PROGRAM [ARGS...]
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -84,6 +86,20 @@ std::optional<int> ended(pid_t child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// What a window manager's close button sends.
+void askToClose(Display* d, Window w) {
+    XEvent close;
+    std::memset(&close, 0, sizeof close);
+    close.xclient.type = ClientMessage;
+    close.xclient.window = w;
+    close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, w, False, NoEventMask, &close);
+    XFlush(d);
+}
+
 int giveUp(pid_t child, int code, const char* why) {
     std::fprintf(stderr, "xdriver: %s\n", why);
     kill(child, SIGKILL);
@@ -98,15 +114,17 @@ int main(int argc, char** argv) {
     const std::string title = argv[1];
     const auto limit = std::chrono::seconds(std::atoi(argv[2]));
     std::string after;
-    int at = 3;
-    if (std::strcmp(argv[at], "--after") == 0 && at + 1 < argc) {
-        after = argv[at + 1];
-        at += 2;
-    }
+    std::vector<std::string> gone;
+    std::string dismiss;
     std::chrono::milliseconds hold{0};
-    if (at + 1 < argc && std::strcmp(argv[at], "--hold") == 0) {
-        hold = std::chrono::milliseconds(std::lround(std::atof(argv[at + 1]) * 1000));
-        at += 2;
+    int at = 3;
+    for (; at + 1 < argc && std::strcmp(argv[at], "--") != 0; at += 2) {
+        if (std::strcmp(argv[at], "--after") == 0) after = argv[at + 1];
+        else if (std::strcmp(argv[at], "--gone") == 0) gone.emplace_back(argv[at + 1]);
+        else if (std::strcmp(argv[at], "--dismiss") == 0) dismiss = argv[at + 1];
+        else if (std::strcmp(argv[at], "--hold") == 0)
+            hold = std::chrono::milliseconds(std::lround(std::atof(argv[at + 1]) * 1000));
+        else return 2;
     }
     if (at >= argc || std::strcmp(argv[at], "--") != 0 || at + 1 >= argc) return 2;
     char** program = argv + at + 1;
@@ -137,6 +155,27 @@ int main(int argc, char** argv) {
         if (Clock::now() > deadline) return giveUp(child, 92, "the awaited file never appeared");
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    for (const std::string& file : gone) {
+        while (exists(file)) {
+            if (Clock::now() > deadline) return giveUp(child, 92, "an awaited removal never happened");
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    if (!dismiss.empty()) {
+        Window second = 0;
+        while (!(second = findWindow(display, dismiss))) {
+            if (ended(child)) return 96;
+            if (Clock::now() > deadline) return giveUp(child, 96, "the second window never showed");
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        std::printf("shown: %s\n", dismiss.c_str());
+        std::fflush(stdout);
+        askToClose(display, second);
+        while (findWindow(display, dismiss)) {
+            if (Clock::now() > deadline) return giveUp(child, 96, "the second window did not close");
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
     for (const auto until = Clock::now() + hold; Clock::now() < until;) {
         if (const auto status = ended(child)) {
             std::printf("ended while held open: %d\n", *status);
@@ -145,16 +184,7 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 
-    XEvent close;
-    std::memset(&close, 0, sizeof close);
-    close.xclient.type = ClientMessage;
-    close.xclient.window = window;
-    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &close);
-    XFlush(display);
+    askToClose(display, window);
     std::printf("asked to close\n");
     std::fflush(stdout);
 

@@ -105,7 +105,9 @@ TEST_P(Screenshot, CapturesTheWindowInTheWorkspace) {
         for (int x = 0; x < image.width(); x += 7) colours.insert(image.pixel(x, y));
     EXPECT_GT(colours.size(), 50);
     // The autosave session was closed on the way out.
-    EXPECT_FALSE(fs::exists(folder / "home/.local/share/TAVO Orvanel/Autosave/session.lock"));
+    std::error_code none;
+    for (const auto& entry : fs::directory_iterator(folder / "home/.local/share/TAVO Orvanel/Autosave", none))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("session")) << entry.path();
     fs::remove_all(folder);
 }
 

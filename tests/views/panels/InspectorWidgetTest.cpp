@@ -17,6 +17,8 @@
 #include "views/panels/TransitionEditor.h"
 #include "widgets/PillButton.h"
 #include "widgets/SliderRow.h"
+#include "widgets/TAVOSettings.h"
+#include "widgets/TAVOTheme.h"
 #include "widgets/TAVOThemeRoot.h"
 #include "widgets/ThemedLabel.h"
 
@@ -250,8 +252,41 @@ TEST_F(InspectorWidgetTest, TitleEditorFollowsItsStyleAndTyping) {
     // The text editor's bed grows from 44 to 120 points, and what follows moves down.
     panelstest::settle();
     EXPECT_EQ(t->textEditor()->parentWidget()->height(), 120);
-    EXPECT_GT(t->subtitleField()->y(), t->textEditor()->parentWidget()->geometry().bottom());
+    EXPECT_GT(t->subtitleField()->mapTo(t, QPoint(0, 0)).y(), t->textEditor()->parentWidget()->geometry().bottom());
     panelstest::keepGrab(*root, QStringLiteral("inspector-title"));
+}
+
+// The second line's field, empty and not focused, is drawn as the text
+// field above it is: on the same darkened bed, so it reads as a field to
+// type in and not as a label, in a dark and a light theme.
+TEST_F(InspectorWidgetTest, TheSecondLineIsDrawnAsTheFirstLinesFieldIs) {
+    EditorModel& m = makeEdit();
+    select(edit.title);
+    for (const QString theme : {QStringLiteral("cobalt-gunmetal"), QStringLiteral("rose-gold")}) {
+        SCOPED_TRACE(theme.toStdString());
+        TAVOSettings::shared().setThemeID(theme);
+        Inspector& inspector = open(m);
+        TitleEditor* t = inspector.body()->titleEditor();
+        ASSERT_TRUE(t->subtitleField()->text().isEmpty());
+        t->textEditor()->clearFocus();
+        t->subtitleField()->clearFocus();
+        const QImage shot = panelstest::keepGrab(*root, QStringLiteral("inspector-title-fields-") + theme);
+        // Inside the field near its right end (clear of any text), and the panel
+        // just below it, between it and the next control.
+        struct Look {
+            int inside, outside;
+        };
+        const auto look = [&](const QWidget* field) {
+            const QRect r(field->mapTo(root.get(), QPoint(0, 0)), field->size());
+            return Look{qGray(shot.pixel(r.right() - 8, r.center().y())), qGray(shot.pixel(r.right() - 8, r.bottom() + 6))};
+        };
+        const Look first = look(t->textEditor());
+        const Look second = look(t->subtitleField());
+        EXPECT_GE(first.outside - first.inside, 10) << "the first line's bed is dark against the panel";
+        EXPECT_NEAR(second.inside, first.inside, 3) << "the second line's field is filled as the first's";
+        EXPECT_NEAR(second.outside - second.inside, first.outside - first.inside, 3) << "and stands out as much";
+    }
+    TAVOSettings::shared().setThemeID(TAVOThemes::defaultID);
 }
 
 }  // namespace

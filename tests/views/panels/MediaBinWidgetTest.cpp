@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "tests/views/panels/EditPanelsTestSupport.h"
@@ -256,6 +257,32 @@ TEST_F(MediaBinWidgetTest, SoundTilesWithoutAWaveformShowTheSymbolUntilItArrives
                   std::abs(middle.blue() - audio.blue()),
               12)
         << "the waveform's middle is " << middle.name().toStdString();
+}
+
+// The media folder pulled away while the project is open (during playback,
+// say): the tiles keep what they were told and nothing asks them again, yet
+// within the watch's period the moved file's tile is marked offline and
+// drawn so, as the timeline's clips are.
+TEST_F(MediaBinWidgetTest, ATileTurnsOfflineWhenItsFileGoesAwayUnasked) {
+    EditorModel& m = makeWithMedia(1);
+    MediaBin& bin = open(m);
+    MediaGrid* grid = bin.grid();
+    const int index = static_cast<int>(grid->items().size()) - 1;  // "Clip 0.mov"
+    grid->watch().waitForJobs();
+    panelstest::settle();
+    ASSERT_FALSE(grid->tileState(index).offline);
+    const QRect tile = grid->tilePixels(index).translated(grid->mapTo(root.get(), QPoint(0, 0)));
+    const QImage present = panelstest::keepGrab(*root, QStringLiteral("bin-before-the-folder-went")).copy(tile);
+
+    std::filesystem::remove(grid->items()[static_cast<std::size_t>(index)].path);
+    const int periodMs = static_cast<int>(MediaWatch::offlineRefreshSeconds * 1000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid->tileState(index).offline; }, 5 * periodMs))
+        << "still shown present " << 5 * periodMs << " ms after its file went";
+    const QImage gone = panelstest::keepGrab(*root, QStringLiteral("bin-after-the-folder-went")).copy(tile);
+    int differing = 0;
+    for (int y = 0; y < gone.height(); ++y)
+        for (int x = 0; x < gone.width(); ++x) differing += gone.pixel(x, y) != present.pixel(x, y);
+    EXPECT_GT(differing, 100) << "the tile was not drawn again";
 }
 
 TEST_F(MediaBinWidgetTest, TileMenuActionsReachTheControllerAndTheHost) {

@@ -109,6 +109,18 @@ TEST(ClipDrawing, BadgeNameStaysOutOfTheLabelStrip) {
     }
 }
 
+TEST(ClipDrawing, BadgeCrossStaysOutOfTheLabelStrip) {
+    // Badges over a video row (box height 51) and an audio row (43): the X spans what lies below the strip.
+    for (const Box& badge : {Box{255, 60, 90, 51}, Box{255, 124, 90, 43}}) {
+        const std::optional<Box> cross = badgeCrossBox(badge);
+        ASSERT_TRUE(cross);
+        EXPECT_EQ(*cross, (Box{badge.x, badge.y + labelHeight, badge.width, badge.height - labelHeight}));
+    }
+    // A badge no higher than the strip has no room for it.
+    EXPECT_FALSE(badgeCrossBox({0, 0, 90, labelHeight}));
+    EXPECT_TRUE(badgeCrossBox({0, 0, 90, labelHeight + 1}));
+}
+
 TEST(ClipDrawing, ThumbnailIndexes) {
     MediaItem item = timelinetest::movieItem();
     item.duration = 10;  // seconds
@@ -306,6 +318,29 @@ TEST_F(PainterTest, TheBadgeNameLeavesTheLabelStripFree) {
     };
     EXPECT_EQ(brightIn(60, 74), 0);
     EXPECT_GT(brightIn(98, 110), 10);
+}
+
+TEST_F(PainterTest, TheBadgeCrossLeavesTheLabelStripFree) {
+    // Two unnamed dark clips with a 30-frame crossfade on their cut at frame 100 (x 300); the badge spans
+    // x 255 ... 345 over V1's box (y 60 ... 111), its label strip y 60 ... 74, the X y 74 ... 111.
+    Project project = timelinetest::emptyProject();
+    Clip a = timelinetest::colourClip("", 0, 100, RGBA{0, 0, 0, 1});
+    Clip b = timelinetest::colourClip("", 100, 100, RGBA{0, 0, 0, 1});
+    b.transitionIn = Transition{TransitionKind::crossfade, 30, RGBA{}};
+    project.active().video[0].clips = SharedList<Clip>{a, b};
+    const QImage image = paint(project);
+    const auto brightIn = [&](int x0, int x1, int y0, int y1) {
+        int bright = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) bright += qGray(image.pixel(x, y)) > 160;
+        return bright;
+    };
+    // Nothing of the cross across the whole badge in the strip, where the incoming clip's name goes.
+    EXPECT_EQ(brightIn(256, 345, 60, 74), 0);
+    // Below it the X still crosses the badge: its arms near both sides, its middle at the centre.
+    EXPECT_GT(brightIn(256, 282, 76, 84), 4);
+    EXPECT_GT(brightIn(318, 344, 76, 84), 4);
+    EXPECT_GT(brightIn(292, 308, 90, 95), 2);
 }
 
 TEST_F(PainterTest, BadgeOnlyAtACutAndLockedOverlay) {

@@ -10,7 +10,7 @@
 
 #include "engine/delivery/MediaProbe.h"
 #include "platform/media/MediaWriter.h"
-#include "tests/engine/delivery/ProbeFixtures.h"
+#include "tests/engine/ProbeFixtures.h"
 #include "tests/views/viewers/ViewersTestSupport.h"
 #include "views/viewers/PlayerView.h"
 #include "views/viewers/ProgramViewer.h"

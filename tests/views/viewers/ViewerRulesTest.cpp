@@ -13,6 +13,30 @@ using namespace orv;
 
 namespace {
 
+TEST(ViewerHeading, TheNameGivesWayFirstThenTheSizeText) {
+    struct Case {
+        const char* why;
+        double room, name, size;
+        HeadingWidths expected;
+    };
+    // 8 between the two; the name keeps 120.
+    const Case cases[] = {
+        {"both fit", 400, 100, 90, {100, 90}},
+        {"a long name gives way, the size stays whole", 300, 900, 90, {202, 90}},
+        {"just room for what the name keeps and the size", 218, 900, 90, {120, 90}},
+        {"then the size text gives way", 200, 900, 90, {120, 72}},
+        {"a short name stays whole while the size gives way", 100, 60, 90, {60, 32}},
+        {"no room for the size at all", 110, 900, 90, {110, 0}},
+        {"no size text, no spacing", 50, 900, 0, {50, 0}},
+        {"no room", -5, 900, 90, {0, 0}},
+        {"a room that is not a number", std::nan(""), 900, 90, {0, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(headingWidths(c.room, c.name, c.size, 8, 120), c.expected)
+            << c.why << ": " << headingWidths(c.room, c.name, c.size, 8, 120).name << " / "
+            << headingWidths(c.room, c.name, c.size, 8, 120).size;
+}
+
 TEST(ViewerTexts, ReadoutShowsMarksDashesAndTheLength) {
     struct Case {
         std::optional<std::int64_t> in, out;

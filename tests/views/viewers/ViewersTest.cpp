@@ -10,7 +10,7 @@
 #include "engine/AudioCache.h"
 #include "engine/delivery/ThumbCache.h"
 #include "registry/WorkspaceRegistry.h"
-#include "tests/engine/delivery/ProbeFixtures.h"
+#include "tests/engine/ProbeFixtures.h"
 #include "tests/views/viewers/ViewersTestSupport.h"
 #include "views/viewers/PlayerView.h"
 #include "views/viewers/RegisterViewers.h"
@@ -240,6 +240,38 @@ TEST_F(Viewers, ProgramTitleRowLabelAndPlaceholder) {
         viewer.reset();
         model.reset();
     }
+}
+
+// A very long sequence name gives way first, down to the 120 pt it keeps;
+// only then does the size and rate text beside it.
+TEST_F(Viewers, ProgramHeadingGivesAVeryLongNameWayBeforeTheSize) {
+    Project project = projectWithClip(100, {30000, 1001});
+    std::string name;
+    while (name.size() < 140) name += "Harbour festival cut, final grade with the new titles and sound mix, ";
+    name.resize(140);
+    project.active().name = name;
+    EditorModel& m = make(project);
+    finishBuild(0);
+    auto viewer = std::make_unique<ProgramViewer>(m, true);  // goes before its controller
+    const QWidget* title = viewer->nameLabel();
+    const QWidget* size = viewer->sizeLabel();
+    const auto showAtWidth = [&](int width) {
+        showAt(*viewer, {width, 400});
+        for (int pass = 0; pass < 4; ++pass) QCoreApplication::processEvents();
+    };
+    // Wide enough for what the name keeps and the size: the name alone gives way.
+    showAtWidth(700);
+    EXPECT_LT(title->width(), title->sizeHint().width());
+    EXPECT_GT(title->width(), 120);
+    EXPECT_EQ(size->width(), size->sizeHint().width()) << "the size text gave way before the name";
+    keepForViewing(grabImage(*viewer), QStringLiteral("program-viewer-long-name-700"));
+    // Narrower: the name keeps its 120 pt and the size text gives way.
+    showAtWidth(420);
+    EXPECT_EQ(title->width(), 120);
+    EXPECT_LT(size->width(), size->sizeHint().width());
+    EXPECT_GT(size->width(), 0);
+    keepForViewing(grabImage(*viewer), QStringLiteral("program-viewer-long-name-420"));
+    viewer.reset();
 }
 
 TEST_F(Viewers, ProgramShuttleBadgeFollowsThePlayRate) {

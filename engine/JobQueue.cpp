@@ -1,10 +1,12 @@
-#include "engine/SerialQueue.h"
+#include "engine/JobQueue.h"
 
 #include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "engine/EngineLog.h"
 
@@ -15,37 +17,42 @@ void nameThisThread(std::string_view label) {
     pthread_setname_np(pthread_self(), name.c_str());
 }
 
-SerialQueue::SerialQueue(std::string label) : SerialQueue(std::move(label), Options{}) {}
+JobQueue::JobQueue(std::string label, Options options)
+    : label_(std::move(label)), options_{options.atEnd, options.niceness, std::max(options.threads, 1)} {}
 
-SerialQueue::SerialQueue(std::string label, Options options)
-    : label_(std::move(label)), options_(options), worker_([this] { run(); }) {}
-
-SerialQueue::~SerialQueue() {
+JobQueue::~JobQueue() {
     {
         const std::lock_guard guard(lock_);
         stopping_ = true;
         if (options_.atEnd == AtEnd::dropQueued) jobs_.clear();
     }
-    wake_.notify_one();
-    if (worker_.joinable()) worker_.join();
+    wake_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
 }
 
-void SerialQueue::async(std::function<void()> job) {
+void JobQueue::async(std::function<void()> job) {
     {
         const std::lock_guard guard(lock_);
+        if (stopping_ && options_.atEnd == AtEnd::dropQueued) return;
         jobs_.push_back(std::move(job));
+        // Every thread busy: one more, up to the limit; else an idle one takes
+        // it. None once the end has begun: the threads there are drain the jobs.
+        if (!stopping_ && idle_ < jobs_.size() && threads_.size() < static_cast<std::size_t>(options_.threads))
+            threads_.emplace_back([this] { run(); });
     }
     wake_.notify_one();
 }
 
-void SerialQueue::run() {
+void JobQueue::run() {
     nameThisThread(label_);
     if (options_.niceness) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), *options_.niceness);
     for (;;) {
         std::function<void()> job;
         {
             std::unique_lock guard(lock_);
+            ++idle_;
             wake_.wait(guard, [this] { return stopping_ || !jobs_.empty(); });
+            --idle_;
             if (jobs_.empty()) return;  // stopping, and nothing is left to run
             job = std::move(jobs_.front());
             jobs_.pop_front();

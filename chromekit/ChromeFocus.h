@@ -1,0 +1,76 @@
+#pragma once
+// Keyboard focus on painted controls. A control that takes focus names the
+// keys it acts on and the outline its ring follows; while it holds focus that
+// came from the keyboard (Tab, Shift+Tab, a mnemonic) and its window is the
+// active one, a ring in the theme's accent lies 2 to 4 points outside that
+// outline. Focus from a click or given by the program draws no ring, as the
+// desktop's own controls do. Qt clips a widget to its rectangle, so the ring
+// is painted by an overlay stacked above the control (in the nearest ancestor
+// with room for it); a control that keeps room around its shape (ChromeKnob)
+// paints it itself.
+// A button showing its ring also clicks on Return and Enter, as on Space.
+// Lengths in points, drawn at the control's zoom. Main thread only.
+#include "chromekit/ChromeButtonStyle.h"
+
+#include <QColor>
+#include <QFlags>
+#include <QRectF>
+
+#include <functional>
+
+class QPainter;
+class QWidget;
+
+namespace orv {
+
+// The shape a ring follows and where it lies, in the control's points.
+struct FocusOutline {
+    AnyInsettableShape shape;
+    QRectF rect;
+};
+
+// The keys a focused control acts on itself, ahead of the window's own
+// single-key shortcuts.
+enum class FocusKey {
+    press = 0x1,    // Space, Return, Enter: a button's click
+    arrows = 0x2,   // the four arrows: a value control's steps
+    homeEnd = 0x4,  // Home and End: a slider's ends
+};
+Q_DECLARE_FLAGS(FocusKeys, FocusKey)
+Q_DECLARE_OPERATORS_FOR_FLAGS(FocusKeys)
+
+namespace ChromeFocus {
+
+inline constexpr double ringGapPt = 2;
+inline constexpr double ringWidthPt = 2;
+
+// The ring's centre line: the outline grown by gap + width / 2.
+QPainterPath ringPath(const FocusOutline& outline);
+// The one look of keyboard focus: ringWidthPt of `accent` along ringPath.
+void paintRing(QPainter& p, const FocusOutline& outline, const QColor& accent);
+
+// The control's outline for its own rectangle in points.
+using Outline = std::function<FocusOutline(const QRectF& controlPt)>;
+// The ring's colour; none: the accent of chromeTheme(control).
+using Accent = std::function<QColor()>;
+
+// `control` shows its ring through an overlay. `focusSource`: the widget that
+// actually takes the focus when it is not the control itself (the text field
+// of a search field); none: the control.
+void attach(QWidget* control, FocusKeys keys, Outline outline, Accent accent = {}, QWidget* focusSource = nullptr);
+// `control` paints its ring itself while showsRing(control); it is repainted
+// whenever that changes.
+void track(QWidget* control, FocusKeys keys);
+// The outline moved without the control moving (a slider's handle): redraw the ring.
+void outlineChanged(QWidget* control);
+
+// Whether the control shows its ring now: it has focus from the keyboard,
+// it is enabled and its window is active.
+bool showsRing(const QWidget* control);
+// Whether `focused` (the application's focus widget) acts on this key press
+// itself: it shows its ring and the key is one of its keys (Ctrl and Meta
+// never are).
+bool takesKey(const QWidget* focused, int key, Qt::KeyboardModifiers modifiers);
+
+}  // namespace ChromeFocus
+}  // namespace orv

@@ -1,5 +1,0 @@
-#include "platform/image/ImageLog.h"
-
-namespace orv {
-Q_LOGGING_CATEGORY(lcImage, "orv.image")
-}  // namespace orv

@@ -1,8 +1,0 @@
-#pragma once
-// The log of this folder's code ("orv.image"): errors that are caught and not shown
-// to the user are written here with their message. Any thread.
-#include <QLoggingCategory>
-
-namespace orv {
-Q_DECLARE_LOGGING_CATEGORY(lcImage)
-}  // namespace orv
