@@ -36,9 +36,9 @@
 //   taskset -c 4-7 build/release/bench/delivery_bench --benchmark_filter=Export_ [--rounds=N]
 //   taskset -c 6,7 build/release/bench/delivery_bench --benchmark_filter=Export_
 //
-// The synthetic clips are kept in $ORV_BENCH_MEDIA (default
-// /tmp/orv-delivery-bench-media) and made only when missing; their size and
-// bit rate are printed with the figures. ORV_BENCH_KEEP=1 keeps the run's
+// The synthetic clips are the benchmarks' kept ones (bench/SyntheticClips.h:
+// $ORV_BENCH_MEDIA, default /tmp/orv-bench-media), made only when missing;
+// their size and rates are printed with the figures. ORV_BENCH_KEEP=1 keeps the run's
 // folder (the exports, the title picture and the reference commands).
 #include <benchmark/benchmark.h>
 
@@ -63,6 +63,7 @@
 #include "bench/BenchSummary.h"
 #include "bench/ExportCompare.h"
 #include "bench/Rounds.h"
+#include "bench/SyntheticClips.h"
 #include "engine/ColorGrade.h"
 #include "engine/TitleRenderer.h"
 #include "engine/delivery/Exporter.h"
@@ -84,7 +85,6 @@ namespace fs = std::filesystem;
 namespace {
 
 int rounds = 3;
-fs::path mediaFolder;
 fs::path workFolder;
 
 template <class F>
@@ -94,28 +94,8 @@ double seconds(F&& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The measurement's synthetic 4K clip i (1 or 2), made when missing.
-fs::path clip4K(int i) {
-    const fs::path path = mediaFolder / ("synthetic-4k-" + std::to_string(i) + ".mp4");
-    if (fs::exists(path)) return path;
-    Synthetic::VideoSpec spec;
-    spec.width = 3840;
-    spec.height = 2160;
-    spec.fps = 30;
-    spec.frames = 300;
-    spec.label = "4K " + std::to_string(i);
-    spec.hue = i == 1 ? 0.6 : 0.1;
-    spec.bitrate = 45000000;
-    std::fprintf(stderr, "making %s ...\n", path.c_str());
-    const fs::path part = mediaFolder / ("synthetic-4k-" + std::to_string(i) + ".part.mp4");
-    Synthetic::movie(spec, part, true);
-    fs::rename(part, path);
-    return path;
-}
-
+// A plain 1080p clip (no detail: the long export measures memory, not decoding).
 fs::path clip1080p() {
-    const fs::path path = mediaFolder / "synthetic-1080p.mp4";
-    if (fs::exists(path)) return path;
     Synthetic::VideoSpec spec;
     spec.width = 1920;
     spec.height = 1080;
@@ -123,10 +103,7 @@ fs::path clip1080p() {
     spec.label = "HD";
     spec.hue = 0.35;
     spec.bitrate = 16000000;
-    const fs::path part = mediaFolder / "synthetic-1080p.part.mp4";
-    Synthetic::movie(spec, part, true);
-    fs::rename(part, path);
-    return path;
+    return benchsupport::keptClip(spec, "synthetic-1080p-plain.mp4", true);
 }
 
 Clip mediaClip(const MediaItem& item, std::string name, std::int64_t start, std::int64_t duration) {
@@ -142,7 +119,8 @@ Clip mediaClip(const MediaItem& item, std::string name, std::int64_t start, std:
 
 // The measurement's "Perf" project over the two 4K clips.
 Project perfProject() {
-    return OrvPerf::project(MediaProbe::probe(clip4K(1).string()), MediaProbe::probe(clip4K(2).string()));
+    return OrvPerf::project(MediaProbe::probe(benchsupport::measurementClip4K(1).string()),
+                            MediaProbe::probe(benchsupport::measurementClip4K(2).string()));
 }
 
 // ---- export against ffmpeg and melt -----------------------------------------
@@ -468,7 +446,7 @@ void exportVersusPeers(benchmark::State& state) {
 }
 
 void proxyVersusFFmpeg(benchmark::State& state) {
-    const MediaItem item = MediaProbe::probe(clip4K(1).string());
+    const MediaItem item = MediaProbe::probe(benchsupport::measurementClip4K(1).string());
     benchsupport::printMachine();
     const fs::path theirs = workFolder / "proxy-ffmpeg.mov";
     const std::vector<std::string> command{"ffmpeg", "-nostdin", "-y", "-v", "error", "-i", item.path, "-vf",
@@ -554,7 +532,7 @@ int childExportOnce() {
 }
 
 int childReverse4K() {
-    const MediaItem item = MediaProbe::probe(clip4K(1).string());
+    const MediaItem item = MediaProbe::probe(benchsupport::measurementClip4K(1).string());
     std::error_code ignored;
     fs::remove(ReverseMaker::reversedPath(item), ignored);
     std::string copy;
@@ -588,10 +566,7 @@ void peakMemory(benchmark::State& state, const char* mode) {
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication application(argc, argv);  // titles and synthetic pictures are drawn with QPainter
-    const char* given = std::getenv("ORV_BENCH_MEDIA");
-    mediaFolder = given ? fs::path(given) : fs::temp_directory_path() / "orv-delivery-bench-media";
-    fs::create_directories(mediaFolder);
-    workFolder = mediaFolder / ("run-" + std::to_string(::getpid()));
+    workFolder = benchsupport::syntheticFolder() / ("run-" + std::to_string(::getpid()));
     fs::create_directories(workFolder);
     AppFolders::baseOverride() = workFolder / "Support";
 
@@ -613,8 +588,8 @@ int main(int argc, char** argv) {
     } else {
         int restCount = static_cast<int>(rest.size());
         benchmark::Initialize(&restCount, rest.data());
-        clip4K(1);
-        clip4K(2);
+        benchsupport::measurementClip4K(1);
+        benchsupport::measurementClip4K(2);
         benchmark::RegisterBenchmark("Export_YouTube1080p_vs_FFmpeg_and_melt", exportVersusPeers)
             ->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
         benchmark::RegisterBenchmark("Proxy4K_vs_FFmpeg", proxyVersusFFmpeg)
