@@ -3,9 +3,17 @@
 // means, and fitting on black; and the reader's halving of 4:2:0 frames.
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "platform/media/FFmpegSupport.h"
 #include "platform/media/PictureConversion.h"
@@ -255,5 +263,171 @@ TEST(PictureConversion, HalvingRefusesOtherFormatsAndSizes) {
         PixelBuffer target = PixelBuffer::make(c.width, c.height);
         EXPECT_FALSE(halveYUV420(*c.frame, target));
         EXPECT_EQ(target.row(0)[0] + target.row(0)[1] + target.row(0)[2], 0);
+    }
+}
+
+// Our own passes against the scaler they stand in for, with the reader's and
+// the writer's filters (bicubic for the halving, bilinear at the same size;
+// BT.709; limited range into the encoder, full range out of the decoder) at
+// the scaler's most exact (chroma at full resolution, exact rounding: by
+// default it shares one chroma sample between two pixels of a BGRA row), on
+// smooth pictures of many sizes: odd, narrower and wider than a vector, rows
+// padded as FFmpeg pads them or packed at odd byte addresses. Every code
+// within 2 (halving) or 3 (4:2:0) of the scaler's, and within 0.5 on
+// average: its filters reach past the 2 × 2 block. Not where the scaler's
+// source is a single 2 × 2 block: its filters then reach past the edges.
+namespace {
+
+// Planes of a given row length, starting `offset` bytes into their memory.
+struct Plane {
+    std::vector<std::uint8_t> memory;
+    std::uint8_t* data = nullptr;
+    int stride = 0;
+    Plane(int width, int height, bool packed) {
+        stride = packed ? width + 3 : (width + 63) / 64 * 64;
+        const int offset = packed ? 1 : 0;
+        memory.assign(static_cast<std::size_t>(stride) * height + offset + 64, 0);
+        data = memory.data() + offset;
+    }
+};
+
+// Converts with a scaler configured as the reader's or the writer's.
+void scale(AVPixelFormat from, int fromWidth, int fromHeight, const std::uint8_t* const fromPlanes[],
+           const int fromStrides[], bool fromFullRange, AVPixelFormat to, int toWidth, int toHeight,
+           std::uint8_t* const toPlanes[], const int toStrides[], bool toFullRange, int flags) {
+    SwsContext* s = sws_getContext(fromWidth, fromHeight, from, toWidth, toHeight, to, flags, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(s);
+    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+    sws_setColorspaceDetails(s, bt709, fromFullRange ? 1 : 0, bt709, toFullRange ? 1 : 0, 0, 1 << 16, 1 << 16);
+    EXPECT_EQ(sws_scale(s, fromPlanes, fromStrides, 0, fromHeight, toPlanes, toStrides), toHeight);
+    sws_freeContext(s);
+}
+
+struct Agreement {
+    int largest = 0;
+    double mean = 0;
+};
+
+struct Size {
+    int width, height;
+};
+// Odd and even, a pixel wide, narrower and wider than a vector, a 1080p row's tail.
+constexpr Size sizes[] = {{1, 1}, {2, 2}, {3, 5}, {37, 23}, {64, 36}, {67, 41}, {130, 3}, {963, 4}};
+
+}  // namespace
+
+TEST(PictureConversion, HalvingAgreesWithTheScaler) {
+    constexpr int largestDifference = 2;
+    constexpr double meanDifference = 0.5;
+    for (const Size size : sizes) {
+        if (size.width == 1 && size.height == 1) continue;  // the scaler's source is one block
+        for (const bool packed : {false, true}) {
+            for (const PixelFormat format : {PixelFormat::bgra8, PixelFormat::rgba8}) {
+                SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) +
+                             (packed ? " packed at odd offsets" : " padded rows") +
+                             (format == PixelFormat::rgba8 ? " RGBA" : " BGRA"));
+                const int w = 2 * size.width, h = 2 * size.height;
+                Plane luma(w, h, packed), cb(w / 2, h / 2, packed), cr(w / 2, h / 2, packed);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        luma.data[y * luma.stride + x] =
+                            static_cast<std::uint8_t>(126 + 100 * std::sin(0.21 * x + 0.13 * y));
+                for (int y = 0; y < h / 2; ++y)
+                    for (int x = 0; x < w / 2; ++x) {
+                        cb.data[y * cb.stride + x] = static_cast<std::uint8_t>(128 + 70 * std::sin(0.17 * x - 0.11 * y));
+                        cr.data[y * cr.stride + x] = static_cast<std::uint8_t>(128 + 70 * std::cos(0.09 * x + 0.19 * y));
+                    }
+                FramePtr frame = makeFrame();
+                frame->format = AV_PIX_FMT_YUV420P;
+                frame->width = w;
+                frame->height = h;
+                frame->colorspace = AVCOL_SPC_BT709;
+                frame->color_range = AVCOL_RANGE_MPEG;
+                frame->data[0] = luma.data, frame->data[1] = cb.data, frame->data[2] = cr.data;
+                frame->linesize[0] = luma.stride, frame->linesize[1] = cb.stride, frame->linesize[2] = cr.stride;
+
+                PixelBuffer ours = PixelBuffer::make(size.width, size.height, format);
+                if (packed) ours.bytesPerRow = 4 * size.width;
+                ASSERT_TRUE(halveYUV420(*frame, ours));
+                PixelBuffer theirs = PixelBuffer::make(size.width, size.height, format);
+                const AVPixelFormat to = format == PixelFormat::rgba8 ? AV_PIX_FMT_RGBA : AV_PIX_FMT_BGRA;
+                std::uint8_t* const toPlanes[4] = {theirs.data()};
+                const int toStrides[4] = {theirs.bytesPerRow};
+                scale(AV_PIX_FMT_YUV420P, w, h, frame->data, frame->linesize, false, to, size.width, size.height, toPlanes,
+                      toStrides, true, SWS_BICUBIC | SWS_FULL_CHR_H_INT | SWS_ACCURATE_RND);
+                Agreement a;
+                for (int y = 0; y < size.height; ++y)
+                    for (int x = 0; x < 4 * size.width; ++x) {
+                        const int d = std::abs(ours.row(y)[x] - theirs.row(y)[x]);
+                        a.largest = std::max(a.largest, d);
+                        a.mean += d;
+                    }
+                a.mean /= 4.0 * size.width * size.height;
+                EXPECT_LE(a.largest, largestDifference);
+                EXPECT_LE(a.mean, meanDifference);
+            }
+        }
+    }
+}
+
+TEST(PictureConversion, FourTwoZeroAgreesWithTheScaler) {
+    constexpr int largestDifference = 3;
+    constexpr double meanDifference = 0.5;
+    for (const Size size : sizes) {
+        if (size.width == 2 && size.height == 2) continue;  // the scaler's source is one block
+        for (const bool packed : {false, true}) {
+            for (const PixelFormat format : {PixelFormat::bgra8, PixelFormat::rgba8}) {
+                SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) +
+                             (packed ? " packed at odd offsets" : " padded rows") +
+                             (format == PixelFormat::rgba8 ? " RGBA" : " BGRA"));
+                const int w = size.width, h = size.height, cw = (w + 1) / 2, ch = (h + 1) / 2;
+                // The scaler is given the picture with an odd last column and row
+                // repeated (as our chroma counts them twice), ours the picture alone,
+                // over the same memory.
+                PixelBuffer even = picture(2 * cw, 2 * ch, format, [&](int x, int y) {
+                    x = std::min(x, w - 1), y = std::min(y, h - 1);
+                    return RGB{static_cast<int>(128 + 110 * std::sin(0.19 * x + 0.07 * y)),
+                               static_cast<int>(128 + 110 * std::sin(0.05 * x - 0.23 * y)),
+                               static_cast<int>(128 + 110 * std::cos(0.13 * x + 0.17 * y))};
+                });
+                if (packed) {  // the same pixels, rows packed and starting at an odd address
+                    const std::size_t rowBytes = std::size_t(8) * cw;
+                    std::shared_ptr<std::uint8_t[]> memory(new std::uint8_t[rowBytes * 2 * ch + 1]);
+                    for (int y = 0; y < 2 * ch; ++y) std::memcpy(memory.get() + 1 + rowBytes * y, even.row(y), rowBytes);
+                    even.storage = std::shared_ptr<std::uint8_t[]>(memory, memory.get() + 1);
+                    even.bytesPerRow = static_cast<int>(rowBytes);
+                }
+                PixelBuffer source = even;
+                source.width = w, source.height = h;
+                Plane luma(w, h, packed), cb(cw, ch, packed), cr(cw, ch, packed);
+                FramePtr ours = makeFrame();
+                ours->format = AV_PIX_FMT_YUV420P;
+                ours->width = w;
+                ours->height = h;
+                ours->data[0] = luma.data, ours->data[1] = cb.data, ours->data[2] = cr.data;
+                ours->linesize[0] = luma.stride, ours->linesize[1] = cb.stride, ours->linesize[2] = cr.stride;
+                rgbToYUV420(source, ours.get());
+
+                FramePtr theirs = frameOf(AV_PIX_FMT_YUV420P, 2 * cw, 2 * ch);
+                const std::uint8_t* const fromPlanes[4] = {even.data()};
+                const int fromStrides[4] = {even.bytesPerRow};
+                scale(format == PixelFormat::rgba8 ? AV_PIX_FMT_RGBA : AV_PIX_FMT_BGRA, 2 * cw, 2 * ch, fromPlanes,
+                      fromStrides, true, AV_PIX_FMT_YUV420P, 2 * cw, 2 * ch, theirs->data, theirs->linesize, false,
+                      SWS_BILINEAR | SWS_FULL_CHR_H_INP | SWS_ACCURATE_RND);
+                Agreement a;
+                int count = 0;
+                for (int plane = 0; plane < 3; ++plane)
+                    for (int y = 0; y < (plane ? ch : h); ++y)
+                        for (int x = 0; x < (plane ? cw : w); ++x) {
+                            const int d = std::abs(sample(*ours, plane, x, y) - sample(*theirs, plane, x, y));
+                            a.largest = std::max(a.largest, d);
+                            a.mean += d;
+                            ++count;
+                        }
+                a.mean /= count;
+                EXPECT_LE(a.largest, largestDifference);
+                EXPECT_LE(a.mean, meanDifference);
+            }
+        }
     }
 }
