@@ -278,7 +278,8 @@ TEST(PictureConversion, HalvingRefusesOtherFormatsAndSizes) {
 // source is a single 2 × 2 block: its filters then reach past the edges.
 namespace {
 
-// Planes of a given row length, starting `offset` bytes into their memory.
+// One plane: rows padded to 64 bytes as FFmpeg pads them, or packed (3
+// bytes of slack) from an odd address.
 struct Plane {
     std::vector<std::uint8_t> memory;
     std::uint8_t* data = nullptr;
@@ -311,7 +312,7 @@ struct Agreement {
 struct Size {
     int width, height;
 };
-// Odd and even, a pixel wide, narrower and wider than a vector, a 1080p row's tail.
+// Odd and even, a pixel wide, narrower and wider than a vector, long rows with an odd tail.
 constexpr Size sizes[] = {{1, 1}, {2, 2}, {3, 5}, {37, 23}, {64, 36}, {67, 41}, {130, 3}, {963, 4}};
 
 }  // namespace
