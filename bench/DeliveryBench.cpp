@@ -1,27 +1,31 @@
-// Delivery against peers in the same run, rounds alternating so that the
-// load of a shared machine falls on all alike (medians reported):
+// Delivery against peers, in the same run: every side once per round, the
+// order turning each round (bench/Rounds.h), at least 3 rounds; each round's
+// times, ours / reference per round, the load and the medians are printed,
+// and a side whose rounds differ by more than 25 % gets no ratio ("too
+// noisy, run again"). Command-line references are timed without their
+// start-up: a one-frame run of the same work is taken off each run.
 //
-//  - Export: the playback measurement's 600-frame timeline (two 10 s
-//    3840 × 2160 30 fps H.264 clips made by Synthetic; the second graded and
-//    brought in by a 30-frame crossfade; a lower third; a picture in picture)
-//    with the "YouTube 1080p" preset, against the same timeline rendered by
-//    the ffmpeg command and, when it is installed, by MLT's melt, each with
-//    the same libx264 settings (default preset, 16 Mbit/s, High profile, a
-//    key frame at least every 60 frames) and AAC 256 kbit/s. The goals: ours
-//    at most 0.9 × ffmpeg's time and 0.8 × melt's, on 2 and on 4 CPUs.
-//    Each reference draws what we draw, as cheaply as it can:
-//      * the crossfade as our composition plays it: the first clip fades out
-//        over black until its last frame (15 frames into the transition),
-//        then the second fades in over black from its first frame (melt: a
-//        dissolve of the same cost, see meltExport);
+//  - Export: the playback measurement's 600-frame timeline (the two 10 s
+//    3840 × 2160 30 fps H.264 clips of the measurement; the second graded
+//    and brought in by a 30-frame crossfade; a lower third; a picture in
+//    picture) with the "YouTube 1080p" preset, against the same timeline
+//    rendered by the ffmpeg command and, when it is installed, by MLT's
+//    melt (with one render thread per CPU given), each with the same libx264
+//    settings (default preset, 16 Mbit/s, High profile, a key frame at least
+//    every 60 frames) and AAC 256 kbit/s. The goal: ours at most 0.9 ×
+//    ffmpeg's time, on 2 and on 4 CPUs. Each reference draws what we draw:
+//      * the crossfade as ours: the first clip holding its last picture
+//        after the cut, the second its first picture before it, one
+//        dissolved into the other over the window;
 //      * the grade (gain wheel and saturation, a linear map of R, G and B)
 //        as one colour matrix of the same numbers;
 //      * the lower third as our title renderer draws it (a picture cut to the
 //        part it covers), faded in and out over its 12 frames; the picture in
 //        picture at the same place and size.
-//    Both outputs are compared with ours at a few frames away from the
-//    transitions (mean absolute difference of B, G and R within
-//    maxMeanDifference of 255), so a fast wrong export cannot pass.
+//    Both outputs are compared with ours at frames inside the crossfade and
+//    the title's fades and in every stretch between them (mean absolute
+//    difference of B, G and R within maxMeanDifference of 255), so a fast
+//    wrong export cannot pass.
 //  - Proxy: ProxyMaker on one of the 4K clips, against the same transcode by
 //    ffmpeg (scaled to 1920 × 1080, x264 at 10 Mbit/s, a key frame a second,
 //    AAC 256 kbit/s, QuickTime).
@@ -29,12 +33,13 @@
 //    export, whose whole sound mix (600 s × 48000 × 8 bytes = 230 MB) is
 //    held in memory before the picture is written, and reversing a 4K clip.
 //
-//   build/release/bench/delivery_bench [--benchmark_filter=Export] [--rounds=N]
-//   taskset -c 0,1 build/release/bench/delivery_bench --benchmark_filter=Export
+//   taskset -c 4-7 build/release/bench/delivery_bench --benchmark_filter=Export_ [--rounds=N]
+//   taskset -c 6,7 build/release/bench/delivery_bench --benchmark_filter=Export_
 //
-// The synthetic clips are kept in $ORV_BENCH_MEDIA (default
-// /tmp/orv-delivery-bench-media) and made only when missing.
-// ORV_BENCH_KEEP=1 keeps the run's folder (the exports and the title picture).
+// The synthetic clips are the benchmarks' kept ones (bench/SyntheticClips.h:
+// $ORV_BENCH_MEDIA, default /tmp/orv-bench-media), made only when missing;
+// their size and rates are printed with the figures. ORV_BENCH_KEEP=1 keeps the run's
+// folder (the exports, the title picture and the reference commands).
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -57,6 +62,8 @@
 
 #include "bench/BenchSummary.h"
 #include "bench/ExportCompare.h"
+#include "bench/Rounds.h"
+#include "bench/SyntheticClips.h"
 #include "engine/ColorGrade.h"
 #include "engine/TitleRenderer.h"
 #include "engine/delivery/Exporter.h"
@@ -78,7 +85,6 @@ namespace fs = std::filesystem;
 namespace {
 
 int rounds = 3;
-fs::path mediaFolder;
 fs::path workFolder;
 
 template <class F>
@@ -88,28 +94,8 @@ double seconds(F&& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The measurement's synthetic 4K clip i (1 or 2), made when missing.
-fs::path clip4K(int i) {
-    const fs::path path = mediaFolder / ("synthetic-4k-" + std::to_string(i) + ".mp4");
-    if (fs::exists(path)) return path;
-    Synthetic::VideoSpec spec;
-    spec.width = 3840;
-    spec.height = 2160;
-    spec.fps = 30;
-    spec.frames = 300;
-    spec.label = "4K " + std::to_string(i);
-    spec.hue = i == 1 ? 0.6 : 0.1;
-    spec.bitrate = 45000000;
-    std::fprintf(stderr, "making %s ...\n", path.c_str());
-    const fs::path part = mediaFolder / ("synthetic-4k-" + std::to_string(i) + ".part.mp4");
-    Synthetic::movie(spec, part, true);
-    fs::rename(part, path);
-    return path;
-}
-
+// A plain 1080p clip (no detail: the long export measures memory, not decoding).
 fs::path clip1080p() {
-    const fs::path path = mediaFolder / "synthetic-1080p.mp4";
-    if (fs::exists(path)) return path;
     Synthetic::VideoSpec spec;
     spec.width = 1920;
     spec.height = 1080;
@@ -117,10 +103,7 @@ fs::path clip1080p() {
     spec.label = "HD";
     spec.hue = 0.35;
     spec.bitrate = 16000000;
-    const fs::path part = mediaFolder / "synthetic-1080p.part.mp4";
-    Synthetic::movie(spec, part, true);
-    fs::rename(part, path);
-    return path;
+    return benchsupport::keptClip(spec, "synthetic-1080p-plain.mp4", true);
 }
 
 Clip mediaClip(const MediaItem& item, std::string name, std::int64_t start, std::int64_t duration) {
@@ -136,54 +119,23 @@ Clip mediaClip(const MediaItem& item, std::string name, std::int64_t start, std:
 
 // The measurement's "Perf" project over the two 4K clips.
 Project perfProject() {
-    return OrvPerf::project(MediaProbe::probe(clip4K(1).string()), MediaProbe::probe(clip4K(2).string()));
+    return OrvPerf::project(MediaProbe::probe(benchsupport::measurementClip4K(1).string()),
+                            MediaProbe::probe(benchsupport::measurementClip4K(2).string()));
 }
 
 // ---- export against ffmpeg and melt -----------------------------------------
 
 constexpr int timelineFrames = 600;
-// Frames compared with each reference, away from the transitions and fades:
-// the first clip under the lower third, the graded clip alone and under the
-// picture in picture, and the last frame. The bound allows for two
-// encodings of the same picture and the references' own scalers.
-const std::vector<int> comparedFrames{100, 200, 350, 450, 599};
+constexpr double timelineFPS = 30;
+// The bound of the picture check allows for two encodings of the same
+// picture, the references' own scalers and their transitions' progress,
+// which differs from ours by at most a step.
 constexpr double maxMeanDifference = 6;
 
 std::string number(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.6g", value);
     return text;
-}
-
-// A picture laid over the canvas at (x, y).
-struct Layer {
-    fs::path picture;
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-// The lower third as our title renderer draws it, cut to the pixels it covers
-// (at even places and sizes, as 4:2:0 pictures are laid).
-Layer titleLayer(const TitleSpec& spec) {
-    const QImage still = TitleRenderer::still(spec, 1920, 1080).convertToFormat(QImage::Format_ARGB32);
-    int left = still.width(), top = still.height(), right = -1, bottom = -1;
-    for (int y = 0; y < still.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(still.constScanLine(y));
-        for (int x = 0; x < still.width(); ++x) {
-            if (qAlpha(row[x]) == 0) continue;
-            left = std::min(left, x), right = std::max(right, x);
-            top = std::min(top, y), bottom = std::max(bottom, y);
-        }
-    }
-    if (right < 0) throw std::runtime_error("the lower third draws nothing");
-    Layer layer;
-    layer.picture = workFolder / "lower-third.png";
-    layer.x = left / 2 * 2;
-    layer.y = top / 2 * 2;
-    layer.width = std::min(still.width() - layer.x, (right - layer.x + 2) / 2 * 2);
-    layer.height = std::min(still.height() - layer.y, (bottom - layer.y + 2) / 2 * 2);
-    if (!still.copy(layer.x, layer.y, layer.width, layer.height).save(QString::fromStdString(layer.picture.string()), "PNG"))
-        throw std::runtime_error("could not write " + layer.picture.string());
-    return layer;
 }
 
 // The grade of the second clip, which is linear in R, G and B: the gain
@@ -216,33 +168,55 @@ LinearGrade linearGrade(const ColorGrade& grade) {
 }
 
 // What the references draw: the clips, the grade, the lower third, the
-// crossfade's first frame and the picture in picture's place and frames.
+// crossfade's window and the picture in picture's place and frames.
 struct Timeline {
     fs::path first, second;
+    int firstFrames = 0;  // the first clip's length, all of its file
     LinearGrade grade;
-    Layer title;
+    fs::path titlePicture;
+    benchsupport::CutPicture title;
     int titleStart = 0, titleFrames = 0, titleFade = 0;
-    int cut = 0, fadeFrames = 0;  // the second clip's first frame; the crossfade's length
+    // The crossfade: the second clip starts at `cut`; the window runs over
+    // frames from ... to - 1, where the first clip holds its last picture
+    // after the cut and the second its first picture before it.
+    int cut = 0, from = 0, to = 0;
     int pipStart = 0, pipFrames = 0, pipX = 0, pipY = 0, pipWidth = 0, pipHeight = 0;
+
+    // Frames compared with each reference: the first clip under the lower
+    // third and inside both of its fades, inside the crossfade (its first
+    // frame, before, at and after the cut, its last frame), the graded clip
+    // alone and under the picture in picture, the last frame.
+    std::vector<int> comparedFrames() const {
+        const int titleEnd = titleStart + titleFrames;
+        return {titleStart + titleFade / 2, 100, 200, titleEnd - titleFade / 2, from, (from + cut) / 2, cut,
+                (cut + to) / 2, to - 1, 350, 450, timelineFrames - 1};
+    }
 };
 
 Timeline referenceTimeline(const Project& project) {
     const OrvSequence& seq = project.active();
     const Clip &a = seq.video[0].clips[0], &b = seq.video[0].clips[1], &title = seq.video[1].clips[0],
                &pip = seq.video[2].clips[0];
-    if (seq.duration() != timelineFrames || a.duration != 300 || b.sourceIn != 0 || pip.sourceIn != 0 ||
-        !b.transitionIn || b.transitionIn->kind != TransitionKind::crossfade || !title.source.titleSpec())
-        throw std::logic_error("the measurement's timeline has changed: update the reference graphs");
+    const MediaItem& firstItem = *project.mediaItem(*a.source.mediaID());
     Timeline t;
-    t.first = project.mediaItem(*a.source.mediaID())->path;
+    t.firstFrames = static_cast<int>(std::lround(firstItem.duration * timelineFPS));
+    if (seq.duration() != timelineFrames || a.duration != t.firstFrames || a.sourceIn != 0 || b.sourceIn != 0 ||
+        pip.sourceIn != 0 || b.start != a.end() || !b.transitionIn ||
+        b.transitionIn->kind != TransitionKind::crossfade || !title.source.titleSpec())
+        throw std::logic_error("the measurement's timeline has changed: update the reference graphs");
+    t.first = firstItem.path;
     t.second = project.mediaItem(*b.source.mediaID())->path;
     t.grade = linearGrade(*b.grade);
-    t.title = titleLayer(*title.source.titleSpec());
+    t.titlePicture = workFolder / "lower-third.png";
+    t.title = benchsupport::cutToCover(TitleRenderer::still(*title.source.titleSpec(), 1920, 1080), t.titlePicture);
     t.titleStart = static_cast<int>(title.start);
     t.titleFrames = static_cast<int>(title.duration);
     t.titleFade = static_cast<int>(title.source.titleSpec()->fadeFrames);
+    // The window as the composition builder lays it: half the length before the cut.
     t.cut = static_cast<int>(b.start);
-    t.fadeFrames = static_cast<int>(b.transitionIn->duration);
+    const int length = static_cast<int>(b.transitionIn->duration);
+    t.from = t.cut - length / 2;
+    t.to = t.from + length;
     t.pipStart = static_cast<int>(pip.start);
     t.pipFrames = static_cast<int>(pip.duration);
     // Fitted to the canvas, scaled, centred on the canvas's centre moved by (x, y up).
@@ -250,195 +224,264 @@ Timeline referenceTimeline(const Project& project) {
     t.pipHeight = static_cast<int>(std::lround(1080 * pip.transform.scale));
     t.pipX = static_cast<int>(std::lround(960 + pip.transform.x - 1920 * pip.transform.scale / 2));
     t.pipY = static_cast<int>(std::lround(540 - pip.transform.y - 1080 * pip.transform.scale / 2));
+    // melt lays the title over the first clip and the picture in picture over the second.
+    if (t.titleStart + t.titleFrames >= t.from - 1 || t.pipStart < t.to)
+        throw std::logic_error("the measurement's timeline has changed: update the melt command");
     return t;
 }
 
-std::string seconds30(int frames) { return number(frames / 30.0); }
+std::string at(int frames) { return number(frames / timelineFPS); }
 
-// The ffmpeg command: both 4K clips scaled to the canvas; the first padded
-// with black after its end and the second before its start, so that xfade's
-// fade over the transition's frames draws what our crossfade draws; the
-// grade as colorchannelmixer in RGB; the picture in picture and the lower
-// third (its alpha faded) overlaid.
+// The ffmpeg command: both 4K clips scaled to the canvas; the first holding
+// its last picture after its end and the second its first picture before
+// its start, so that xfade's fade dissolves the held pictures into each
+// other over the window as our crossfade does (the second clip's weight
+// (f - from + 1) / (n + 1) at frame f of an n-frame window); the grade as
+// colorchannelmixer in RGB; the picture in picture and the lower third (its
+// alpha faded) overlaid.
 std::vector<std::string> ffmpegExport(const Timeline& t, const fs::path& out) {
-    const int half = t.fadeFrames / 2;
+    const int offset = t.from - 1, length = t.to - offset;
     const auto m = t.grade.matrix();
     std::string mixer = "colorchannelmixer=";
     const char* names[3][3] = {{"rr", "rg", "rb"}, {"gr", "gg", "gb"}, {"br", "bg", "bb"}};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) mixer += std::string(i + j ? ":" : "") + names[i][j] + "=" + number(m[i][j]);
     const std::string graph =
-        "[0:v]scale=1920:1080:flags=bicubic,format=yuv420p,tpad=stop=" + std::to_string(half) +
-        ":stop_mode=add:color=black[a];"
+        "[0:v]scale=1920:1080:flags=bicubic,format=yuv420p,tpad=stop=" + std::to_string(t.to - t.cut) +
+        ":stop_mode=clone[a];"
         "[1:v]scale=1920:1080:flags=bicubic:in_color_matrix=bt709,format=gbrp," + mixer +
-        ",scale=out_color_matrix=bt709:out_range=tv,format=yuv420p,tpad=start=" + std::to_string(t.fadeFrames - half) +
-        ":start_mode=add:color=black[b];"
-        "[a][b]xfade=transition=fade:duration=" + seconds30(t.fadeFrames) + ":offset=" + seconds30(t.cut - half) + "[ab];"
+        ",scale=out_color_matrix=bt709:out_range=tv,format=yuv420p,tpad=start=" + std::to_string(t.cut - offset) +
+        ":start_mode=clone[b];"
+        "[a][b]xfade=transition=fade:duration=" + at(length) + ":offset=" + at(offset) + "[ab];"
         "[2:v]trim=end_frame=" + std::to_string(t.pipFrames) + ",setpts=PTS-STARTPTS+" + std::to_string(t.pipStart) +
         "/30/TB,scale=" + std::to_string(t.pipWidth) + ":" + std::to_string(t.pipHeight) + ":flags=bicubic[pip];"
         "[ab][pip]overlay=x=" + std::to_string(t.pipX) + ":y=" + std::to_string(t.pipY) + ":eof_action=pass[withpip];"
         "[3:v]format=rgba,loop=loop=" + std::to_string(t.titleFrames - 1) + ":size=1:start=0,settb=1/30,setpts=N,"
-        "fade=t=in:d=" + seconds30(t.titleFade) + ":alpha=1,fade=t=out:st=" + seconds30(t.titleFrames - t.titleFade) +
-        ":d=" + seconds30(t.titleFade) + ":alpha=1,setpts=PTS-STARTPTS+" + std::to_string(t.titleStart) + "/30/TB[title];"
+        "fade=t=in:d=" + at(t.titleFade) + ":alpha=1,fade=t=out:st=" + at(t.titleFrames - t.titleFade) +
+        ":d=" + at(t.titleFade) + ":alpha=1,setpts=PTS-STARTPTS+" + std::to_string(t.titleStart) + "/30/TB[title];"
         "[withpip][title]overlay=x=" + std::to_string(t.title.x) + ":y=" + std::to_string(t.title.y) +
         ":eof_action=pass,format=yuv420p[out]";
     return {"ffmpeg", "-nostdin", "-y", "-v", "error", "-i", t.first.string(), "-i", t.second.string(), "-i",
-            t.second.string(), "-i", t.title.picture.string(), "-f", "lavfi", "-i", "anullsrc=r=48000:cl=stereo",
+            t.second.string(), "-i", t.titlePicture.string(), "-f", "lavfi", "-i", "anullsrc=r=48000:cl=stereo",
             "-filter_complex", graph, "-map", "[out]", "-map", "4:a", "-frames:v", std::to_string(timelineFrames), "-t",
-            seconds30(timelineFrames), "-c:v", "libx264", "-b:v", "16M", "-g", "59", "-profile:v", "high", "-pix_fmt",
+            at(timelineFrames), "-c:v", "libx264", "-b:v", "16M", "-g", "59", "-profile:v", "high", "-pix_fmt",
             "yuv420p", "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709", "-color_range",
             "tv", "-c:a", "aac", "-b:a", "256k", "-ar", "48000", "-ac", "2", out.string()};
 }
 
 bool meltInstalled() { return testing::runProgram({"melt", "-version"}) == 0; }
 
-// The melt command: V1 the first clip, a black gap of the transition's
-// length and the second clip, each joined by a luma mix (dissolve) of half
-// the transition: the first clip dissolves into black until its last frame,
-// black into the second from its first. That is the same work per frame as
-// our crossfade, but each half fades all the way where ours fades half way,
-// so the transition's frames differ from ours and none of them is compared
-// (a single dissolve over the whole transition would need a track of its
-// own and a composite on every frame). The grade attached to the
-// second clip as lift_gamma_gain (the gains) and avfilter.eq (the
-// saturation: in BT.709 YUV a scale of the colour difference; melt hands
-// avfilter.colorchannelmixer RGB of another matrix, which turns the green);
-// the lower third and the picture in picture on tracks of their own, laid
-// by composite transitions (the title's opacity keyed over its fades).
+// What every melt command ends with: the file, the same encoder settings
+// as ours, and rendering on one thread per CPU given (real_time=-N: no
+// frame dropped, N render threads).
+std::vector<std::string> meltConsumer(const fs::path& out) {
+    return {"-consumer", "avformat:" + out.string(), "real_time=-" + std::to_string(std::max(1, benchsupport::cpusGiven())),
+            "vcodec=libx264", "vb=16M", "g=59", "acodec=aac", "ab=256k", "ar=48000", "channels=2",
+            "color_primaries=bt709", "color_trc=bt709", "colorspace=709"};
+}
+
+// A picture of `file` held for `frames` frames: the file played at a
+// hundredth of its speed from frame `frame` on (melt's own hold producer
+// gives black here, and its freeze filter hangs).
+std::vector<std::string> heldPicture(const fs::path& file, int frame, int frames) {
+    return {"timewarp:0.01:" + file.string(), "in=" + std::to_string(100 * frame),
+            "out=" + std::to_string(100 * frame + frames - 1), "audio_index=-1"};
+}
+
+// The grade attached to the last cut: lift_gamma_gain (the gains) and
+// avfilter.eq (the saturation: in BT.709 YUV a scale of the colour
+// difference; melt hands avfilter.colorchannelmixer RGB of another matrix,
+// which turns the green).
+std::vector<std::string> meltGrade(const LinearGrade& grade) {
+    return {"-attach-clip", "lift_gamma_gain", "gain_r=" + number(grade.gains[0]), "gain_g=" + number(grade.gains[1]),
+            "gain_b=" + number(grade.gains[2]), "-attach-clip", "avfilter.eq", "av.saturation=" + number(grade.saturation)};
+}
+
+// The melt command. Track 0: the first clip, then its last picture held to
+// the end of the window. Track 1: blank, the second clip's first picture
+// held from the frame before the window to the cut, then the second clip,
+// both graded. A luma transition (a dissolve) over the window and the frame
+// before it gives the second clip the weight our crossfade gives it, (f -
+// from + 1) / (n + 1). After the window track 1 alone shows. The lower
+// third (over track 0, before the window) and the picture in picture (over
+// track 1, after it) on tracks of their own, laid by composite transitions,
+// the title's opacity keyed over its fades.
 std::vector<std::string> meltExport(const Timeline& t, const fs::path& out) {
-    const int half = t.fadeFrames / 2;
     auto rect = [](int x, int y, int w, int h, double opacity) {
         return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h) + " " +
                number(opacity);
     };
-    const Layer& title = t.title;
-    const int last = t.titleFrames - 1;
+    auto append = [](std::vector<std::string>& to, const std::vector<std::string>& more) {
+        to.insert(to.end(), more.begin(), more.end());
+    };
+    const benchsupport::CutPicture& title = t.title;
+    const int last = t.titleFrames - 1, before = t.from - 1;
     const std::string titleGeometry =
         "0=" + rect(title.x, title.y, title.width, title.height, 0) + ";" + std::to_string(t.titleFade - 1) + "=" +
         rect(title.x, title.y, title.width, title.height, 1) + ";" + std::to_string(last - t.titleFade + 1) + "=" +
         rect(title.x, title.y, title.width, title.height, 1) + ";" + std::to_string(last) + "=" +
         rect(title.x, title.y, title.width, title.height, 0);
-    std::vector<std::string> command{"melt", "-silent", "-quiet", "-profile", "atsc_1080p_30",
-                                     t.first.string(), "in=0", "out=" + std::to_string(t.cut - 1), "audio_index=-1",
-                                     "colour:black", "out=" + std::to_string(t.fadeFrames - 1),
-                                     "-mix", std::to_string(half), "-mixer", "luma",
-                                     t.second.string(), "in=0", "out=" + std::to_string(timelineFrames - t.cut - 1),
-                                     "audio_index=-1", "-attach-clip", "lift_gamma_gain",
-                                     "gain_r=" + number(t.grade.gains[0]), "gain_g=" + number(t.grade.gains[1]),
-                                     "gain_b=" + number(t.grade.gains[2]), "-attach-clip", "avfilter.eq",
-                                     "av.saturation=" + number(t.grade.saturation)};
-    const std::vector<std::string> rest{
-        "-mix", std::to_string(t.fadeFrames - half), "-mixer", "luma",
-        "-track", "-blank", std::to_string(t.titleStart - 1), title.picture.string(), "in=0", "out=" + std::to_string(last),
-        "-transition", "composite", "in=" + std::to_string(t.titleStart), "out=" + std::to_string(t.titleStart + last),
-        "a_track=0", "b_track=1", "geometry=" + titleGeometry,
-        "-track", "-blank", std::to_string(t.pipStart - 1), t.second.string(), "in=0",
-        "out=" + std::to_string(t.pipFrames - 1), "audio_index=-1",
-        "-transition", "composite", "in=" + std::to_string(t.pipStart),
-        "out=" + std::to_string(t.pipStart + t.pipFrames - 1), "a_track=0", "b_track=2",
-        "geometry=" + rect(t.pipX, t.pipY, t.pipWidth, t.pipHeight, 1), "distort=1",
-        "-consumer", "avformat:" + out.string(), "real_time=-1", "vcodec=libx264", "vb=16M", "g=59",
-        "acodec=aac", "ab=256k", "ar=48000", "channels=2", "color_primaries=bt709", "color_trc=bt709",
-        "colorspace=709"};
-    command.insert(command.end(), rest.begin(), rest.end());
+    std::vector<std::string> command{"melt", "-silent", "-quiet", "-profile", "atsc_1080p_30", t.first.string(), "in=0",
+                                     "out=" + std::to_string(t.cut - 1), "audio_index=-1"};
+    append(command, heldPicture(t.first, t.firstFrames - 1, t.to - t.cut));
+    append(command, {"-track", "-blank", std::to_string(before - 1)});
+    append(command, heldPicture(t.second, 0, t.cut - before));
+    append(command, meltGrade(t.grade));
+    append(command, {t.second.string(), "in=0", "out=" + std::to_string(timelineFrames - t.cut - 1), "audio_index=-1"});
+    append(command, meltGrade(t.grade));
+    append(command, {"-track", "-blank", std::to_string(t.titleStart - 1), t.titlePicture.string(), "in=0",
+                     "out=" + std::to_string(last)});
+    append(command, {"-track", "-blank", std::to_string(t.pipStart - 1), t.second.string(), "in=0",
+                     "out=" + std::to_string(t.pipFrames - 1), "audio_index=-1"});
+    append(command, {"-transition", "luma", "in=" + std::to_string(before), "out=" + std::to_string(t.to - 1),
+                     "a_track=0", "b_track=1"});
+    append(command, {"-transition", "composite", "in=" + std::to_string(t.titleStart),
+                     "out=" + std::to_string(t.titleStart + last), "a_track=0", "b_track=2", "geometry=" + titleGeometry});
+    append(command, {"-transition", "composite", "in=" + std::to_string(t.pipStart),
+                     "out=" + std::to_string(t.pipStart + t.pipFrames - 1), "a_track=1", "b_track=3",
+                     "geometry=" + rect(t.pipX, t.pipY, t.pipWidth, t.pipHeight, 1), "distort=1"});
+    append(command, meltConsumer(out));
     return command;
 }
 
-// One reference engine: its command, its times and our ratios to them.
-struct Reference {
-    std::string name;
-    std::vector<std::string> command;
-    fs::path output;
-    std::vector<double> times, ratios;
-};
+// melt's start-up: the same producers opened (each cut to its first frame,
+// one track each), one frame rendered and encoded by the same consumer.
+std::vector<std::string> meltFirstFrame(const Timeline& t, const fs::path& out) {
+    std::vector<std::string> command{"melt", "-silent", "-quiet", "-profile", "atsc_1080p_30",
+                                     t.first.string(), "in=0", "out=0", "audio_index=-1",
+                                     "-track", t.second.string(), "in=0", "out=0", "audio_index=-1",
+                                     "-track", t.titlePicture.string(), "in=0", "out=0",
+                                     "-track", t.second.string(), "in=0", "out=0", "audio_index=-1"};
+    const std::vector<std::string> consumer = meltConsumer(out);
+    command.insert(command.end(), consumer.begin(), consumer.end());
+    return command;
+}
+
+// The file a reference made holds the picture size and length of ours.
+std::function<bool()> sameShape(const fs::path& ours, const fs::path& theirs) {
+    return [ours, theirs] {
+        const ExportCheck a = ExportCheck::inspect(ours), b = ExportCheck::inspect(theirs);
+        return a.width == b.width && a.height == b.height && std::abs(a.duration - b.duration) < 0.05;
+    };
+}
+
+// Each clip's size, length and rates: over the whole file, and of its
+// picture data alone (the H.264 stream without filler units, as the ffmpeg
+// command's filter_units sees it), which is what a decoder works through.
+void printClips(const std::vector<fs::path>& clips) {
+    for (const fs::path& clip : clips) {
+        const ExportCheck check = ExportCheck::inspect(clip);
+        const fs::path stream = workFolder / "picture-data.h264";
+        std::error_code ignored;
+        const bool split = testing::runProgram({"ffmpeg", "-nostdin", "-y", "-v", "error", "-i", clip.string(), "-map",
+                                                "0:v", "-c", "copy", "-bsf:v", "filter_units=remove_types=12", "-f",
+                                                "h264", stream.string()}) == 0;
+        const double seconds = check.duration > 0 ? check.duration : 1;
+        const double file = static_cast<double>(fs::file_size(clip, ignored)) * 8 / 1e6 / seconds;
+        const double picture = split ? static_cast<double>(fs::file_size(stream, ignored)) * 8 / 1e6 / seconds : 0;
+        fs::remove(stream, ignored);
+        std::printf("clip %s: %lldx%lld, %.2f s, %.1f Mbit/s over the file, %.1f Mbit/s of picture data\n",
+                    clip.c_str(), static_cast<long long>(check.width), static_cast<long long>(check.height),
+                    check.duration, file, picture);
+    }
+}
 
 void exportVersusPeers(benchmark::State& state) {
     const Project project = perfProject();
     const ExportPreset preset = *ExportPreset::withID("yt1080");
     const Timeline timeline = referenceTimeline(project);
-    std::vector<Reference> references;
-    references.push_back({"ffmpeg", ffmpegExport(timeline, workFolder / "export-ffmpeg.mp4"),
-                          workFolder / "export-ffmpeg.mp4", {}, {}});
+    const fs::path mine = workFolder / "export-ours.mp4";
+    benchsupport::printMachine();
+    printClips({timeline.first, timeline.second});
+
+    std::vector<benchsupport::CommandReference> references;
+    const fs::path ffmpegFile = workFolder / "export-ffmpeg.mp4", meltFile = workFolder / "export-melt.mp4";
+    const std::vector<std::string> ffmpegCommand = ffmpegExport(timeline, ffmpegFile);
+    references.push_back({"ffmpeg", ffmpegCommand,
+                          benchsupport::ffmpegFirstFrame(ffmpegCommand, timelineFPS, (workFolder / "first-ffmpeg.mp4").string()),
+                          sameShape(mine, ffmpegFile), {}});
     if (meltInstalled())
-        references.push_back({"melt", meltExport(timeline, workFolder / "export-melt.mp4"),
-                              workFolder / "export-melt.mp4", {}, {}});
+        references.push_back({"melt", meltExport(timeline, meltFile), meltFirstFrame(timeline, workFolder / "first-melt.mp4"),
+                              sameShape(mine, meltFile), {}});
     else
-        std::fprintf(stderr, "  melt is not installed: no melt comparison\n");
-    for (const Reference& reference : references)
+        std::printf("melt is not installed: no melt comparison\n");
+    for (const auto& reference : references)
         std::ofstream(workFolder / (reference.name + "-command.sh")) << benchsupport::shellLine(reference.command) << "\n";
 
-    const fs::path mine = workFolder / "export-ours.mp4";
-    std::vector<double> ours;
+    std::vector<benchsupport::Side> sides;
+    sides.push_back({"ours", [&] {
+                         try {
+                             return benchsupport::secondsOf(
+                                 [&] { Exporter::exportSequence(project, project.active(), preset, mine); });
+                         } catch (const std::exception& error) {
+                             std::fprintf(stderr, "our export failed: %s\n", error.what());
+                             return -1.0;
+                         }
+                     }});
+    for (auto& reference : references) sides.push_back({reference.name, [&reference] { return reference.run(); }});
+
     for (auto _ : state) {
-        for (int round = 0; round < rounds; ++round) {
-            const double a = seconds([&] { Exporter::exportSequence(project, project.active(), preset, mine); });
-            const ExportCheck check = ExportCheck::inspect(mine);
-            std::fprintf(stderr, "  round %d: ours %.2f s (%lldx%lld, %.2f s)", round + 1, a,
-                         static_cast<long long>(check.width), static_cast<long long>(check.height), check.duration);
-            ours.push_back(a);
-            for (Reference& reference : references) {
-                int status = 0;
-                const double b = seconds([&] { status = testing::runProgram(reference.command); });
-                const ExportCheck other = ExportCheck::inspect(reference.output);
-                std::fprintf(stderr, ", %s %.2f s (%.2f s), ratio %.3f", reference.name.c_str(), b, other.duration, a / b);
-                if (status != 0 || other.width != check.width || std::abs(other.duration - check.duration) > 0.05) {
-                    std::fprintf(stderr, "\nthe %s command failed or made another file:\n%s\n", reference.name.c_str(),
-                                 benchsupport::shellLine(reference.command).c_str());
-                    state.SkipWithError("a reference failed");
-                    return;
-                }
-                reference.times.push_back(b);
-                reference.ratios.push_back(a / b);
-            }
-            std::fprintf(stderr, "\n");
-            if (round > 0) continue;
-            for (const Reference& reference : references) {
-                if (benchsupport::samePictures(mine.string(), reference.output.string(), comparedFrames, 30,
-                                               maxMeanDifference, reference.name.c_str()))
-                    continue;
-                state.SkipWithError("the pictures differ");
-                return;
-            }
+        const benchsupport::Rounds result = benchsupport::alternate(sides, rounds);
+        const bool clean = benchsupport::printRounds(
+            "Export of the 600-frame 4K timeline to YouTube 1080p, " + std::to_string(benchsupport::cpusGiven()) +
+                " CPUs (references without their start-up)",
+            result);
+        for (const auto& reference : references) {
+            std::printf("  %s start-up taken off each run:", reference.name.c_str());
+            for (const double s : reference.startupSeconds) std::printf(" %.3f s", s);
+            std::printf("\n");
         }
-        state.SetIterationTime(benchsupport::median(ours));
-    }
-    state.counters["ours_s"] = benchsupport::median(ours);
-    state.counters["ours_fps"] = timelineFrames / benchsupport::median(ours);
-    for (const Reference& reference : references) {
-        state.counters[reference.name + "_s"] = benchsupport::median(reference.times);
-        state.counters["ratio_" + reference.name] = benchsupport::median(reference.ratios);
+        bool same = true;
+        for (const auto& reference : references)
+            same = benchsupport::samePictures(mine.string(), (workFolder / ("export-" + reference.name + ".mp4")).string(),
+                                              timeline.comparedFrames(), timelineFPS, maxMeanDifference,
+                                              reference.name.c_str()) && same;
+        if (!same) state.SkipWithError("the pictures differ");
+        else if (!clean) state.SkipWithError("a run failed or the rounds are too noisy");
+        state.SetIterationTime(benchsupport::median(result.seconds[0]));
+        for (std::size_t s = 0; s < sides.size(); ++s)
+            state.counters[sides[s].name + "_s"] = benchsupport::median(result.seconds[s]);
+        state.counters["ours_fps"] = timelineFrames / benchsupport::median(result.seconds[0]);
     }
 }
 
 void proxyVersusFFmpeg(benchmark::State& state) {
-    const MediaItem item = MediaProbe::probe(clip4K(1).string());
-    std::vector<double> ours, reference, ratios;
+    const MediaItem item = MediaProbe::probe(benchsupport::measurementClip4K(1).string());
+    benchsupport::printMachine();
+    const fs::path theirs = workFolder / "proxy-ffmpeg.mov";
+    const std::vector<std::string> command{"ffmpeg", "-nostdin", "-y", "-v", "error", "-i", item.path, "-vf",
+                                           "scale=1920:1080:flags=bicubic", "-c:v", "libx264", "-b:v", "10M", "-g", "29",
+                                           "-profile:v", "high", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "256k",
+                                           "-ac", "2", theirs.string()};
+    benchsupport::CommandReference ffmpeg{
+        "ffmpeg", command,
+        benchsupport::ffmpegFirstFrame(command, timelineFPS, (workFolder / "first-proxy-ffmpeg.mov").string()),
+        [theirs] { return ExportCheck::inspect(theirs).width == 1920; }, {}};
+    const std::vector<benchsupport::Side> sides{
+        {"ours", [&] {
+             std::error_code ignored;
+             fs::remove(ProxyMaker::proxyPath(item), ignored);
+             try {
+                 return benchsupport::secondsOf([&] { ProxyMaker::make(item); });
+             } catch (const std::exception& error) {
+                 std::fprintf(stderr, "our proxy failed: %s\n", error.what());
+                 return -1.0;
+             }
+         }},
+        {"ffmpeg", [&] { return ffmpeg.run(); }}};
     for (auto _ : state) {
-        for (int round = 0; round < rounds; ++round) {
-            std::error_code ignored;
-            fs::remove(ProxyMaker::proxyPath(item), ignored);
-            std::string proxy;
-            const double a = seconds([&] { proxy = ProxyMaker::make(item); });
-            const fs::path theirs = workFolder / "proxy-ffmpeg.mov";
-            const double b = seconds([&] {
-                if (testing::runProgram({"ffmpeg", "-nostdin", "-y", "-v", "error", "-i", item.path, "-vf",
-                                         "scale=1920:1080:flags=bicubic", "-c:v", "libx264", "-b:v", "10M", "-g", "29",
-                                         "-profile:v", "high", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "256k",
-                                         "-ac", "2", theirs.string()}) != 0)
-                    state.SkipWithError("the ffmpeg command failed");
-            });
-            const ExportCheck check = ExportCheck::inspect(proxy);
-            std::fprintf(stderr, "  round %d: ours %.2f s (%lldx%lld), ffmpeg %.2f s, speed ours/ffmpeg %.3f\n",
-                         round + 1, a, static_cast<long long>(check.width), static_cast<long long>(check.height), b, b / a);
-            ours.push_back(a);
-            reference.push_back(b);
-            ratios.push_back(b / a);
-        }
-        state.SetIterationTime(benchsupport::median(ours));
+        const benchsupport::Rounds result = benchsupport::alternate(sides, rounds);
+        if (!benchsupport::printRounds("Proxy of a 4K clip, " + std::to_string(benchsupport::cpusGiven()) +
+                                           " CPUs (ffmpeg without its start-up)",
+                                       result))
+            state.SkipWithError("a run failed or the rounds are too noisy");
+        std::printf("  ffmpeg start-up taken off each run:");
+        for (const double s : ffmpeg.startupSeconds) std::printf(" %.3f s", s);
+        std::printf("\n");
+        state.SetIterationTime(benchsupport::median(result.seconds[0]));
+        state.counters["ours_s"] = benchsupport::median(result.seconds[0]);
+        state.counters["ffmpeg_s"] = benchsupport::median(result.seconds[1]);
     }
-    state.counters["ours_s"] = benchsupport::median(ours);
-    state.counters["ffmpeg_s"] = benchsupport::median(reference);
-    state.counters["speed_vs_ffmpeg"] = benchsupport::median(ratios);
 }
 
 // ---- peak memory, measured in child processes ------------------------------
@@ -489,7 +532,7 @@ int childExportOnce() {
 }
 
 int childReverse4K() {
-    const MediaItem item = MediaProbe::probe(clip4K(1).string());
+    const MediaItem item = MediaProbe::probe(benchsupport::measurementClip4K(1).string());
     std::error_code ignored;
     fs::remove(ReverseMaker::reversedPath(item), ignored);
     std::string copy;
@@ -523,10 +566,7 @@ void peakMemory(benchmark::State& state, const char* mode) {
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication application(argc, argv);  // titles and synthetic pictures are drawn with QPainter
-    const char* given = std::getenv("ORV_BENCH_MEDIA");
-    mediaFolder = given ? fs::path(given) : fs::temp_directory_path() / "orv-delivery-bench-media";
-    fs::create_directories(mediaFolder);
-    workFolder = mediaFolder / ("run-" + std::to_string(::getpid()));
+    workFolder = benchsupport::syntheticFolder() / ("run-" + std::to_string(::getpid()));
     fs::create_directories(workFolder);
     AppFolders::baseOverride() = workFolder / "Support";
 
@@ -535,7 +575,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument.starts_with("--child=")) child = argument.substr(8);
-        else if (argument.starts_with("--rounds=")) rounds = std::max(1, std::atoi(argument.c_str() + 9));
+        else if (argument.starts_with("--rounds=")) rounds = std::max(3, std::atoi(argument.c_str() + 9));
         else rest.push_back(argv[i]);
     }
     int status = 0;
@@ -548,8 +588,8 @@ int main(int argc, char** argv) {
     } else {
         int restCount = static_cast<int>(rest.size());
         benchmark::Initialize(&restCount, rest.data());
-        clip4K(1);
-        clip4K(2);
+        benchsupport::measurementClip4K(1);
+        benchsupport::measurementClip4K(2);
         benchmark::RegisterBenchmark("Export_YouTube1080p_vs_FFmpeg_and_melt", exportVersusPeers)
             ->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
         benchmark::RegisterBenchmark("Proxy4K_vs_FFmpeg", proxyVersusFFmpeg)

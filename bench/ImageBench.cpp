@@ -1,5 +1,6 @@
 // Frame recipes of the renderer's common shapes rendered into a 1920 x 1080
-// (or 1080 x 1920) BGRA buffer on one thread and on every CPU the affinity
+// (or 1080 x 1920) BGRA buffer, or the encoder's 4:2:0 (as an H.264 export
+// draws), on one thread and on every CPU the affinity
 // mask allows (`taskset -c 0,1 image_bench` measures two CPUs: every pool
 // follows the mask). Run with --benchmark_repetitions=N to get medians;
 // BM_CopyFrame is the reference (one 1080p frame copied) for ratios within
@@ -16,6 +17,7 @@
 #include "engine/RenderContext.h"
 #include "engine/Transitions.h"
 #include "platform/image/Image.h"
+#include "platform/media/PixelBuffer.h"
 #include "platform/media/Threads.h"
 
 using namespace orv;
@@ -99,6 +101,21 @@ void renderLoop(benchmark::State& state, MakeRecipe makeRecipe, int w, int h) {
     state.counters["threads"] = limit.threads();
 }
 
+// The same, drawn straight into the encoder's 4:2:0.
+template <class MakeRecipe>
+void renderLoopYUV420(benchmark::State& state, MakeRecipe makeRecipe, int w, int h) {
+    const media::ThreadLimit limit(int(state.range(0)));
+    const media::PixelBuffer out = media::PixelBuffer::make(w, h, media::PixelFormat::yuv420);
+    FrameRenderer::context().render(makeRecipe(), out, FrameRenderer::videoColorSpace());
+    for (auto _ : state) {
+        const Image picture = makeRecipe();
+        FrameRenderer::context().render(picture, out, FrameRenderer::videoColorSpace());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["threads"] = limit.threads();
+}
+
 const Frame& uhd() {
     static const Frame f = makeFrame(3840, 2160, 1);
     return f;
@@ -124,6 +141,12 @@ void BM_CopyFrame(benchmark::State& state) {
 void BM_Graded4KTo1080p(benchmark::State& state) {
     const image::ColorCube cube = gradeCube();
     renderLoop(
+        state, [&] { return layerFrame(source(uhd()), cube, 1920, 1080); }, 1920, 1080);
+}
+
+void BM_Graded4KTo1080pInto420(benchmark::State& state) {
+    const image::ColorCube cube = gradeCube();
+    renderLoopYUV420(
         state, [&] { return layerFrame(source(uhd()), cube, 1920, 1080); }, 1920, 1080);
 }
 
@@ -166,6 +189,7 @@ void threads(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_CopyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Graded4KTo1080p)->Apply(threads);
+BENCHMARK(BM_Graded4KTo1080pInto420)->Apply(threads);
 BENCHMARK(BM_Graded1080pIdentity)->Apply(threads);
 BENCHMARK(BM_Crossfade1080p)->Apply(threads);
 BENCHMARK(BM_FitBlur1080pToPortrait)->Apply(threads);

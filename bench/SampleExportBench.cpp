@@ -1,29 +1,32 @@
 // The sample project's export ("--make-sample") against an ffmpeg render of
-// the same timeline from the same media files, in the same run, rounds
-// alternating so that the load of a shared machine falls on both alike
-// (medians reported; the goal is ours / ffmpeg <= 0.7):
+// the same timeline from the same media files, in the same run: each side
+// once per round, the order turning each round (bench/Rounds.h), at least 3
+// rounds; each round's times, ours / ffmpeg per round, the load and the
+// medians are printed, and rounds that differ by more than 25 % give no
+// ratio ("too noisy, run again"). The goal is ours / ffmpeg <= 0.7.
 //
 //  - ours: Exporter::exportSequence of "Sample Edit" (750 frames, 1920 × 1080
 //    at 30 fps, five tracks) with the sample's "YouTube 1080p" preset;
 //  - ffmpeg: one filter graph with the same cuts, transitions and layer order,
 //    encoded with the same settings (libx264 default preset, High profile,
 //    16 Mbit/s, a key frame at least every 60 frames, yuv420p tagged BT.709;
-//    AAC 256 kbit/s stereo at 48 kHz). Two graphs draw the two Ken Burns
-//    clips, both faithful to the zoom and the pan, and both are timed:
-//    "zoompan" cuts out the part shown and scales it to the canvas (a
-//    fixed-size output; the cheaper one, the reference the ratio is taken
-//    against), "perframe" scales the whole picture to a new size on every
-//    frame and crops the canvas out of it. A graph that holds the zoom still
-//    (one fixed scale, a moving crop) is cheaper again but shows another
-//    picture, so it is no reference.
+//    AAC 256 kbit/s stereo at 48 kHz), timed without its start-up (a
+//    one-frame run of the same command is taken off each run). The graph is
+//    the leanest faithful one: each still (title, lower third, credits strip,
+//    captions: cut to the part they cover; the photo) is turned into YUV
+//    once, with the BT.709 matrix, and only that part is laid over the
+//    picture; the Ken Burns clips through "zoompan", which cuts out the part
+//    shown and scales it to the canvas (a graph that holds the zoom still is
+//    cheaper but shows another picture, so it is no reference).
 //
-// Both outputs are compared at a few frames, one in every stretch of the
-// timeline away from its transitions: the mean absolute difference of B, G
-// and R over the picture must stay within maxMeanDifference (of 255), so a
-// fast export that draws the wrong picture cannot pass.
+// Both outputs are compared at frames in every stretch of the timeline and
+// inside the titles' fades: the mean absolute difference of B, G and R over
+// the picture must stay within maxMeanDifference (of 255), so a fast export
+// that draws the wrong picture cannot pass.
 //
-//   build/release/bench/sample_export_bench [--rounds=N]
-//   taskset -c 0,1 build/release/bench/sample_export_bench
+//   taskset -c 4-7 build/release/bench/sample_export_bench [--rounds=N]
+//   taskset -c 6,7 build/release/bench/sample_export_bench
+//   build/release/bench/sample_export_bench --ours-once   (one export of ours, for a profiler)
 //
 // The media and project are made once per run in a fresh temporary folder
 // through OrvSample, as "--make-sample" makes them, and removed at the end.
@@ -35,22 +38,23 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+
+#include <time.h>
 #include <QImage>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench/BenchSummary.h"
 #include "bench/ExportCompare.h"
+#include "bench/Rounds.h"
 #include "engine/ColorGrade.h"
 #include "engine/TitleRenderer.h"
 #include "engine/delivery/Exporter.h"
@@ -68,22 +72,36 @@ namespace {
 int rounds = 3;
 fs::path workFolder;
 Project sample;
-std::vector<std::string> zoompanArguments, perframeArguments;
+std::vector<std::string> ffmpegArguments;
 
-// The frames compared, one in every stretch of the timeline away from its
-// transitions: the opening title, Lantern's Ken Burns, Skyline's grade,
-// Motion at half speed under the picture in picture, the photo's Ken Burns,
-// the credits. The bound allows for two encodings of the same picture and
-// the reference's own approximations (curves of transitions, bicubic
-// instead of our resampling, whole-pixel positions of zoompan).
-const std::vector<int> comparedFrames{45, 150, 260, 400, 510, 660};
+// The pictures the graph lays, cut to the parts they cover.
+struct Stills {
+    benchsupport::CutPicture title, lower, credits, captions[2];
+    int creditsHeight = 0;  // the whole strip's, before the cut
+};
+Stills stills;
+
+// The bound allows for two encodings of the same picture and the
+// reference's own approximations (curves of transitions, bicubic instead of
+// our resampling, whole-pixel positions of zoompan).
 constexpr double maxMeanDifference = 6;
 
-template <class F>
-double seconds(F&& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// The frames compared: one in every stretch of the timeline (the opening
+// title, Lantern's Ken Burns, Skyline's grade, Motion at half speed under the
+// picture in picture, the photo's Ken Burns, the credits) and the middle of
+// each fade of the titles. Not the transitions of V1: inside them ffmpeg
+// 5.1's chain of xfades shows the incoming clip a frame ahead (see
+// ffmpegCommand), so their moving pictures differ by a frame's motion.
+std::vector<int> comparedFrames() {
+    const OrvSequence& seq = sample.active();
+    std::vector<int> frames{45, 150, 260, 400, 510, 660};
+    for (const Clip& title : seq.video[1].clips) {
+        const int fade = static_cast<int>(title.source.titleSpec()->fadeFrames);
+        frames.push_back(static_cast<int>(title.start) + fade / 2);
+        frames.push_back(static_cast<int>(title.end()) - fade / 2);
+    }
+    std::sort(frames.begin(), frames.end());
+    return frames;
 }
 
 // Seconds of a frame count at the sample's 30 fps, as filter text.
@@ -103,11 +121,6 @@ std::string number(double value) {
 std::int64_t halfBefore(const Clip& incoming) { return incoming.transitionIn->duration / 2; }
 std::int64_t halfAfter(const Clip& incoming) { return incoming.transitionIn->duration - halfBefore(incoming); }
 
-void writePNG(const QImage& picture, const fs::path& to) {
-    if (picture.isNull() || !picture.save(QString::fromStdString(to.string()), "PNG"))
-        throw std::runtime_error("could not write " + to.string());
-}
-
 // The grade baked as our compositor bakes it, in the .cube layout (red fastest).
 void writeCube(const ColorGrade& grade, const fs::path& to) {
     const std::vector<float> cube = cubeData(grade);
@@ -121,43 +134,32 @@ void writeCube(const ColorGrade& grade, const fs::path& to) {
     if (!file.good()) throw std::runtime_error("could not write " + to.string());
 }
 
-// How the ffmpeg graph draws a Ken Burns clip (see the top of this file).
-enum class KenBurnsGraph { zoompan, perframe };
-
 // Ken Burns over a segment that starts leadIn frames before the clip: the
 // source (width × height) scaled by fit (to the canvas) times the clip's
 // eased scale path, then the canvas cut out around its centre moved by the
-// clip's offset (y up), evaluated per frame of the segment.
-//
-// zoompan: the source is first cut to the canvas's shape around its centre;
-// each frame then cuts out the part shown (zoom = the scale against that
-// cut) and scales it straight to 1920 × 1080 (one frame out per frame in).
-// perframe: the whole source is scaled to a new size on every frame and crop
-// (which keeps the size it was configured with) takes the canvas out of it.
-std::string kenBurns(KenBurnsGraph graph, const Clip& clip, std::int64_t leadIn, std::int64_t width,
-                     std::int64_t height, double fit) {
+// clip's offset (y up), evaluated per frame of the segment. The source is
+// first cut to the canvas's shape around its centre; "zoompan" then cuts out
+// the part shown on each frame (zoom = the scale against that cut) and
+// scales it straight to 1920 × 1080 (one frame out per frame in).
+std::string kenBurns(const Clip& clip, std::int64_t leadIn, std::int64_t width, std::int64_t height, double fit) {
     const KenBurns& path = *clip.transform.kenBurns;
-    const std::string frame = graph == KenBurnsGraph::zoompan ? "on" : "n";
-    const std::string t = "clip((" + frame + "-" + std::to_string(leadIn) + ")/" + std::to_string(clip.duration - 1) + ",0,1)";
+    const std::string t = "clip((on-" + std::to_string(leadIn) + ")/" + std::to_string(clip.duration - 1) + ",0,1)";
     const std::string e = "(" + t + "*" + t + "*(3-2*" + t + "))";
     auto lerp = [&](double a, double b) { return "(" + number(a) + "+" + number(b - a) + "*" + e + ")"; };
     const std::string scale = number(fit) + "*" + lerp(path.startScale, path.endScale);
-    if (graph == KenBurnsGraph::zoompan) {
-        const double shape = 1920.0 / 1080.0;
-        const double cutWidth = std::min<double>(width, std::floor(height * shape / 2) * 2);
-        const double cutHeight = std::min<double>(height, std::floor(width / shape / 2) * 2);
-        if (cutWidth * fit * std::min(path.startScale, path.endScale) < 1920 - 0.5)
-            throw std::logic_error("a Ken Burns clip shows less than the canvas: update the ffmpeg graph");
-        const std::string zoom = number(cutWidth / 1920) + "*" + scale;
-        return "crop=" + number(cutWidth) + ":" + number(cutHeight) + ",zoompan=z='" + zoom +
-               "':x='iw/2-iw/zoom/2-" + lerp(path.startX, path.endX) + "/(" + scale + ")':y='ih/2-ih/zoom/2+" +
-               lerp(path.startY, path.endY) + "/(" + scale + ")':d=1:s=1920x1080:fps=30";
-    }
-    auto side = [&](std::int64_t pixels) { return "trunc(" + std::to_string(pixels) + "*" + scale + "/2)*2"; };
-    return "scale=w='" + side(width) + "':h='" + side(height) + "':eval=frame:flags=bicubic,crop=1920:1080:x='(" +
-           side(width) + "-1920)/2-" + lerp(path.startX, path.endX) + "':y='(" + side(height) + "-1080)/2+" +
-           lerp(path.startY, path.endY) + "'";
+    const double shape = 1920.0 / 1080.0;
+    const double cutWidth = std::min<double>(width, std::floor(height * shape / 2) * 2);
+    const double cutHeight = std::min<double>(height, std::floor(width / shape / 2) * 2);
+    if (cutWidth * fit * std::min(path.startScale, path.endScale) < 1920 - 0.5)
+        throw std::logic_error("a Ken Burns clip shows less than the canvas: update the ffmpeg graph");
+    const std::string zoom = number(cutWidth / 1920) + "*" + scale;
+    return "crop=" + number(cutWidth) + ":" + number(cutHeight) + ",zoompan=z='" + zoom + "':x='iw/2-iw/zoom/2-" +
+           lerp(path.startX, path.endX) + "/(" + scale + ")':y='ih/2-ih/zoom/2+" + lerp(path.startY, path.endY) + "/(" +
+           scale + ")':d=1:s=1920x1080:fps=30";
 }
+
+// A still turned into YUV with alpha once, with the BT.709 matrix our writer uses.
+const std::string stillToYUV = "scale=out_color_matrix=bt709:out_range=tv,format=yuva420p";
 
 // A still input's one picture as n frames at 30 fps, made as they are asked
 // for (an image input looped by the demuxer is decoded ahead and queued at
@@ -166,12 +168,13 @@ std::string repeated(std::int64_t n) {
     return "loop=loop=" + std::to_string(n - 1) + ":size=1:start=0,settb=1/30,setpts=N";
 }
 
-// A title or caption picture (looped input `input`) shown over frames
-// start ... start + duration - 1, its alpha faded in and out over fade frames.
+// A title or caption picture (looped input `input`, cut to its part) shown
+// over frames start ... start + duration - 1, its alpha faded in and out
+// over fade frames.
 std::string pictureLayer(int input, std::int64_t start, std::int64_t duration, std::int64_t fade, const std::string& out) {
     std::string chain = "[";
     chain += std::to_string(input);
-    chain += ":v]format=rgba," + repeated(duration);
+    chain += ":v]" + stillToYUV + "," + repeated(duration);
     if (fade > 0)
         chain += ",fade=t=in:d=" + at(fade) + ":alpha=1,fade=t=out:st=" + at(duration - fade) + ":d=" + at(fade) +
                  ":alpha=1";
@@ -194,7 +197,7 @@ std::string pictureLayer(int input, std::int64_t start, std::int64_t duration, s
 // starts a frame early, so that what follows it stays on its frame, and the
 // constant-rate output fills the gap by repeating the transition's last
 // frame. Motion at half speed shows every source frame twice.
-std::vector<std::string> ffmpegCommand(KenBurnsGraph graph, const fs::path& media, const fs::path& out) {
+std::vector<std::string> ffmpegCommand(const fs::path& media, const fs::path& out) {
     const OrvSequence& seq = sample.active();
     const std::vector<Clip> v1(seq.video[0].clips.begin(), seq.video[0].clips.end());
     const std::vector<Clip> v2(seq.video[1].clips.begin(), seq.video[1].clips.end());
@@ -230,7 +233,7 @@ std::vector<std::string> ffmpegCommand(KenBurnsGraph graph, const fs::path& medi
     const MediaItem& lanternItem = *sample.mediaItem(*lantern.source.mediaID());
     g += "[0:v]trim=start_frame=" + frames(lantern.sourceIn) + ":end_frame=" +
          frames(lantern.sourceIn + length[1] - leadIn(1)) + ",setpts=PTS-STARTPTS,tpad=start=" + frames(leadIn(1)) +
-         ":start_mode=clone," + kenBurns(graph, lantern, leadIn(1), lanternItem.width, lanternItem.height, 1) + settle +
+         ":start_mode=clone," + kenBurns(lantern, leadIn(1), lanternItem.width, lanternItem.height, 1) + settle +
          "[s1];";
     // Skyline: the grade through the same 33-point cube our compositor bakes.
     g += "[1:v]trim=start_frame=" + frames(skyline.sourceIn - leadIn(2)) + ":end_frame=" +
@@ -242,15 +245,17 @@ std::vector<std::string> ffmpegCommand(KenBurnsGraph graph, const fs::path& medi
          ",setpts=2*(PTS-STARTPTS),fps=30,tpad=start=" + frames(leadIn(3)) + ":start_mode=clone:stop_mode=clone:stop=2" +
          ",trim=end_frame=" + frames(length[3]) + settle + "[s3];";
     // Photo, fill: 2400 × 1600 fitted to cover the canvas (× 0.8), with its
-    // Ken Burns; turned into YUV with the BT.709 matrix, as our writer does.
+    // Ken Burns; turned into YUV once, with the BT.709 matrix, as our writer does.
     const MediaItem& photoItem = *sample.mediaItem(*photo.source.mediaID());
     const double fill = std::max(1920.0 / photoItem.width, 1080.0 / photoItem.height);
-    g += "[3:v]" + repeated(length[4]) + "," + kenBurns(graph, photo, leadIn(4), photoItem.width, photoItem.height, fill) +
-         ",scale=out_color_matrix=bt709:out_range=tv" + settle + "[s4];";
-    // End credits: the strip rolling up over the clip, from below the canvas to above it.
-    g += "color=c=black:s=1920x1080:r=30,trim=end_frame=" + frames(length[5]) + "[credbase];[7:v]" +
-         repeated(length[5]) + "[strip];[credbase][strip]overlay=x=0:y='H-(h+H)*(t*30-" + frames(leadIn(5)) + ")/" +
-         frames(credits.duration - 1) + "':eval=frame:eof_action=pass" + settle + "[s5];";
+    g += "[3:v]scale=out_color_matrix=bt709:out_range=tv,format=yuv420p," + repeated(length[4]) + "," +
+         kenBurns(photo, leadIn(4), photoItem.width, photoItem.height, fill) + settle + "[s4];";
+    // End credits: the strip rolling up over the clip, from below the canvas
+    // to above it (the strip cut to the part it covers, placed as the whole).
+    g += "color=c=black:s=1920x1080:r=30,trim=end_frame=" + frames(length[5]) + "[credbase];[7:v]" + stillToYUV + "," +
+         repeated(length[5]) + "[strip];[credbase][strip]overlay=x=" + std::to_string(stills.credits.x) + ":y='H-(" +
+         std::to_string(stills.creditsHeight) + "+H)*(t*30-" + frames(leadIn(5)) + ")/" + frames(credits.duration - 1) +
+         "+" + std::to_string(stills.credits.y) + "':eval=frame:eof_action=pass" + settle + "[s5];";
     const char* kinds[] = {"", "fade", "fade", "slideleft", "wiperight", "fadeblack"};
     std::string last = "s0";
     for (std::size_t i = 1; i < v1.size(); ++i) {
@@ -273,9 +278,13 @@ std::vector<std::string> ffmpegCommand(KenBurnsGraph graph, const fs::path& medi
         const Caption& caption = seq.captions[static_cast<std::size_t>(i)];
         g += pictureLayer(8 + i, caption.start, caption.end - caption.start, 0, "cap" + std::to_string(i));
     }
-    g += "[v1][title]overlay=eof_action=pass[o1];[o1][lower]overlay=eof_action=pass[o2];"
-         "[o2][pip]overlay=x=" + number(pipX) + ":y=" + number(pipY) + ":eof_action=pass[o3];"
-         "[o3][cap0]overlay=eof_action=pass[o4];[o4][cap1]overlay=eof_action=pass,format=yuv420p[vout];";
+    auto place = [](const benchsupport::CutPicture& cut) {
+        return "x=" + std::to_string(cut.x) + ":y=" + std::to_string(cut.y);
+    };
+    g += "[v1][title]overlay=" + place(stills.title) + ":eof_action=pass[o1];[o1][lower]overlay=" + place(stills.lower) +
+         ":eof_action=pass[o2];[o2][pip]overlay=x=" + number(pipX) + ":y=" + number(pipY) + ":eof_action=pass[o3];"
+         "[o3][cap0]overlay=" + place(stills.captions[0]) + ":eof_action=pass[o4];[o4][cap1]overlay=" +
+         place(stills.captions[1]) + ":eof_action=pass,format=yuv420p[vout];";
 
     // Sound: A1's three clips with their gain, crossfades over the windows of
     // the transitions into Skyline and Motion (half before the cut, half
@@ -344,17 +353,20 @@ void prepare() {
     std::fprintf(stderr, "making the sample media in %s ...\n", media.c_str());
     sample = OrvSample::project(OrvSample::makeMedia(media));
     const OrvSequence& seq = sample.active();
-    writePNG(TitleRenderer::still(*seq.video[1].clips[0].source.titleSpec(), 1920, 1080), workFolder / "title.png");
-    writePNG(TitleRenderer::still(*seq.video[1].clips[1].source.titleSpec(), 1920, 1080), workFolder / "lower.png");
-    writePNG(TitleRenderer::credits(*seq.video[0].clips[5].source.titleSpec(), 1920), workFolder / "credits.png");
+    stills.title = benchsupport::cutToCover(TitleRenderer::still(*seq.video[1].clips[0].source.titleSpec(), 1920, 1080),
+                                            workFolder / "title.png");
+    stills.lower = benchsupport::cutToCover(TitleRenderer::still(*seq.video[1].clips[1].source.titleSpec(), 1920, 1080),
+                                            workFolder / "lower.png");
+    const QImage strip = TitleRenderer::credits(*seq.video[0].clips[5].source.titleSpec(), 1920);
+    stills.creditsHeight = strip.height();
+    stills.credits = benchsupport::cutToCover(strip, workFolder / "credits.png");
     for (std::size_t i = 0; i < seq.captions.size(); ++i)
-        writePNG(TitleRenderer::captionBitmap(seq.captions[i].text, seq.captionStyle, 1920, 1080),
-                 workFolder / ("caption" + std::to_string(i) + ".png"));
+        stills.captions[i] =
+            benchsupport::cutToCover(TitleRenderer::captionBitmap(seq.captions[i].text, seq.captionStyle, 1920, 1080),
+                                     workFolder / ("caption" + std::to_string(i) + ".png"));
     writeCube(*seq.video[0].clips[2].grade, workFolder / "grade.cube");
-    zoompanArguments = ffmpegCommand(KenBurnsGraph::zoompan, media, workFolder / "export-ffmpeg.mp4");
-    perframeArguments = ffmpegCommand(KenBurnsGraph::perframe, media, workFolder / "export-ffmpeg-perframe.mp4");
-    std::ofstream(workFolder / "ffmpeg-command.sh") << benchsupport::shellLine(zoompanArguments) << "\n";
-    std::ofstream(workFolder / "ffmpeg-perframe-command.sh") << benchsupport::shellLine(perframeArguments) << "\n";
+    ffmpegArguments = ffmpegCommand(media, workFolder / "export-ffmpeg.mp4");
+    std::ofstream(workFolder / "ffmpeg-command.sh") << benchsupport::shellLine(ffmpegArguments) << "\n";
 }
 
 // Both files hold the same picture size, rate and length, and sound.
@@ -365,64 +377,43 @@ bool comparable(const ExportCheck& a, const ExportCheck& b) {
            a.hasAudio && b.hasAudio;
 }
 
-// Runs one ffmpeg graph; its seconds, or none (the benchmark skipped) when it failed.
-std::optional<double> runFFmpeg(benchmark::State& state, const std::vector<std::string>& arguments) {
-    int status = 0;
-    const double took = seconds([&] { status = testing::runProgram(arguments); });
-    if (status == 0) return took;
-    std::fprintf(stderr, "the ffmpeg command failed (%d):\n%s\n", status, benchsupport::shellLine(arguments).c_str());
-    state.SkipWithError("the ffmpeg command failed");
-    return std::nullopt;
-}
-
 void sampleExportVersusFFmpeg(benchmark::State& state) {
     const ExportPreset preset = OrvSample::preset();
-    const fs::path mine = workFolder / OrvSample::exportFileName, theirs = workFolder / "export-ffmpeg.mp4",
-                   perframe = workFolder / "export-ffmpeg-perframe.mp4";
-    std::vector<double> ours, reference, second, ratios, secondRatios;
+    const fs::path mine = workFolder / OrvSample::exportFileName, theirs = workFolder / "export-ffmpeg.mp4";
+    benchsupport::printMachine();
+    benchsupport::CommandReference ffmpeg{
+        "ffmpeg", ffmpegArguments,
+        benchsupport::ffmpegFirstFrame(ffmpegArguments, 30, (workFolder / "first-ffmpeg.mp4").string()),
+        [&] { return comparable(ExportCheck::inspect(mine), ExportCheck::inspect(theirs)); }, {}};
+    const std::vector<benchsupport::Side> sides{
+        {"ours", [&] {
+             try {
+                 return benchsupport::secondsOf([&] { Exporter::exportSequence(sample, sample.active(), preset, mine); });
+             } catch (const std::exception& error) {
+                 std::fprintf(stderr, "our export failed: %s\n", error.what());
+                 return -1.0;
+             }
+         }},
+        {"ffmpeg", [&] { return ffmpeg.run(); }}};
     for (auto _ : state) {
-        for (int round = 0; round < rounds; ++round) {
-            const double a = seconds([&] { Exporter::exportSequence(sample, sample.active(), preset, mine); });
-            const std::optional<double> b = runFFmpeg(state, zoompanArguments);
-            if (!b) return;
-            const std::optional<double> c = runFFmpeg(state, perframeArguments);
-            if (!c) return;
-            const ExportCheck check = ExportCheck::inspect(mine), other = ExportCheck::inspect(theirs),
-                              third = ExportCheck::inspect(perframe);
-            std::fprintf(stderr,
-                         "  round %d: ours %.2f s (%lldx%lld, %.2f fps, %.3f s), ffmpeg zoompan %.2f s (%lldx%lld, "
-                         "%.2f fps, %.3f s), ffmpeg perframe %.2f s; ratios %.3f and %.3f\n",
-                         round + 1, a, static_cast<long long>(check.width), static_cast<long long>(check.height),
-                         check.fps, check.duration, *b, static_cast<long long>(other.width),
-                         static_cast<long long>(other.height), other.fps, other.duration, *c, a / *b, a / *c);
-            if (!comparable(check, other) || !comparable(check, third)) {
-                state.SkipWithError("the files differ in size, rate or length");
-                return;
-            }
-            if (round == 0) {
-                const bool same =
-                    benchsupport::samePictures(mine, theirs, comparedFrames, 30, maxMeanDifference, "ffmpeg zoompan");
-                if (!benchsupport::samePictures(mine, perframe, comparedFrames, 30, maxMeanDifference,
-                                                "ffmpeg perframe") ||
-                    !same) {
-                    state.SkipWithError("the pictures differ");
-                    return;
-                }
-            }
-            ours.push_back(a);
-            reference.push_back(*b);
-            second.push_back(*c);
-            ratios.push_back(a / *b);
-            secondRatios.push_back(a / *c);
-        }
-        state.SetIterationTime(benchsupport::median(ours));
+        const benchsupport::Rounds result = benchsupport::alternate(sides, rounds);
+        const bool clean = benchsupport::printRounds(
+            "Sample export (750 frames, YouTube 1080p), " + std::to_string(benchsupport::cpusGiven()) +
+                " CPUs (ffmpeg's lean graph, without its start-up)",
+            result);
+        std::printf("  ffmpeg start-up taken off each run:");
+        for (const double s : ffmpeg.startupSeconds) std::printf(" %.3f s", s);
+        std::printf("\n");
+        if (!benchsupport::samePictures(mine, theirs, comparedFrames(), 30, maxMeanDifference, "ffmpeg"))
+            state.SkipWithError("the pictures differ");
+        else if (!clean)
+            state.SkipWithError("a run failed or the rounds are too noisy");
+        const double ours = benchsupport::median(result.seconds[0]);
+        state.SetIterationTime(ours);
+        state.counters["ours_s"] = ours;
+        state.counters["ffmpeg_s"] = benchsupport::median(result.seconds[1]);
+        state.counters["ours_fps"] = static_cast<double>(sample.active().duration()) / ours;
     }
-    state.counters["ours_s"] = benchsupport::median(ours);
-    state.counters["ffmpeg_s"] = benchsupport::median(reference);
-    state.counters["ffmpeg_perframe_s"] = benchsupport::median(second);
-    state.counters["ratio"] = benchsupport::median(ratios);
-    state.counters["ratio_perframe"] = benchsupport::median(secondRatios);
-    state.counters["ours_fps"] = static_cast<double>(sample.active().duration()) / benchsupport::median(ours);
 }
 
 }  // namespace
@@ -439,9 +430,11 @@ int main(int argc, char** argv) {
     AppFolders::baseOverride() = workFolder / "Support";
 
     std::vector<char*> rest;
+    bool oursOnce = false;
     for (int i = 0; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument.starts_with("--rounds=")) rounds = std::max(3, std::atoi(argument.c_str() + 9));
+        else if (argument == "--ours-once") oursOnce = true;
         else rest.push_back(argv[i]);
     }
     int status = 0;
@@ -449,9 +442,20 @@ int main(int argc, char** argv) {
         int restCount = static_cast<int>(rest.size());
         benchmark::Initialize(&restCount, rest.data());
         prepare();
-        benchmark::RegisterBenchmark("SampleExport_YouTube1080p_vs_FFmpeg", sampleExportVersusFFmpeg)
-            ->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
-        benchmark::RunSpecifiedBenchmarks();
+        if (oursOnce) {  // one export of ours alone, for a profiler (monotonic clock at its start and end)
+            timespec from{}, to{};
+            clock_gettime(CLOCK_MONOTONIC, &from);
+            Exporter::exportSequence(sample, sample.active(), OrvSample::preset(), workFolder / OrvSample::exportFileName);
+            clock_gettime(CLOCK_MONOTONIC, &to);
+            std::printf("ours %.2f s, from %ld.%06ld to %ld.%06ld\n",
+                        static_cast<double>(to.tv_sec - from.tv_sec) + (to.tv_nsec - from.tv_nsec) / 1e9,
+                        static_cast<long>(from.tv_sec), from.tv_nsec / 1000, static_cast<long>(to.tv_sec),
+                        to.tv_nsec / 1000);
+        } else {
+            benchmark::RegisterBenchmark("SampleExport_YouTube1080p_vs_FFmpeg", sampleExportVersusFFmpeg)
+                ->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+            benchmark::RunSpecifiedBenchmarks();
+        }
         benchmark::Shutdown();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "sample_export_bench: %s\n", error.what());

@@ -19,6 +19,12 @@ void RenderContext::render(const image::Image& picture, const image::PixelTarget
 void RenderContext::render(const image::Image& picture, const media::PixelBuffer& buffer,
                            const ColorSpace& space) const {
     if (buffer.empty()) return;
+    if (buffer.format == media::PixelFormat::yuv420) {
+        // Straight into the encoder's format: no BGRA picture to convert afterwards.
+        picture.renderYUV420(image::YUV420Target{buffer.plane(0), buffer.plane(1), buffer.plane(2), buffer.planeBytesPerRow(0),
+                                                 buffer.planeBytesPerRow(1), buffer.width, buffer.height});
+        return;
+    }
     const image::PixelFormat format =
         buffer.format == media::PixelFormat::rgba8 ? image::PixelFormat::rgba8 : image::PixelFormat::bgra8;
     render(picture, image::PixelTarget{buffer.data(), buffer.width, buffer.height, buffer.bytesPerRow, format}, 0, 0,

@@ -48,7 +48,8 @@ public:
     // `picture` into `target` in `space`.
     void render(const image::Image& picture, const image::PixelTarget& target, double originX, double originY,
                 const ColorSpace& space) const;
-    // Draws (0, 0, buffer width, buffer height) into a BGRA or RGBA buffer.
+    // Draws (0, 0, buffer width, buffer height) into a BGRA or RGBA buffer, or
+    // a 4:2:0 one (BT.709 limited range, for an encoder).
     void render(const image::Image& picture, const media::PixelBuffer& buffer, const ColorSpace& space) const;
     // Tightly packed RGBA bytes of (originX, originY, width, height), rows from the top.
     std::vector<std::uint8_t> readRGBA(const image::Image& picture, int width, int height, double originX = 0,

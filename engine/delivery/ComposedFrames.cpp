@@ -88,11 +88,13 @@ void coveringSize(int naturalWidth, int naturalHeight, const media::AffineTransf
 
 ComposedFrames::ComposedFrames(std::shared_ptr<const media::Composition> composition,
                                std::shared_ptr<const media::VideoComposition> videoComposition,
-                               const media::MediaTimeRange& range, std::size_t depth)
+                               const media::MediaTimeRange& range, media::PixelFormat format, std::size_t depth)
     : composition_(std::move(composition)),
       videoComposition_(std::move(videoComposition)),
+      // Enough buffers kept for the frames in flight (composed ahead, queued for
+      // the encoder), so none is made afresh mid-export.
       context_(std::make_shared<media::RenderContext>(videoComposition_->renderWidth, videoComposition_->renderHeight,
-                                                      videoComposition_->colorTags)),
+                                                      videoComposition_->colorTags, format, depth + 16)),
       range_(range),
       ahead_("tavo.orvanel.export.read", depth, [this] { return produce(); }) {}
 

@@ -49,9 +49,11 @@ void coveringSize(int naturalWidth, int naturalHeight, const media::AffineTransf
 
 class ComposedFrames {
 public:
+    // Frames come out in `format`: BGRA, or the encoder's 4:2:0 for an export
+    // that would convert them to it anyway.
     ComposedFrames(std::shared_ptr<const media::Composition> composition,
                    std::shared_ptr<const media::VideoComposition> videoComposition, const media::MediaTimeRange& range,
-                   std::size_t depth = 3);
+                   media::PixelFormat format = media::PixelFormat::bgra8, std::size_t depth = 3);
     ~ComposedFrames();
     ComposedFrames(const ComposedFrames&) = delete;
     ComposedFrames& operator=(const ComposedFrames&) = delete;

@@ -135,7 +135,9 @@ void exportSequence(const Project& project, const OrvSequence& sequence, const E
     std::optional<ComposedFrames> frames;
     std::optional<media::CompositionAudioReader> soundReader;
     try {
-        frames.emplace(composition, build.videoComposition, media::MediaTimeRange{media::MediaTime::zero(), *end});
+        // Composed straight into the encoder's own format where it has one.
+        frames.emplace(composition, build.videoComposition, media::MediaTimeRange{media::MediaTime::zero(), *end},
+                       media::MediaWriter::pictureFormat(settings.codec));
         if (sound.trackID) soundReader.emplace(composition, sound.trackID);
     } catch (const std::exception& error) {
         throw ExportError::cannotStart(describe(error.what(), "reader"));

@@ -155,6 +155,11 @@ bool bilinear(const PixelLevel& level, PixelFormat format, const Run& run, doubl
 void bilinearGrid(const BlurGrid& grid, const Run& run, int n, const Planes& out);
 // 8-bit output with rounding and clamping to 0 ... 1.
 void store(const Planes& in, int n, std::uint8_t* dst, PixelFormat format);
+// BT.709 limited-range 4:2:0 output of two rows of n pixels (`bottom` may be
+// `top` itself for an odd last row, then `lumaBottom` is null): the codes of
+// the 8-bit values `store` writes; n odd repeats the last column for chroma.
+void storeYUV420(const Planes& top, const Planes& bottom, int n, std::uint8_t* lumaTop, std::uint8_t* lumaBottom,
+                 std::uint8_t* cb, std::uint8_t* cr);
 }  // namespace kernels
 
 }  // namespace orv::image::detail

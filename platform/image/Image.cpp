@@ -292,6 +292,56 @@ void Image::render(const PixelTarget& target, double originX, double originY) co
         tbb::simple_partitioner());
 }
 
+void Image::renderYUV420(const YUV420Target& target, double originX, double originY) const {
+    using namespace detail;
+    const int width = target.width, height = target.height;
+    const int chromaWidth = (width + 1) / 2, pairs = (height + 1) / 2;
+    if (!target.luma || !target.cb || !target.cr || width <= 0 || height <= 0 || target.lumaBytesPerRow < width ||
+        target.chromaBytesPerRow < chromaWidth)
+        return;
+    if (!node_) {  // transparent black reads as black
+        for (int j = 0; j < height; ++j) std::memset(target.luma + std::ptrdiff_t(j) * target.lumaBytesPerRow, 16, std::size_t(width));
+        for (int j = 0; j < pairs; ++j) {
+            std::memset(target.cb + std::ptrdiff_t(j) * target.chromaBytesPerRow, 128, std::size_t(chromaWidth));
+            std::memset(target.cr + std::ptrdiff_t(j) * target.chromaBytesPerRow, 128, std::size_t(chromaWidth));
+        }
+        return;
+    }
+    RenderState state;
+    prepare(*node_, Rect::make(originX, originY, width, height), state);
+    const Node& root = *node_;
+    // Rows in pairs, each pair giving one row of chroma; small fixed bands as in render.
+    tbb::parallel_for(
+        tbb::blocked_range<int>(0, pairs, 4),
+        [&](const tbb::blocked_range<int>& rows) {
+            ScratchScope scope;
+            const Planes top = scope.scratch().planes(chunkPixels);
+            const Planes bottom = scope.scratch().planes(chunkPixels);
+            for (int pair = rows.begin(); pair < rows.end(); ++pair) {
+                const int j0 = 2 * pair, j1 = std::min(j0 + 1, height - 1);
+                std::uint8_t* luma0 = target.luma + std::ptrdiff_t(j0) * target.lumaBytesPerRow;
+                std::uint8_t* luma1 = j1 != j0 ? target.luma + std::ptrdiff_t(j1) * target.lumaBytesPerRow : nullptr;
+                std::uint8_t* cb = target.cb + std::ptrdiff_t(pair) * target.chromaBytesPerRow;
+                std::uint8_t* cr = target.cr + std::ptrdiff_t(pair) * target.chromaBytesPerRow;
+                static_assert(chunkPixels % 2 == 0, "chunks of whole 2 × 2 blocks");
+                for (int x = 0; x < width; x += chunkPixels) {
+                    const int n = std::min(chunkPixels, width - x);
+                    Run run;
+                    run.x = originX + x + 0.5;
+                    run.y = originY + double(height - 1 - j0) + 0.5;
+                    evaluate(root, run, n, top, state);
+                    if (luma1) {
+                        run.y = originY + double(height - 1 - j1) + 0.5;
+                        evaluate(root, run, n, bottom, state);
+                    }
+                    kernels::storeYUV420(top, luma1 ? bottom : top, n, luma0 + x, luma1 ? luma1 + x : nullptr,
+                                         cb + x / 2, cr + x / 2);
+                }
+            }
+        },
+        tbb::simple_partitioner());
+}
+
 std::vector<std::uint8_t> Image::readRGBA(int width, int height, double originX, double originY) const {
     if (width <= 0 || height <= 0) return {};
     std::vector<std::uint8_t> bytes(std::size_t(width) * std::size_t(height) * 4);

@@ -42,6 +42,19 @@ struct PixelTarget {
     PixelFormat format = PixelFormat::bgra8;
 };
 
+// Memory the caller owns and lends for one `renderYUV420`: an 8-bit 4:2:0
+// picture of width × height, each plane's rows from the top; the two chroma
+// planes are (width + 1) / 2 × (height + 1) / 2.
+struct YUV420Target {
+    std::uint8_t* luma = nullptr;
+    std::uint8_t* cb = nullptr;
+    std::uint8_t* cr = nullptr;
+    std::ptrdiff_t lumaBytesPerRow = 0;
+    std::ptrdiff_t chromaBytesPerRow = 0;
+    int width = 0;
+    int height = 0;
+};
+
 class Image {
 public:
     // The empty image: transparent, with an empty extent.
@@ -102,6 +115,12 @@ public:
     // picture has nothing). Values are written as they are (sRGB-encoded,
     // premultiplied, rounded to 8 bits). Blocks until done; uses the TBB pool.
     void render(const PixelTarget& target, double originX = 0, double originY = 0) const;
+    // Draws as `render` does, straight into BT.709 limited-range Y'CbCr 4:2:0
+    // for a video encoder: the codes are those of the 8-bit values `render`
+    // would write (luma per pixel, chroma from the mean of each 2 × 2 block,
+    // an odd last column or row counting twice; alpha is not kept, so
+    // transparency reads as over black). Blocks until done; uses the TBB pool.
+    void renderYUV420(const YUV420Target& target, double originX = 0, double originY = 0) const;
     // Rendered as tightly packed RGBA bytes, rows from the top; sizes below 1
     // give no bytes.
     std::vector<std::uint8_t> readRGBA(int width, int height, double originX = 0, double originY = 0) const;

@@ -195,6 +195,27 @@ inline void rampSegment(const Planes& v, int k, double u0, double du, int from, 
     }
 }
 
+// Column k[i] and the weight f[i] of column k[i] + 1 for pixel i at u0 + i du.
+ORV_IMAGE_HOT void columnsT(double u0, double du, int n, bool clampU, float uLo, float uHi, int last,
+                            std::int32_t* __restrict k, float* __restrict f) {
+    for (int i = 0; i < n; ++i) {
+        float u = float(u0 + i * du);
+        if (clampU) u = u > uLo ? (u < uHi ? u : uHi) : uLo;
+        int column = int(std::floor(u));
+        column = column < 0 ? 0 : (column > last - 1 ? last - 1 : column);
+        k[i] = column;
+        f[i] = u - float(column);
+    }
+}
+
+ORV_IMAGE_HOT void lerpColumnsT(const float* __restrict v, const std::int32_t* __restrict k, const float* __restrict f,
+                                int n, float* __restrict out) {
+    for (int i = 0; i < n; ++i) {
+        const float a = v[k[i]], b = v[k[i] + 1];
+        out[i] = a + (b - a) * f[i];
+    }
+}
+
 ORV_IMAGE_HOT void horizontalPass(const Planes& v, int last, double u0, double du, int n, bool clampU, float uLo,
                                   float uHi, const Planes& out) {
     if (!clampU && du > 0 && du <= 0.5) {
@@ -211,18 +232,15 @@ ORV_IMAGE_HOT void horizontalPass(const Planes& v, int last, double u0, double d
         }
         return;
     }
-    for (int i = 0; i < n; ++i) {
-        float u = float(u0 + i * du);
-        if (clampU) u = u > uLo ? (u < uHi ? u : uHi) : uLo;
-        const float fl = std::floor(u);
-        int k = int(fl);
-        k = k < 0 ? 0 : (k > last - 1 ? last - 1 : k);
-        const float f = u - float(k);
-        out.r[i] = v.r[k] + (v.r[k + 1] - v.r[k]) * f;
-        out.g[i] = v.g[k] + (v.g[k + 1] - v.g[k]) * f;
-        out.b[i] = v.b[k] + (v.b[k + 1] - v.b[k]) * f;
-        out.a[i] = v.a[k] + (v.a[k + 1] - v.a[k]) * f;
-    }
+    // Each pixel's pair of columns and weight once, then one plane at a time.
+    ScratchScope scope;
+    float* weights = scope.scratch().floats(std::size_t(n));
+    auto* columns = reinterpret_cast<std::int32_t*>(scope.scratch().floats(std::size_t(n)));
+    columnsT(u0, du, n, clampU, uLo, uHi, last, columns, weights);
+    lerpColumnsT(v.r, columns, weights, n, out.r);
+    lerpColumnsT(v.g, columns, weights, n, out.g);
+    lerpColumnsT(v.b, columns, weights, n, out.b);
+    lerpColumnsT(v.a, columns, weights, n, out.a);
 }
 
 // Columns [lo, hi] of the blended row buffer `v` (index 0 = column lo);
@@ -580,6 +598,75 @@ void store(const Planes& in, int n, std::uint8_t* dst, PixelFormat format) {
         storeT<2, 1, 0>(in.r, in.g, in.b, in.a, n, dst);
     else
         storeT<0, 1, 2>(in.r, in.g, in.b, in.a, n, dst);
+}
+
+namespace {
+
+// BT.709, limited range, in 16-bit fixed point from 8-bit R'G'B': luma
+// scaled by 219/255, chroma by 224/255 (the chroma rows take sums of four
+// pixels and divide by 4 along with the fixed point).
+inline std::uint8_t lumaCode(int red, int green, int blue) {
+    return std::uint8_t((11966 * red + 40254 * green + 4064 * blue + (16 << 16) + 32768) >> 16);
+}
+inline std::uint8_t cbCode(int sumRed, int sumGreen, int sumBlue) {
+    return std::uint8_t((-6596 * sumRed - 22189 * sumGreen + 28785 * sumBlue + (128 << 18) + (1 << 17)) >> 18);
+}
+inline std::uint8_t crCode(int sumRed, int sumGreen, int sumBlue) {
+    return std::uint8_t((28785 * sumRed - 26145 * sumGreen - 2640 * sumBlue + (128 << 18) + (1 << 17)) >> 18);
+}
+
+// 8-bit values of n floats, as `store` rounds them.
+ORV_IMAGE_HOT void bytesT(const float* __restrict v, int n, std::int32_t* __restrict out) {
+    for (int i = 0; i < n; ++i) out[i] = std::int32_t(toByte(v[i]));
+}
+
+ORV_IMAGE_HOT void lumaRowT(const std::int32_t* __restrict r, const std::int32_t* __restrict g,
+                            const std::int32_t* __restrict b, int n, std::uint8_t* __restrict luma) {
+    for (int i = 0; i < n; ++i) luma[i] = lumaCode(r[i], g[i], b[i]);
+}
+
+// In place: a[i] + b[i] for i < n (the two rows of a block summed).
+ORV_IMAGE_HOT void sumRowsT(std::int32_t* __restrict a, const std::int32_t* __restrict b, int n) {
+    for (int i = 0; i < n; ++i) a[i] += b[i];
+}
+
+// Chroma of `pairs` blocks from the column sums of red, green and blue.
+ORV_IMAGE_HOT void chromaRowT(const std::int32_t* __restrict r, const std::int32_t* __restrict g,
+                              const std::int32_t* __restrict b, int pairs, std::uint8_t* __restrict cb,
+                              std::uint8_t* __restrict cr) {
+    for (int i = 0; i < pairs; ++i) {
+        const int red = r[2 * i] + r[2 * i + 1], green = g[2 * i] + g[2 * i + 1], blue = b[2 * i] + b[2 * i + 1];
+        cb[i] = cbCode(red, green, blue);
+        cr[i] = crCode(red, green, blue);
+    }
+}
+
+}  // namespace
+
+void storeYUV420(const Planes& top, const Planes& bottom, int n, std::uint8_t* lumaTop, std::uint8_t* lumaBottom,
+                 std::uint8_t* cb, std::uint8_t* cr) {
+    // Through 8-bit values in 32-bit lanes, each step a plain loop over memory in order.
+    ScratchScope scope;
+    auto* q = reinterpret_cast<std::int32_t*>(scope.scratch().floats(std::size_t(n) * 6));
+    std::int32_t *r0 = q, *g0 = q + n, *b0 = q + 2 * n, *r1 = q + 3 * n, *g1 = q + 4 * n, *b1 = q + 5 * n;
+    bytesT(top.r, n, r0);
+    bytesT(top.g, n, g0);
+    bytesT(top.b, n, b0);
+    bytesT(bottom.r, n, r1);  // the top row again for an odd last row: it counts twice
+    bytesT(bottom.g, n, g1);
+    bytesT(bottom.b, n, b1);
+    lumaRowT(r0, g0, b0, n, lumaTop);
+    if (lumaBottom) lumaRowT(r1, g1, b1, n, lumaBottom);
+    sumRowsT(r0, r1, n);
+    sumRowsT(g0, g1, n);
+    sumRowsT(b0, b1, n);
+    const int pairs = n / 2;
+    chromaRowT(r0, g0, b0, pairs, cb, cr);
+    if (n % 2) {  // the odd last column counts twice
+        const int last = n - 1;
+        cb[pairs] = cbCode(2 * r0[last], 2 * g0[last], 2 * b0[last]);
+        cr[pairs] = crCode(2 * r0[last], 2 * g0[last], 2 * b0[last]);
+    }
 }
 
 }  // namespace orv::image::detail::kernels

@@ -369,6 +369,10 @@ bool MediaWriter::containerAccepts(ContainerFormat container, AudioCodec codec) 
     return false;
 }
 
+PixelFormat MediaWriter::pictureFormat(VideoCodec codec) {
+    return encoderPixelFormat(codec) == AV_PIX_FMT_YUV420P ? PixelFormat::yuv420 : PixelFormat::bgra8;
+}
+
 bool MediaWriter::canEncode(VideoCodec codec, int width, int height) {
     if (width <= 0 || height <= 0) return false;
     static std::mutex lock;
@@ -498,6 +502,13 @@ VideoConverter::~VideoConverter() = default;
 ConvertedFrame VideoConverter::convert(const PixelBuffer& frame) {
     State& s = *state_;
     if (frame.empty()) throw MediaError(MediaError::Code::encode, "A frame has no pixels.");
+    ConvertedFrame converted;
+    if (frame.format == PixelFormat::yuv420 && frame.width == s.width && frame.height == s.height &&
+        s.converter.pixelFormat() == AV_PIX_FMT_YUV420P) {
+        // Already the encoder's: the frame lends its planes, kept alive until the encoder lets go.
+        converted.frame_ = wrapYUV420(frame);
+        return converted;
+    }
     std::shared_ptr<AVFrame> target;
     for (const auto& candidate : s.frames)
         if (candidate.use_count() == 1 && av_frame_is_writable(candidate.get())) target = candidate;
@@ -508,7 +519,6 @@ ConvertedFrame VideoConverter::convert(const PixelBuffer& frame) {
         if (s.frames.size() < 16) s.frames.push_back(target);
     }
     s.converter.convertInto(frame, target.get());
-    ConvertedFrame converted;
     converted.frame_ = std::move(target);
     return converted;
 }

@@ -66,8 +66,9 @@ private:
 // Converts pictures for one writer's video input on a thread of its own, so
 // that converting the next frame overlaps encoding this one (the writer's
 // plain appendVideo converts on the appending thread). Frames are recycled
-// once the encoder is done with them. One converter belongs to one thread;
-// it may outlive its writer.
+// once the encoder is done with them; a picture already in the encoder's
+// format (MediaWriter::pictureFormat) is handed on without a copy. One
+// converter belongs to one thread; it may outlive its writer.
 class VideoConverter {
 public:
     ~VideoConverter();
@@ -99,6 +100,10 @@ public:
     // Whether the container can carry the codec.
     static bool containerAccepts(ContainerFormat container, VideoCodec codec);
     static bool containerAccepts(ContainerFormat container, AudioCodec codec);
+    // The picture format a video input of this codec takes without converting
+    // it: 4:2:0 (at the input's size) for H.264 and HEVC, BGRA for ProRes.
+    // Every input also takes BGRA and RGBA.
+    static PixelFormat pictureFormat(VideoCodec codec);
 
     // Before start(). Throw MediaError::unsupported for a codec the container
     // cannot carry or a second input of the same kind.
@@ -110,7 +115,8 @@ public:
     void start();
 
     // A frame shown from presentationTime on; times must increase. Throws
-    // MediaError (encode, write) — the writer is then failed.
+    // MediaError (encode, write) — the writer is then failed, also for a 4:2:0
+    // frame that is not of the input's size and format.
     void appendVideo(const PixelBuffer& frame, const MediaTime& presentationTime);
     // The same with a picture converted ahead by this writer's converter.
     void appendVideo(const ConvertedFrame& frame, const MediaTime& presentationTime);

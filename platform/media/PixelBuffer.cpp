@@ -15,7 +15,29 @@ std::uint8_t* allocate(std::size_t bytes) {
     return static_cast<std::uint8_t*>(memory);
 }
 
+int chromaBytesPerRow(int width) { return ((width + 1) / 2 + 63) / 64 * 64; }
+
 }  // namespace
+
+std::size_t PixelBuffer::byteCount(int width, int height, PixelFormat format) {
+    if (width <= 0 || height <= 0) return 0;
+    const std::size_t rows = static_cast<std::size_t>(height) * static_cast<std::size_t>(alignedBytesPerRow(width, format));
+    if (format != PixelFormat::yuv420) return rows;
+    return rows + 2 * static_cast<std::size_t>((height + 1) / 2) * static_cast<std::size_t>(chromaBytesPerRow(width));
+}
+
+std::uint8_t* PixelBuffer::plane(int index) const {
+    if (index == 0 || format != PixelFormat::yuv420) return index == 0 ? data() : nullptr;
+    if (index > 2 || !storage) return nullptr;
+    const std::size_t luma = static_cast<std::size_t>(height) * static_cast<std::size_t>(bytesPerRow);
+    const std::size_t chroma = static_cast<std::size_t>((height + 1) / 2) * static_cast<std::size_t>(chromaBytesPerRow(width));
+    return data() + luma + static_cast<std::size_t>(index - 1) * chroma;
+}
+
+int PixelBuffer::planeBytesPerRow(int index) const {
+    if (index == 0) return bytesPerRow;
+    return format == PixelFormat::yuv420 && index <= 2 ? chromaBytesPerRow(width) : 0;
+}
 
 PixelBuffer PixelBuffer::make(int width, int height, PixelFormat format) {
     PixelBuffer buffer;
@@ -23,7 +45,7 @@ PixelBuffer PixelBuffer::make(int width, int height, PixelFormat format) {
     buffer.width = width;
     buffer.height = height;
     buffer.format = format;
-    buffer.bytesPerRow = alignedBytesPerRow(width);
+    buffer.bytesPerRow = alignedBytesPerRow(width, format);
     std::uint8_t* memory = allocate(buffer.byteCount());
     std::memset(memory, 0, buffer.byteCount());
     buffer.storage = std::shared_ptr<std::uint8_t[]>(memory, [](std::uint8_t* p) { std::free(p); });
@@ -59,7 +81,7 @@ PixelBuffer PixelBufferPool::make() {
     buffer.width = width_;
     buffer.height = height_;
     buffer.format = format_;
-    buffer.bytesPerRow = PixelBuffer::alignedBytesPerRow(width_);
+    buffer.bytesPerRow = PixelBuffer::alignedBytesPerRow(width_, format_);
     std::uint8_t* memory = nullptr;
     {
         std::lock_guard guard(core_->lock);

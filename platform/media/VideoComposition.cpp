@@ -13,8 +13,8 @@ void VideoCompositionInstruction::setRequiredSourceTrackIDs(std::vector<int> tra
     requiredSourceTrackIDs = std::move(trackIDs);
 }
 
-RenderContext::RenderContext(int width, int height, ColorTags tags)
-    : width_(width), height_(height), tags_(tags), pool_(width, height, PixelFormat::bgra8, 8) {}
+RenderContext::RenderContext(int width, int height, ColorTags tags, PixelFormat format, std::size_t keep)
+    : width_(width), height_(height), tags_(tags), pool_(width, height, format, keep) {}
 
 PixelBuffer RenderContext::newPixelBuffer() {
     try {

@@ -41,12 +41,14 @@ struct VideoCompositionInstruction {
 };
 
 // Hands out output buffers of the render size, tagged BT.709 (or the
-// composition's tags). Thread-safe.
+// composition's tags): BGRA, or for a requester that encodes them, the
+// encoder's 4:2:0 (`keep` buffers are recycled). Thread-safe.
 class RenderContext {
 public:
-    RenderContext(int width, int height, ColorTags tags);
+    RenderContext(int width, int height, ColorTags tags, PixelFormat format = PixelFormat::bgra8, std::size_t keep = 8);
     int width() const { return width_; }
     int height() const { return height_; }
+    PixelFormat pixelFormat() const { return pool_.format(); }
     const ColorTags& colorTags() const { return tags_; }
     // A new output buffer (contents undefined); empty when none can be made.
     PixelBuffer newPixelBuffer();

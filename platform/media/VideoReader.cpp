@@ -9,6 +9,7 @@ extern "C" {
 #include <cmath>
 
 #include "platform/media/FFmpegSupport.h"
+#include "platform/media/PictureConversion.h"
 #include "platform/media/Threads.h"
 
 namespace orv::media {
@@ -517,9 +518,14 @@ struct VideoReader::State {
     }
 
     PixelBuffer convert(const AVFrame& frame) {
-        prepareScaler(frame);
         PixelBuffer buffer = pool->make();
         buffer.tags = tagsFor(frame);
+        // Halving 4:2:0 (a 4K file into a 1080p export) is one cheap pass of our own.
+        if (halveYUV420(frame, buffer)) {
+            ++statistics.framesConverted;
+            return buffer;
+        }
+        prepareScaler(frame);
         FramePtr target = frameOver(buffer);
         const int result = sws_scale_frame(scaler.get(), target.get(), &frame);
         if (result < 0) fail("could not be converted", result);

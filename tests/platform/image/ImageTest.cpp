@@ -446,3 +446,93 @@ TEST(ImageRender, ConcurrentRendersOfOneRecipeAgree) {
     const auto reference = recipe.readRGBA(90, 60);
     for (const auto& result : results) EXPECT_EQ(result, reference);
 }
+
+namespace {
+
+// An 8-bit 4:2:0 picture rendered by renderYUV420 into planes of its own.
+struct Planes420 {
+    int width = 0, height = 0, chromaWidth = 0;
+    std::vector<std::uint8_t> luma, cb, cr;
+    Planes420(const Image& image, int w, int h, double originX = 0, double originY = 0)
+        : width(w), height(h), chromaWidth((w + 1) / 2), luma(std::size_t(w) * h, 1),
+          cb(std::size_t(chromaWidth) * ((h + 1) / 2), 1), cr(cb.size(), 1) {
+        image.renderYUV420(YUV420Target{luma.data(), cb.data(), cr.data(), w, chromaWidth, w, h}, originX, originY);
+    }
+};
+
+// BT.709 limited-range codes of 8-bit R'G'B' (rounded), and of the mean of up to four pixels.
+int lumaOf(const RGBA8& p) {
+    return int(std::lround(16 + 219 * (0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2]) / 255));
+}
+std::array<int, 2> chromaOf(const std::vector<RGBA8>& block) {
+    double r = 0, g = 0, b = 0;
+    for (const RGBA8& p : block) r += p[0], g += p[1], b += p[2];
+    r /= double(block.size()), g /= double(block.size()), b /= double(block.size());
+    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    return {int(std::lround(128 + 224 * (b - y) / 1.8556 / 255)), int(std::lround(128 + 224 * (r - y) / 1.5748 / 255))};
+}
+
+}  // namespace
+
+TEST(ImageRender, YUV420HasTheBT709CodesOfTheColours) {
+    struct Case {
+        const char* name;
+        RGBA8 colour;
+        std::array<int, 3> codes;
+    };
+    const Case cases[] = {{"white", {255, 255, 255, 255}, {235, 128, 128}},
+                          {"black", {0, 0, 0, 255}, {16, 128, 128}},
+                          {"red", {255, 0, 0, 255}, {63, 102, 240}},
+                          {"blue", {0, 0, 255, 255}, {32, 240, 118}},
+                          {"white at half opacity, over black", {255, 255, 255, 128}, {126, 128, 128}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image flat = Image::color(c.colour[0] / 255.0, c.colour[1] / 255.0, c.colour[2] / 255.0,
+                                        c.colour[3] / 255.0).cropped(Rect::make(0, 0, 6, 4));
+        const Planes420 out(flat, 6, 4);
+        EXPECT_NEAR(out.luma[2 * 6 + 3], c.codes[0], 1);
+        EXPECT_NEAR(out.cb[1 * 3 + 1], c.codes[1], 1);
+        EXPECT_NEAR(out.cr[1 * 3 + 1], c.codes[2], 1);
+    }
+    const Planes420 nothing(Image(), 3, 3);  // the empty image: transparent, read as black
+    EXPECT_EQ(nothing.luma[4], 16);
+    EXPECT_EQ(nothing.cb[3], 128);
+    EXPECT_EQ(nothing.cr[3], 128);
+}
+
+TEST(ImageRender, YUV420IsTheConversionOfWhatRenderWrites) {
+    // A picture of odd size and varied content, moved by a fraction and
+    // reframed, so sampling and blending run: every luma code is that of the
+    // RGBA pixel render gives, every chroma code that of the mean of its 2 × 2
+    // block (the odd last column and row counting twice), to within a code
+    // of rounding; over 700 codes they agree exactly almost everywhere.
+    std::mt19937 rng(7);
+    const Image src = picture(37, 23, [&](int x, int y) {
+        RGBA8 c = randomOpaque(rng);
+        if ((x + y) % 7 == 0) c[3] = 90, c[0] = c[0] * 90 / 255, c[1] = c[1] * 90 / 255, c[2] = c[2] * 90 / 255;
+        return c;
+    });
+    const Image recipe = src.transformed(Affine::scale(0.8, 0.8).then(Affine::translation(2.3, 1.6)), true)
+                             .over(solid(20, 60, 100, 35, 21));
+    const int w = 29, h = 19;  // the picture reaches the last column and row
+    const auto bytes = recipe.readRGBA(w, h, 1, 1);
+    const Planes420 out(recipe, w, h, 1, 1);
+    int exact = 0, total = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int want = lumaOf(at(bytes, w, x, y)), got = out.luma[std::size_t(y) * w + x];
+            ASSERT_NEAR(got, want, 1) << x << "," << y;
+            exact += got == want, ++total;
+        }
+    for (int y = 0; y < (h + 1) / 2; ++y)
+        for (int x = 0; x < (w + 1) / 2; ++x) {
+            const int x1 = std::min(2 * x + 1, w - 1), y1 = std::min(2 * y + 1, h - 1);
+            const auto want = chromaOf({at(bytes, w, 2 * x, 2 * y), at(bytes, w, x1, 2 * y), at(bytes, w, 2 * x, y1),
+                                        at(bytes, w, x1, y1)});
+            const std::size_t i = std::size_t(y) * out.chromaWidth + x;
+            ASSERT_NEAR(out.cb[i], want[0], 1) << x << "," << y;
+            ASSERT_NEAR(out.cr[i], want[1], 1) << x << "," << y;
+            exact += out.cb[i] == want[0], ++total;
+        }
+    EXPECT_GT(exact, total * 9 / 10);
+}

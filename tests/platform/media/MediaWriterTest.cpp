@@ -410,6 +410,78 @@ TEST(MovieWriter, ColoursSurviveTheConversionToYUV420) {
     }
 }
 
+// A 4:2:0 picture of the input's size (what an export composes for H.264
+// and HEVC) is encoded as it stands, through the plain append (copied) and
+// through a converter (lent without a copy, its pixels kept alive until the
+// encoder is done, even when the caller lets go at once); one of another
+// size, or for ProRes, fails the writer.
+TEST(MovieWriter, PicturesInTheEncodersOwnFormatAreEncodedAsTheyStand) {
+    EXPECT_EQ(MediaWriter::pictureFormat(VideoCodec::h264), PixelFormat::yuv420);
+    EXPECT_EQ(MediaWriter::pictureFormat(VideoCodec::hevc), PixelFormat::yuv420);
+    EXPECT_EQ(MediaWriter::pictureFormat(VideoCodec::prores422HQ), PixelFormat::bgra8);
+    // Three bands by their BT.709 limited-range codes: red, green, blue.
+    const int codes[3][3] = {{63, 102, 240}, {173, 42, 26}, {32, 240, 118}};
+    const int colours[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    auto bands = [&](int width, int height) {
+        PixelBuffer picture = PixelBuffer::make(width, height, PixelFormat::yuv420);
+        for (int plane = 0; plane < 3; ++plane) {
+            const int w = plane ? (width + 1) / 2 : width, h = plane ? (height + 1) / 2 : height;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    picture.plane(plane)[y * picture.planeBytesPerRow(plane) + x] =
+                        static_cast<std::uint8_t>(codes[x * 3 / w][plane]);
+        }
+        return picture;
+    };
+    TempDir dir;
+    const std::string path = dir.file("yuv.mp4");
+    {
+        MediaWriter writer(path, ContainerFormat::mp4);
+        VideoWriterSettings settings;
+        settings.width = 96;
+        settings.height = 16;
+        settings.bitRate = 8000000;
+        writer.addVideoInput(settings);
+        writer.start();
+        writer.appendVideo(bands(96, 16), MediaTime(0, 30));
+        const auto converter = writer.videoConverter();
+        for (int i = 1; i < 4; ++i) writer.appendVideo(converter->convert(bands(96, 16)), MediaTime(i, 30));
+        writer.finish();
+    }
+    VideoReader reader(path);
+    for (int frameIndex = 0; frameIndex < 4; ++frameIndex) {
+        auto frame = reader.nextFrame();
+        ASSERT_TRUE(frame);
+        for (int i = 0; i < 3; ++i) {
+            const std::uint8_t* p = frame->buffer.row(8) + 4 * (32 * i + 16);
+            EXPECT_NEAR(p[2], colours[i][0], 6) << frameIndex << " band " << i;
+            EXPECT_NEAR(p[1], colours[i][1], 6) << frameIndex << " band " << i;
+            EXPECT_NEAR(p[0], colours[i][2], 6) << frameIndex << " band " << i;
+        }
+    }
+
+    struct Refusal {
+        const char* name;
+        VideoCodec codec;
+        ContainerFormat container;
+        int width;
+    };
+    for (const Refusal& r : {Refusal{"another size", VideoCodec::h264, ContainerFormat::mp4, 48},
+                             Refusal{"ProRes", VideoCodec::prores422, ContainerFormat::mov, 96}}) {
+        SCOPED_TRACE(r.name);
+        MediaWriter writer(dir.file(std::string("refused.") + (r.container == ContainerFormat::mov ? "mov" : "mp4")),
+                           r.container);
+        VideoWriterSettings settings;
+        settings.codec = r.codec;
+        settings.width = 96;
+        settings.height = 16;
+        writer.addVideoInput(settings);
+        writer.start();
+        EXPECT_THROW(writer.appendVideo(bands(r.width, 16), MediaTime(0, 30)), MediaError);
+        EXPECT_EQ(writer.status(), MediaWriter::Status::failed);
+    }
+}
+
 TEST(MovieWriter, KeyFramesComeAtLeastEveryInterval) {
     TempDir dir;
     for (VideoCodec codec : {VideoCodec::h264, VideoCodec::hevc}) {

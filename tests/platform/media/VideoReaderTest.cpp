@@ -317,6 +317,58 @@ TEST(VideoReader, ScalesToTheAskedSizeAndKeepsAspectWithFitWithin) {
     EXPECT_EQ(frameNumber(frame->buffer), 2);
 }
 
+// Read at exactly half its size, a 4:2:0 movie shows the picture read at
+// full size with every 2 × 2 block averaged (as the compositor halves a
+// picture), within coding noise: colours, edges and the frame numbers.
+TEST(VideoReader, HalfSizeIsTheFullPictureHalved) {
+    TempDir dir;
+    const std::string path = dir.file("quarters.mp4");
+    MediaWriter writer(path, ContainerFormat::mp4);
+    VideoWriterSettings settings;
+    settings.width = 128;
+    settings.height = 72;
+    settings.bitRate = 8'000'000;
+    writer.addVideoInput(settings);
+    writer.start();
+    for (int i = 0; i < 3; ++i) {
+        PixelBuffer picture = PixelBuffer::make(128, 72);
+        for (int y = 0; y < 72; ++y)
+            for (int x = 0; x < 128; ++x) {
+                std::uint8_t* p = picture.row(y) + 4 * x;
+                const bool left = x < 64, top = y < 36;
+                p[0] = left ? 40 : 220, p[1] = top ? 200 : 30, p[2] = (x * 2 + i * 20) % 256, p[3] = 255;  // B, G, R, A
+            }
+        writer.appendVideo(picture, MediaTime(i, 30));
+    }
+    writer.finish();
+
+    VideoReader full(path);
+    VideoReaderOptions options;
+    options.outputWidth = 64;
+    options.outputHeight = 36;
+    VideoReader half(path, options);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const auto big = full.frameAt(MediaTime(i, 30));
+        const auto small = half.frameAt(MediaTime(i, 30));
+        ASSERT_TRUE(big && small);
+        ASSERT_EQ(small->buffer.width, 64);
+        ASSERT_EQ(small->buffer.height, 36);
+        double difference = 0;
+        for (int y = 0; y < 36; ++y)
+            for (int x = 0; x < 64; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    int sum = 0;
+                    for (int dy = 0; dy < 2; ++dy)
+                        for (int dx = 0; dx < 2; ++dx) sum += big->buffer.row(2 * y + dy)[4 * (2 * x + dx) + c];
+                    difference += std::abs(small->buffer.row(y)[4 * x + c] - (sum + 2) / 4);
+                }
+        EXPECT_LT(difference / (64 * 36 * 3), 2.0);
+        EXPECT_EQ(small->buffer.row(35)[4 * 63 + 3], 255);
+    }
+    EXPECT_EQ(half.statistics().framesConverted, 3);
+}
+
 TEST(VideoReader, FrameNearTakesTheKeyFrameInsideTheTolerance) {
     TempDir dir;
     const std::string path = dir.file("gop.mp4");
