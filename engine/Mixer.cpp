@@ -17,7 +17,7 @@ PCMSourcePtr MixSources::mediaSource(const MediaItem& item, const std::function<
     if (media) return media(item);
     std::optional<std::string> problem;
     PCMSourcePtr found = AudioCache::shared().source(item.path, &problem, stop);
-    if (problem && notStored) notStored(*problem);
+    if (problem && notStored) notStored(item, *problem);
     return found;
 }
 

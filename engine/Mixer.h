@@ -27,8 +27,8 @@ namespace orv {
 struct MixSources {
     std::function<PCMSourcePtr(const MediaItem&)> media;
     // Told, from any of the mixing threads, why an item's decoded sound could
-    // not be stored (its clips are then silent in this mix).
-    std::function<void(const std::string& problem)> notStored = {};
+    // not be stored, in the user's words (its clips are then silent in this mix).
+    std::function<void(const MediaItem& item, const std::string& problem)> notStored = {};
     // `stop` is asked while a file is decoded the first time; once it answers
     // true the decoding ends and the item gives no sound.
     PCMSourcePtr mediaSource(const MediaItem& item, const std::function<bool()>& stop = {}) const;

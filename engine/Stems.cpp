@@ -336,12 +336,13 @@ StemResult prepareStem(const Track& track, const OrvSequence& seq, const Project
     std::mutex noteLock;
     std::optional<std::string> notStored;
     MixSources watched = sources;
-    watched.notStored = [&noteLock, &notStored, outer = sources.notStored](const std::string& problem) {
+    watched.notStored = [&noteLock, &notStored, outer = sources.notStored](const MediaItem& item,
+                                                                           const std::string& problem) {
         {
             std::lock_guard guard(noteLock);
             if (!notStored) notStored = problem;
         }
-        if (outer) outer(problem);
+        if (outer) outer(item, problem);
     };
     MixerInternal::NestedBudget budget;
     MixerInternal::MixContext context{&watched, &budget, &stop};

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/CompositionBuilder.h"
-#include "engine/Mixer.h"
 #include "engine/delivery/ComposedFrames.h"
 #include "engine/delivery/DeliveryLog.h"
 #include "engine/delivery/ExportSupport.h"
+#include "engine/delivery/ExporterMix.h"
 #include "engine/delivery/ReadAhead.h"
 #include "engine/delivery/UnfinishedFiles.h"
 #include "engine/delivery/WriterPumps.h"
@@ -86,7 +86,7 @@ void exportSequence(const Project& project, const OrvSequence& sequence, const E
     // renamed over it: a re-export that fails, is cancelled or is killed
     // leaves the user's previous file as it was.
 
-    std::vector<float> mix = Mixer::renderMix(sequence, project, 0, Mixer::sampleCount(sequence), 0);
+    std::vector<float> mix = sequenceMix(sequence, project);
     if (preset.audioOnly) {
         writeAudio(mix, to, *preset.audioOnly, progress);
         if (progress) progress(1.0);

@@ -23,6 +23,7 @@
 #include "platform/media/AudioDecode.h"
 #include "platform/media/MediaWriter.h"
 #include "platform/media/VideoReader.h"
+#include "tests/FailingWrites.h"
 #include "tools/media/ExportCheck.h"
 
 namespace orv {
@@ -564,6 +565,56 @@ TEST_F(ExporterRun, AFullDiskFailsAndLeavesNothing) {
     EXPECT_EQ(readBytes(out), earlier) << "the failed export took the previous file";
     EXPECT_TRUE(workingLeftovers(folder).empty());
     EXPECT_TRUE(temporaryLeftovers().empty());
+}
+
+// Sound whose decoded copy cannot be stored (the "Audio Cache" cannot be
+// written to, or the disk fills up) would leave its clips silent in the
+// file: the export fails instead, naming the file and the reason, and leaves
+// nothing behind; an earlier file at the destination stays. Movie and
+// sound-only exports alike.
+TEST_F(ExporterRun, SoundThatCannotBePreparedFailsTheExport) {
+    // Four seconds of sound, of which the sequence plays half a second: its
+    // decoded copy (1.5 MB) is larger than anything the export writes.
+    const MovieProject made = movieProject(toneMovie(folder, 120), 160, 90, 0, 15);
+    struct Case {
+        const char* what;
+        bool fullDisk;  // else the folder is a file
+        const char* reason;
+    };
+    const std::vector<Case> cases{
+        {"unwritable folder", false, "the folder \u201CAudio Cache\u201D cannot be written to"},
+        {"full disk", true, "the folder \u201CAudio Cache\u201D cannot be written to"},
+    };
+    for (const Case& c : cases) {
+        for (const char* presetID : {"prores", "wav", "m4a"}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + presetID);
+            const fs::path support = folder / (std::string("Support ") + c.what + " " + presetID);
+            fs::create_directories(support);
+            AppFolders::baseOverride() = support;
+            if (!c.fullDisk) writeBytes(support / "Audio Cache", "not a folder");
+            const ExportPreset preset = *ExportPreset::withID(presetID);
+            const fs::path out = folder / ("silent." + preset.fileExtension());
+            writeBytes(out, "earlier export");
+            std::optional<ExportError> error;
+            {
+                std::optional<testing::WriteLimit> limit;
+                if (c.fullDisk) limit.emplace(1'000'000);
+                error = exportError(
+                    [&] { Exporter::exportSequence(made.project, made.project.sequences.front(), preset, out); });
+            }
+            if (!error) {
+                ADD_FAILURE() << "the export went on with silent clips";
+                continue;
+            }
+            EXPECT_EQ(error->kind(), ExportError::Kind::failed);
+            EXPECT_EQ(std::string(error->what()),
+                      std::string("The export failed: the sound of \"source.mp4\" could not be prepared: ") + c.reason +
+                          ".");
+            EXPECT_EQ(readBytes(out), "earlier export");
+            EXPECT_TRUE(workingLeftovers(folder).empty());
+            EXPECT_TRUE(temporaryLeftovers().empty());
+        }
+    }
 }
 
 // The child process of the killed-export test: killed (SIGKILL, as by
