@@ -72,6 +72,21 @@ std::vector<float> renderTrack(const Track& track, const OrvSequence& seq, const
     return out ? std::vector<float>(out->begin(), out->end()) : std::vector<float>{};
 }
 
+bool streamMix(const OrvSequence& seq, const Project& project, std::int64_t from, std::int64_t count,
+               const BlockSink& take, const MixSources& sources, std::int64_t blockFrames, const StopCheck& stop) {
+    NestedBudget budget;
+    MixContext context{&sources, &budget, &stop};
+    return MixerInternal::streamMix(seq, project, from, count, blockFrames, take, context);
+}
+
+bool streamTrack(const Track& track, const OrvSequence& seq, const Project& project, std::int64_t from,
+                 std::int64_t count, const BlockSink& take, const MixSources& sources, std::int64_t blockFrames,
+                 const StopCheck& stop) {
+    NestedBudget budget;
+    MixContext context{&sources, &budget, &stop};
+    return MixerInternal::streamTrack(track, seq, project, from, count, blockFrames, take, context);
+}
+
 void applyEQ(std::span<const double> gainsDB, std::span<float> stereo) {
     Equaliser equaliser(gainsDB);
     equaliser.process(stereo, 0, static_cast<std::int64_t>(stereo.size() / 2));
