@@ -1,5 +1,6 @@
 #include "engine/delivery/ExporterMix.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -25,6 +26,10 @@ public:
         };
         return sources;
     }
+    bool any() {
+        std::lock_guard guard(lock_);
+        return detail_.has_value();
+    }
     // Throws ExportError::failed when some sound was not prepared.
     void check() {
         std::lock_guard guard(lock_);
@@ -38,12 +43,29 @@ private:
 
 }  // namespace
 
-std::vector<float> sequenceMix(const OrvSequence& sequence, const Project& project) {
-    Unprepared unprepared;
-    std::vector<float> mix =
-        Mixer::renderMix(sequence, project, 0, Mixer::sampleCount(sequence), 0, unprepared.sources());
-    unprepared.check();
-    return mix;
+SoundBlocks SoundBlocks::of(std::span<const float> interleaved) {
+    SoundBlocks blocks;
+    blocks.frames = static_cast<std::int64_t>(interleaved.size() / 2);
+    blocks.play = [interleaved, frames = blocks.frames](const SoundTake& take) {
+        return take(interleaved.first(static_cast<std::size_t>(2 * frames)));
+    };
+    return blocks;
+}
+
+SoundBlocks sequenceMix(const OrvSequence& sequence, const Project& project) {
+    SoundBlocks blocks;
+    blocks.frames = Mixer::sampleCount(sequence);
+    blocks.play = [&sequence, &project, frames = blocks.frames](const SoundTake& take) {
+        Unprepared unprepared;
+        // Every sound is prepared before the first block is mixed.
+        const bool whole = Mixer::streamMix(
+            sequence, project, 0, frames,
+            [&](std::span<const float> block, std::int64_t) { return !unprepared.any() && take(block); },
+            unprepared.sources());
+        unprepared.check();
+        return whole;
+    };
+    return blocks;
 }
 
 }  // namespace orv::Exporter

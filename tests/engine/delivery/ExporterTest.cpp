@@ -18,6 +18,7 @@
 #include "DeliveryFixtures.h"
 #include "engine/AssetCache.h"
 #include "engine/AudioCache.h"
+#include "engine/Mixer.h"
 #include "engine/delivery/UnfinishedFiles.h"
 #include "model/OwnedFile.h"
 #include "platform/media/AudioDecode.h"
@@ -293,6 +294,53 @@ TEST_F(ExporterRun, WavIsWrittenInBlocksOf8192Frames) {
     const media::DecodedAudio decoded = media::decodeAudio((folder / "mix.wav").string());
     ASSERT_EQ(decoded.frames, 20000);
     for (std::size_t i = 0; i < mix.size(); i += 97) ASSERT_NEAR(decoded.samples[i], mix[i], 2.0 / 8388608) << i;
+}
+
+// A sound-only export of 2.5 minutes is mixed and written block after block
+// (blocks of the mixer's choosing, gathered into the file's 8192-frame
+// blocks): the file holds the whole mix, every sample in its place.
+TEST_F(ExporterRun, ALongSoundExportHoldsTheWholeMixInOrder) {
+    const fs::path wav = folder / "noise.wav";
+    std::vector<float> mono(10 * 48000);
+    std::uint32_t state = 12345;
+    for (float& sample : mono) {
+        state = state * 1664525u + 1013904223u;
+        sample = static_cast<float>(state >> 8) / 16777216.0f - 0.5f;
+    }
+    const auto bytes = *AudioCache::wavData(mono, 48000);
+    writeBytes(wav, std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    MediaItem item = MediaProbe::probe(wav.string());
+    Project project;
+    project.media.push_back(item);
+    OrvSequence seq;
+    std::vector<Clip> clips;
+    for (std::int64_t i = 0; i < 15; ++i) {
+        Clip clip;
+        clip.source = ClipSource::media(item.id);
+        clip.start = 300 * i;
+        clip.duration = 300;
+        clip.sourceLimit = 300;
+        clip.audio.edit().compOn = i % 2 == 0;
+        clip.audio.edit().fadeIn = i % 3;
+        if (i > 0) clip.transitionIn = Transition{TransitionKind::crossfade, 10, {}, Direction::left};
+        clips.push_back(clip);
+    }
+    clips.back().duration = 301;  // 4501 frames: neither the mixer's blocks nor the file's divide it
+    seq.audio[0].clips = SharedList<Clip>(std::move(clips));
+    project.sequences = {seq};
+    project.activeSequenceID = seq.id;
+
+    const fs::path out = folder / "long.wav";
+    Exporter::exportSequence(project, seq, *ExportPreset::withID("wav"), out);
+    const std::int64_t count = Mixer::sampleCount(seq);
+    const std::vector<float> mix = Mixer::renderMix(seq, project, 0, count);
+    const media::DecodedAudio decoded = media::decodeAudio(out.string());
+    ASSERT_EQ(decoded.frames, count);
+    std::size_t misplaced = 0;
+    for (std::size_t i = 0; i < mix.size(); ++i)
+        misplaced += std::abs(decoded.samples[i] - std::clamp(mix[i], -1.0f, 1.0f)) > 2.0f / 8388608;
+    EXPECT_EQ(misplaced, 0u);
+    EXPECT_GT(Mixer::peakDB(decoded.samples), -12);
 }
 
 // The job's reframe and burn-in choices reach the picture: a green canvas in
