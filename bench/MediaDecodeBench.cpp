@@ -1,69 +1,233 @@
-// Decoding speed of the media layer against the ffmpeg command on the same
-// files, in one run, like with like: sequential 1080p and 4K H.264 decoded
-// and converted to BGRA through VideoReader versus
-// `ffmpeg -threads 0 -i FILE -pix_fmt bgra -f null -` (the command converting
-// to BGRA too; plain `-f null` without conversion is kept as a second
-// reference), and random frame-exact seeks in 10 s 4K files at 45 Mbit/s
-// with key frames every 30 and every 60 frames (median and 95th percentile of
-// single requests), next to the ffmpeg command's own exact seek to the same
-// frames.
+// Decoding speed of the media layer against libavcodec driven directly in
+// the same process (no process start-up on either side), in rounds that
+// alternate the two (bench/Rounds.h):
 //
-// Both sides read each file `passes` times (ours with a new reader per pass,
-// the command with -stream_loop in one process), so the command's start-up
-// (loading its libraries, probing) weighs little; that start-up is also
-// timed on its own (-frames:v 1) and the summary gives the ratio both with
-// and without it.
+//  - Random frame-exact seeks in 10 s 4K H.264 files with 45 Mbit/s of
+//    picture data (Synthetic's camera-like clips, B-frames), key frames every
+//    30 and every 60 frames: the same random frames for both sides, one
+//    request at a time in one open reader, as scrubbing asks. Ours:
+//    VideoReader::frameAt, the frame converted to BGRA. The reference: seek
+//    to the key frame nearest before the frame (from the key frames' times,
+//    read once when it opens), flush, decode forward to the frame with the
+//    frames before it that nothing refers to dropped by the decoder (the
+//    frames ours decodes), the same decoder threads, no conversion.
+//    Per-request median and 95th percentile over all rounds.
+//  - Sequential decoding of the GOP-60 4K file and of a 1080p file, opening
+//    included, every frame converted to BGRA on both sides (the reference's
+//    scaler threaded as ours is).
 //
-// Every pool follows the CPU affinity mask, so `taskset -c 0,1` measures two CPUs:
-//   [taskset -c 0,1] build/release/bench/media_decode_bench [--benchmark_repetitions=3]
+// Every pool follows the CPU affinity mask, so `taskset -c 6,7` measures two CPUs:
+//   [taskset -c 4-7] build/release/bench/media_decode_bench [--rounds=N] [--requests=N]
+//                    [--only=seek30|seek60|sequential|single30|single60]
+// (single30 and single60, run only when asked: the same seeks through a
+// reader for single frames, as posters and filmstrips use.)
 //
-// The summary at the end gives the medians and the ratio ours / ffmpeg.
-#include <benchmark/benchmark.h>
+// The movies are kept in $ORV_BENCH_MEDIA (bench/SyntheticClips.h).
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
 
-#include "tests/RunProgram.h"
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <map>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench/BenchSummary.h"
-#include "platform/media/Asset.h"
+#include "bench/Rounds.h"
+#include "bench/SyntheticClips.h"
 #include "platform/media/Threads.h"
 #include "platform/media/VideoReader.h"
 
 using namespace orv::media;
 namespace fs = std::filesystem;
+using orv::benchsupport::median;
 
 namespace {
 
-constexpr int passes = 6;
+using Clock = std::chrono::steady_clock;
 
-int run(const std::vector<std::string>& arguments) { return orv::testing::runProgram(arguments); }
-
-// Camera-like H.264: High profile, B-frames, light grain so the bit rate is
-// spent as a camera's would be, capped near the asked rate.
-std::string makeMovie(const fs::path& folder, const std::string& name, const std::string& size, int seconds,
-                      const std::string& bitRate, int gop) {
-    const std::string path = (folder / name).string();
-    if (fs::exists(path)) return path;  // kept from an earlier run (ORV_MEDIA_BENCH_FOLDER)
-    const int result = run({"ffmpeg", "-nostdin", "-y", "-f", "lavfi", "-i",
-                            "testsrc2=size=" + size + ":rate=30,noise=alls=6:allf=t", "-t", std::to_string(seconds),
-                            "-c:v", "libx264", "-preset", "fast", "-profile:v", "high", "-pix_fmt", "yuv420p", "-b:v",
-                            bitRate, "-maxrate", bitRate, "-bufsize", bitRate, "-g", std::to_string(gop), "-keyint_min", std::to_string(gop), "-sc_threshold", "0",
-                            path});
-    if (result != 0) {
-        std::fprintf(stderr, "could not make %s with the ffmpeg command\n", path.c_str());
-        std::exit(1);
-    }
-    return path;
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
+
+// ---- the reference: libavcodec as the ffmpeg command drives it -------------
+
+class Reference {
+public:
+    explicit Reference(const std::string& path) {
+        if (avformat_open_input(&input_, path.c_str(), nullptr, nullptr) < 0 ||
+            avformat_find_stream_info(input_, nullptr) < 0)
+            throw std::runtime_error("cannot open " + path);
+        stream_ = av_find_best_stream(input_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (stream_ < 0) throw std::runtime_error("no video in " + path);
+        for (unsigned i = 0; i < input_->nb_streams; ++i)
+            if (static_cast<int>(i) != stream_) input_->streams[i]->discard = AVDISCARD_ALL;
+        const AVStream* s = input_->streams[stream_];
+        const AVCodec* decoder = avcodec_find_decoder(s->codecpar->codec_id);
+        codec_ = avcodec_alloc_context3(decoder);
+        avcodec_parameters_to_context(codec_, s->codecpar);
+        codec_->pkt_timebase = s->time_base;
+        // The same decoder threads as our reader asks for.
+        codec_->thread_count = decoderThreads(0, s->codecpar->height);
+        codec_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+        if (avcodec_open2(codec_, decoder, nullptr) < 0) throw std::runtime_error("cannot decode " + path);
+        timeBase_ = s->time_base;
+        start_ = s->start_time != AV_NOPTS_VALUE ? s->start_time : 0;
+        frameTicks_ = av_rescale_q(1, AVRational{1, 30}, timeBase_);
+        packet_ = av_packet_alloc();
+        // The key frames' decoding and presentation times, read once (not timed),
+        // so that every seek lands on the key frame nearest before its frame.
+        while (av_read_frame(input_, packet_) >= 0) {
+            if (packet_->stream_index == stream_) {
+                if (packet_->flags & AV_PKT_FLAG_KEY) keys_.push_back({packet_->dts, packet_->pts});
+                streamBytes_ += packet_->size;
+                ++packets_;
+            }
+            av_packet_unref(packet_);
+        }
+        std::sort(keys_.begin(), keys_.end(), [](const Key& a, const Key& b) { return a.pts < b.pts; });
+        frame_ = av_frame_alloc();
+        bgra_ = av_frame_alloc();
+    }
+    ~Reference() {
+        av_frame_free(&bgra_);
+        av_frame_free(&frame_);
+        av_packet_free(&packet_);
+        sws_freeContext(scaler_);
+        avcodec_free_context(&codec_);
+        avformat_close_input(&input_);
+    }
+    Reference(const Reference&) = delete;
+    Reference& operator=(const Reference&) = delete;
+
+    // Decodes the frame shown at frame index `index` (30 fps) as our reader
+    // does: from the key frame nearest before it, the frames before it that
+    // nothing refers to dropped by the decoder; gives the index of the frame
+    // it found, or -1.
+    int exactFrame(int index) {
+        const std::int64_t target = start_ + index * frameTicks_;
+        auto key = std::upper_bound(keys_.begin(), keys_.end(), target,
+                                    [](std::int64_t t, const Key& k) { return t < k.pts; });
+        if (key == keys_.begin()) return -1;
+        --key;
+        // The demuxer's index counts from the first presentation time: seeking
+        // to the key frame's own presentation time lands on it.
+        if (avformat_seek_file(input_, stream_, INT64_MIN, key->pts, key->pts, 0) < 0) return -1;
+        avcodec_flush_buffers(codec_);
+        end_ = false;
+        skipBefore_ = target;
+        while (decode()) {
+            ++decoded_;
+            const std::int64_t pts = frame_->best_effort_timestamp;
+            if (pts + frameTicks_ / 2 >= target) {
+                skipBefore_ = AV_NOPTS_VALUE;
+                return static_cast<int>((pts - start_ + frameTicks_ / 2) / frameTicks_);
+            }
+        }
+        skipBefore_ = AV_NOPTS_VALUE;
+        return -1;
+    }
+
+    // Decodes every frame from the start, converting each to BGRA; gives the count.
+    int decodeAll() {
+        if (avformat_seek_file(input_, stream_, INT64_MIN, start_, start_, 0) < 0) return -1;
+        avcodec_flush_buffers(codec_);
+        end_ = false;
+        int count = 0;
+        while (decode()) {
+            toBGRA();
+            ++count;
+        }
+        return count;
+    }
+
+    std::int64_t decoded() const { return decoded_; }
+    // The video stream's bit rate over its frames (the synthetic clips hold no padding).
+    double megabitsPerSecond() const { return packets_ ? streamBytes_ * 8.0 / (packets_ / 30.0) / 1e6 : 0; }
+
+private:
+    bool decode() {
+        for (;;) {
+            const int received = avcodec_receive_frame(codec_, frame_);
+            if (received == 0) return true;
+            if (received != AVERROR(EAGAIN) || end_) return false;
+            if (av_read_frame(input_, packet_) < 0) {
+                avcodec_send_packet(codec_, nullptr);
+                end_ = true;
+                continue;
+            }
+            if (packet_->stream_index == stream_) {
+                const bool skip = skipBefore_ != AV_NOPTS_VALUE && packet_->pts != AV_NOPTS_VALUE &&
+                                  packet_->pts + packet_->duration <= skipBefore_;
+                codec_->skip_frame = skip ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+                avcodec_send_packet(codec_, packet_);
+            }
+            av_packet_unref(packet_);
+        }
+    }
+
+    void toBGRA() {
+        if (!scaler_) {
+            scaler_ = sws_alloc_context();
+            av_opt_set_int(scaler_, "srcw", frame_->width, 0);
+            av_opt_set_int(scaler_, "srch", frame_->height, 0);
+            av_opt_set_int(scaler_, "src_format", frame_->format, 0);
+            av_opt_set_int(scaler_, "dstw", frame_->width, 0);
+            av_opt_set_int(scaler_, "dsth", frame_->height, 0);
+            av_opt_set_int(scaler_, "dst_format", AV_PIX_FMT_BGRA, 0);
+            av_opt_set_int(scaler_, "sws_flags", SWS_BILINEAR, 0);
+            av_opt_set_int(scaler_, "threads", poolThreads(), 0);
+            if (sws_init_context(scaler_, nullptr, nullptr) < 0) throw std::runtime_error("no scaler");
+            const int* coefficients = sws_getCoefficients(SWS_CS_ITU709);
+            sws_setColorspaceDetails(scaler_, coefficients, 0, coefficients, 1, 0, 1 << 16, 1 << 16);
+            bgra_->format = AV_PIX_FMT_BGRA;
+            bgra_->width = frame_->width;
+            bgra_->height = frame_->height;
+            if (av_frame_get_buffer(bgra_, 64) < 0) throw std::bad_alloc();
+        }
+        if (sws_scale_frame(scaler_, bgra_, frame_) < 0) throw std::runtime_error("cannot convert");
+    }
+
+    AVFormatContext* input_ = nullptr;
+    AVCodecContext* codec_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    AVFrame* bgra_ = nullptr;
+    SwsContext* scaler_ = nullptr;
+    int stream_ = -1;
+    AVRational timeBase_{1, 1};
+    std::int64_t start_ = 0;
+    std::int64_t frameTicks_ = 1;
+    struct Key {
+        std::int64_t dts = 0;
+        std::int64_t pts = 0;
+    };
+    std::vector<Key> keys_;
+    std::int64_t skipBefore_ = AV_NOPTS_VALUE;
+    std::int64_t decoded_ = 0;
+    std::int64_t streamBytes_ = 0;
+    std::int64_t packets_ = 0;
+    bool end_ = false;
+};
+
+// ---- seeks ------------------------------------------------------------------
+
+struct SeekSide {
+    std::vector<double> requestMs;  // every request of every round
+    std::int64_t decoded = 0;       // frames decoded, all rounds
+    bool wrongFrame = false;
+};
 
 int frameCount(const std::string& path) {
     VideoReader reader(path);
@@ -72,207 +236,151 @@ int frameCount(const std::string& path) {
     return count;
 }
 
-void ourSequentialDecode(benchmark::State& state, const std::string* path, const int* frames) {
-    for (auto _ : state) {
-        for (int pass = 0; pass < passes; ++pass) {
-            VideoReader reader(*path);  // BGRA, natural size, decoder threads 0
-            int count = 0;
-            while (auto frame = reader.nextFrame()) {
-                benchmark::DoNotOptimize(frame->buffer.data());
-                ++count;
-            }
-            if (count != *frames) state.SkipWithError("frame count differs");
-        }
-    }
-    state.counters["fps"] =
-        benchmark::Counter(static_cast<double>(*frames) * passes * state.iterations(), benchmark::Counter::kIsRate);
+double percentile(std::vector<double> values, int p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, values.size() * p / 100)];
 }
 
-// The command decoding the same passes; with `bgra` it converts every frame
-// to BGRA as our reader does (`-pix_fmt bgra` before the null output).
-void ffmpegDecode(benchmark::State& state, const std::string* path, const int* frames, bool bgra) {
-    std::vector<std::string> arguments{"ffmpeg", "-nostdin", "-v", "quiet", "-threads", "0", "-stream_loop",
-                                       std::to_string(passes - 1), "-i", *path};
-    if (bgra) arguments.insert(arguments.end(), {"-pix_fmt", "bgra"});
-    arguments.insert(arguments.end(), {"-f", "null", "-"});
-    for (auto _ : state) {
-        if (run(arguments) != 0) state.SkipWithError("ffmpeg failed");
-    }
-    state.counters["fps"] =
-        benchmark::Counter(static_cast<double>(*frames) * passes * state.iterations(), benchmark::Counter::kIsRate);
-}
+bool seekSeries(const std::string& name, const std::string& path, int rounds, int requests, bool singleFrames) {
+    const int frames = frameCount(path);
+    const double megabits = Reference(path).megabitsPerSecond();
+    VideoReaderOptions options;
+    options.singleFrames = singleFrames;
+    std::mt19937 random(42);
+    std::uniform_int_distribution<int> pick(0, frames - 1);
+    std::vector<int> targets(static_cast<std::size_t>(requests));
+    for (int& target : targets) target = pick(random);
 
-// The command's fixed cost: start, probe, decode one frame.
-void ffmpegStartup(benchmark::State& state, const std::string* path) {
-    for (auto _ : state) {
-        if (run({"ffmpeg", "-nostdin", "-v", "quiet", "-threads", "0", "-i", *path, "-frames:v", "1", "-f", "null", "-"}) != 0)
-            state.SkipWithError("ffmpeg failed");
-    }
-}
-
-// Random frame-exact seeks in one reader, as scrubbing does: each request is
-// timed on its own so the summary can give the median and the 95th percentile.
-constexpr int seeksPerRun = 60;
-
-struct SeekFile {
-    std::string path;
-    int frames = 0;
-};
-
-void setPercentiles(benchmark::State& state, std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    state.counters["median_ms"] = times[times.size() / 2];
-    state.counters["p95_ms"] = times[std::min(times.size() - 1, times.size() * 95 / 100)];
-}
-
-// The same first targets through the ffmpeg command's own exact seek (-ss
-// before the input: to the key frame, then decoded to the exact frame), each
-// a process of its own; its start-up without decoding is timed apart.
-constexpr int commandSeeks = 20;
-
-void ffmpegSeek4K(benchmark::State& state, const SeekFile* file) {
-    std::vector<double> times, startups;
-    for (auto _ : state) {
-        std::mt19937 random(42);
-        std::uniform_int_distribution<int> pick(0, file->frames - 1);
-        for (int i = 0; i < commandSeeks; ++i) {
-            const int target = pick(random);
-            char seconds[32];
-            // Rounded down to the microsecond: frame `target` is the first one kept.
-            std::snprintf(seconds, sizeof seconds, "%.6f", std::floor(target * 1e6 / 30.0) / 1e6);
-            auto began = std::chrono::steady_clock::now();
-            if (run({"ffmpeg", "-nostdin", "-v", "quiet", "-threads", "0", "-ss", seconds, "-i", file->path, "-frames:v",
-                     "1", "-f", "null", "-"}) != 0) {
-                state.SkipWithError("ffmpeg failed");
-                return;
-            }
-            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
-            began = std::chrono::steady_clock::now();
-            run({"ffmpeg", "-nostdin", "-v", "quiet", "-i", file->path, "-frames:v", "0", "-f", "null", "-"});
-            startups.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
-        }
-    }
-    setPercentiles(state, times);
-    std::sort(startups.begin(), startups.end());
-    state.counters["startup_ms"] = startups[startups.size() / 2];
-}
-
-void randomSeek4K(benchmark::State& state, const SeekFile* file) {
-    std::vector<double> times;
-    std::int64_t seeks = 0, decoded = 0;
-    for (auto _ : state) {
-        VideoReader reader(file->path);
-        const MediaTime frame(1, 30);
-        std::mt19937 random(42);
-        std::uniform_int_distribution<int> pick(0, file->frames - 1);
+    SeekSide ours, reference;
+    const MediaTime frame(1, 30);
+    const orv::benchsupport::Side oursSide{"ours", [&] {
+        VideoReader reader(path, options);
         reader.frameAt(MediaTime::zero());
-        const auto before = reader.statistics();
-        for (int i = 0; i < seeksPerRun; ++i) {
-            const int target = pick(random);
-            const auto began = std::chrono::steady_clock::now();
-            auto decodedFrame = reader.frameAt(frame.multiplied(target) + MediaTime(1, 60));
-            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
-            if (!decodedFrame) {
-                state.SkipWithError("no frame");
-                return;
-            }
-            benchmark::DoNotOptimize(decodedFrame->buffer.data());
+        const std::int64_t before = reader.statistics().framesDecoded;
+        double total = 0;
+        for (int target : targets) {
+            const auto began = Clock::now();
+            const std::optional<VideoFrame> got = reader.frameAt(frame.multiplied(target) + MediaTime(1, 60));
+            const double ms = millisecondsSince(began);
+            ours.requestMs.push_back(ms);
+            total += ms;
+            if (!got || got->presentationTime != frame.multiplied(target)) ours.wrongFrame = true;
         }
-        const auto after = reader.statistics();
-        seeks += after.seeks - before.seeks;
-        decoded += after.framesDecoded - before.framesDecoded;
-    }
-    setPercentiles(state, times);
-    state.counters["seeks_per_request"] = static_cast<double>(seeks) / static_cast<double>(times.size());
-    state.counters["decoded_per_request"] = static_cast<double>(decoded) / static_cast<double>(times.size());
+        ours.decoded += reader.statistics().framesDecoded - before;
+        return ours.wrongFrame ? -1.0 : total / 1000;
+    }};
+    const orv::benchsupport::Side referenceSide{"libavcodec", [&] {
+        Reference decoder(path);
+        decoder.exactFrame(0);
+        const std::int64_t before = decoder.decoded();
+        double total = 0;
+        for (int target : targets) {
+            const auto began = Clock::now();
+            const int got = decoder.exactFrame(target);
+            const double ms = millisecondsSince(began);
+            reference.requestMs.push_back(ms);
+            total += ms;
+            if (got != target) reference.wrongFrame = true;
+        }
+        reference.decoded += decoder.decoded() - before;
+        return reference.wrongFrame ? -1.0 : total / 1000;
+    }};
+    const orv::benchsupport::Rounds result = orv::benchsupport::alternate({oursSide, referenceSide}, rounds);
+    char title[256];
+    std::snprintf(title, sizeof title,
+                  "%s%s: %d random frame-exact requests per round (%d CPUs allowed; %.1f Mbit/s of picture data)",
+                  name.c_str(), singleFrames ? ", reader for single frames" : "", requests, allowedCPUs(), megabits);
+    const bool ok = orv::benchsupport::printRounds(title, result);
+    const double count = static_cast<double>(ours.requestMs.size());
+    std::printf("  per request, all rounds: ours median %.1f ms, p95 %.1f ms, %.1f frames decoded; libavcodec median "
+                "%.1f ms, p95 %.1f ms, %.1f frames decoded; ratio of medians %.3f%s%s\n",
+                median(ours.requestMs), percentile(ours.requestMs, 95), static_cast<double>(ours.decoded) / count,
+                median(reference.requestMs), percentile(reference.requestMs, 95),
+                static_cast<double>(reference.decoded) / std::max(1.0, static_cast<double>(reference.requestMs.size())),
+                median(ours.requestMs) / std::max(1e-9, median(reference.requestMs)),
+                ours.wrongFrame ? "; OURS GAVE A WRONG FRAME" : "",
+                reference.wrongFrame ? "; THE REFERENCE GAVE A WRONG FRAME" : "");
+    std::fflush(stdout);
+    return ok && !ours.wrongFrame && !reference.wrongFrame;
 }
 
-using orv::benchsupport::Collector;
-using orv::benchsupport::median;
+// ---- sequential decoding ------------------------------------------------------
+
+bool sequentialSeries(const std::string& name, const std::string& path, int rounds) {
+    const int frames = frameCount(path);
+    const orv::benchsupport::Side oursSide{"ours", [&] {
+        const auto began = Clock::now();
+        VideoReader reader(path);  // BGRA, natural size, decoder threads 0
+        int count = 0;
+        while (reader.nextFrame()) ++count;
+        return count == frames ? millisecondsSince(began) / 1000 : -1.0;
+    }};
+    const orv::benchsupport::Side referenceSide{"libavcodec", [&] {
+        const auto began = Clock::now();
+        Reference decoder(path);
+        return decoder.decodeAll() == frames ? millisecondsSince(began) / 1000 : -1.0;
+    }};
+    const orv::benchsupport::Rounds result = orv::benchsupport::alternate({oursSide, referenceSide}, rounds);
+    char title[256];
+    std::snprintf(title, sizeof title, "%s: %d frames decoded and converted to BGRA, opening included (%d CPUs allowed)",
+                  name.c_str(), frames, allowedCPUs());
+    return orv::benchsupport::printRounds(title, result);
+}
+
+int intOption(int argc, char** argv, const std::string& name, int fallback) {
+    const std::string prefix = "--" + name + "=";
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0) return std::max(1, std::atoi(argv[i] + prefix.size()));
+    return fallback;
+}
+
+std::string textOption(int argc, char** argv, const std::string& name) {
+    const std::string prefix = "--" + name + "=";
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0) return argv[i] + prefix.size();
+    return {};
+}
+
+// 8 s of 1080p at 16 Mbit/s of picture data, key frames every 60 frames, B-frames.
+std::filesystem::path hdClip() {
+    orv::Synthetic::VideoSpec spec;
+    spec.width = 1920;
+    spec.height = 1080;
+    spec.frames = 240;
+    spec.label = "HD";
+    spec.hue = 0.35;
+    spec.bitrate = 16'000'000;
+    spec.detail = true;
+    spec.keyFrameInterval = 60;
+    spec.allowFrameReordering = true;
+    return orv::benchsupport::keptClip(spec, "synthetic-1080p-gop60-bframes.mp4", false);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    // ORV_MEDIA_BENCH_FOLDER keeps the movies between runs (made when missing,
-    // never removed), so runs on several CPU counts measure the same files.
-    char folderPattern[] = "/tmp/orv-media-bench-XXXXXX";
-    const char* keptFolder = std::getenv("ORV_MEDIA_BENCH_FOLDER");
-    if (keptFolder) {
-        fs::create_directories(keptFolder);
-    } else if (!mkdtemp(folderPattern)) {
-        return 1;
-    }
-    const fs::path folder = keptFolder ? keptFolder : folderPattern;
-    std::fprintf(stderr, "making test movies in %s ... (%d CPUs allowed)\n", folder.c_str(), allowedCPUs());
-    const std::string hd = makeMovie(folder, "hd.mp4", "1920x1080", 8, "16M", 60);
-    const std::string uhd = makeMovie(folder, "uhd.mp4", "3840x2160", 4, "45M", 60);
-    const int hdFrames = frameCount(hd), uhdFrames = frameCount(uhd);
-    const std::map<int, SeekFile> seekFiles{
-        {30, SeekFile{makeMovie(folder, "uhd-gop30.mp4", "3840x2160", 10, "45M", 30), 0}},
-        {60, SeekFile{makeMovie(folder, "uhd-gop60.mp4", "3840x2160", 10, "45M", 60), 0}}};
-    std::map<int, SeekFile> seeks = seekFiles;
-    for (auto& [gop, file] : seeks) file.frames = frameCount(file.path);
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication application(argc, argv);  // the synthetic pictures' texts are drawn with QPainter
+    const int rounds = intOption(argc, argv, "rounds", 3);
+    const int requests = intOption(argc, argv, "requests", 200);
+    const std::string only = textOption(argc, argv, "only");
+    std::fprintf(stderr, "movies in %s (made when missing)\n", orv::benchsupport::syntheticFolder().c_str());
+    const std::string gop30 = orv::benchsupport::cameraClip4K(30).string();
+    const std::string gop60 = orv::benchsupport::cameraClip4K(60).string();
 
-    benchmark::RegisterBenchmark("Startup1080p_FFmpegCommand", ffmpegStartup, &hd)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-    benchmark::RegisterBenchmark("Startup4K_FFmpegCommand", ffmpegStartup, &uhd)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-    for (const auto& [name, path, frames] :
-         {std::tuple{std::string("1080p"), &hd, &hdFrames}, std::tuple{std::string("4K"), &uhd, &uhdFrames}}) {
-        benchmark::RegisterBenchmark(("Decode" + name + "_Ours_BGRA").c_str(), ourSequentialDecode, path, frames)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-        benchmark::RegisterBenchmark(("Decode" + name + "_FFmpegCommand_BGRA").c_str(), ffmpegDecode, path, frames, true)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-        benchmark::RegisterBenchmark(("Decode" + name + "_FFmpegCommand_Null").c_str(), ffmpegDecode, path, frames, false)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    std::printf("media_decode_bench: %d CPUs allowed, %d rounds, load %.2f at the start; the reference is libavcodec "
+                "driven in this process (no process start-up on either side)\n",
+                allowedCPUs(), rounds, orv::benchsupport::loadAverage());
+    bool ok = true;
+    if (only.empty() || only == "seek30") ok = seekSeries("4K GOP 30 exact seeks", gop30, rounds, requests, false) && ok;
+    if (only.empty() || only == "seek60") ok = seekSeries("4K GOP 60 exact seeks", gop60, rounds, requests, false) && ok;
+    // The reader posters and filmstrips use (VideoReaderOptions::singleFrames).
+    if (only == "single30") ok = seekSeries("4K GOP 30 exact seeks", gop30, rounds, requests, true) && ok;
+    if (only == "single60") ok = seekSeries("4K GOP 60 exact seeks", gop60, rounds, requests, true) && ok;
+    if (only.empty() || only == "sequential") {
+        ok = sequentialSeries("1080p sequential", hdClip().string(), rounds) && ok;
+        ok = sequentialSeries("4K GOP 60 sequential", gop60, rounds) && ok;
     }
-    for (const auto& [gop, file] : seeks) {
-        benchmark::RegisterBenchmark(("RandomExactSeek4K_GOP" + std::to_string(gop)).c_str(), randomSeek4K, &file)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-        benchmark::RegisterBenchmark(("RandomExactSeek4K_GOP" + std::to_string(gop) + "_FFmpegCommand").c_str(),
-                                     ffmpegSeek4K, &file)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-    }
-
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-
-    std::printf("\nSummary (medians over repetitions; %d passes per file on each side; %d CPUs allowed):\n", passes,
-                allowedCPUs());
-    const std::map<std::string, int> framesOf = {{"1080p", hdFrames}, {"4K", uhdFrames}};
-    for (const char* size : {"1080p", "4K"}) {
-        const std::string name(size);
-        if (!collector.counters.contains("Decode" + name + "_Ours_BGRA.fps")) continue;
-        const double ours = median(collector.counters["Decode" + name + "_Ours_BGRA.fps"]);
-        const double theirs = median(collector.counters["Decode" + name + "_FFmpegCommand_BGRA.fps"]);
-        const double theirsNull = median(collector.counters["Decode" + name + "_FFmpegCommand_Null.fps"]);
-        const double theirsMs = median(collector.milliseconds["Decode" + name + "_FFmpegCommand_BGRA"]);
-        const double startupMs = median(collector.milliseconds["Startup" + name + "_FFmpegCommand"]);
-        const double theirsWithoutStartup =
-            theirsMs > startupMs ? framesOf.at(name) * passes * 1000.0 / (theirsMs - startupMs) : 0.0;
-        std::printf("  %-5s sequential to BGRA: ours %.1f fps; ffmpeg %.1f fps (%.1f fps without its %.0f ms start-up); "
-                    "ratio %.2f (%.2f); ffmpeg without conversion %.1f fps\n",
-                    size, ours, theirs, theirsWithoutStartup, startupMs, theirs > 0 ? ours / theirs : 0.0,
-                    theirsWithoutStartup > 0 ? ours / theirsWithoutStartup : 0.0, theirsNull);
-    }
-    for (const auto& [gop, file] : seeks) {
-        const std::string name = "RandomExactSeek4K_GOP" + std::to_string(gop);
-        if (!collector.counters.contains(name + ".median_ms")) continue;
-        std::printf("  4K 45 Mbit/s random frame-exact seek, GOP %d: median %.1f ms, 95th percentile %.1f ms "
-                    "(%d seeks per run; %.2f frames decoded per request); ffmpeg command's exact seek to the first "
-                    "%d targets: median %.1f ms, 95th percentile %.1f ms, of which %.0f ms start-up; ratio of the "
-                    "medians %.2f\n",
-                    gop, median(collector.counters[name + ".median_ms"]), median(collector.counters[name + ".p95_ms"]),
-                    seeksPerRun, median(collector.counters[name + ".decoded_per_request"]), commandSeeks,
-                    median(collector.counters[name + "_FFmpegCommand.median_ms"]),
-                    median(collector.counters[name + "_FFmpegCommand.p95_ms"]),
-                    median(collector.counters[name + "_FFmpegCommand.startup_ms"]),
-                    median(collector.counters[name + ".median_ms"]) /
-                        std::max(1e-9, median(collector.counters[name + "_FFmpegCommand.median_ms"])));
-    }
-    std::error_code ignored;
-    if (!keptFolder) fs::remove_all(folder, ignored);
-    benchmark::Shutdown();
-    return 0;
+    return ok ? 0 : 1;
 }

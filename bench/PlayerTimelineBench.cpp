@@ -14,8 +14,9 @@
 //   as our compositor's output is.
 //
 // As playback does, the 1080p pass reads proxies: each clip's original is
-// made with the ffmpeg command (1080p H.264, or 4K H.264 at 45 Mbit/s with
-// ORV_TIMELINE_4K=1), and its 1920 x 1080 proxy, made from it with the
+// made with the ffmpeg command (1080p H.264), or with ORV_TIMELINE_4K=1 is
+// the playback measurement's own 4K clip (45 Mbit/s of picture data, kept in
+// $ORV_BENCH_MEDIA, bench/SyntheticClips.h), and its 1920 x 1080 proxy, made from it with the
 // ffmpeg command, lies in the support folder's "Proxies" under the item's id
 // followed by "-proxy.mov"; the build uses proxies. With ORV_TIMELINE_4K=1
 // the 4K originals are also played directly (proxies off).
@@ -43,6 +44,7 @@
 #include <vector>
 
 #include "bench/BenchSummary.h"
+#include "bench/SyntheticClips.h"
 #include "engine/CompositionBuilder.h"
 #include "engine/RenderContext.h"
 #include "engine/delivery/MediaProbe.h"
@@ -278,9 +280,10 @@ int main(int argc, char** argv) {
     const bool with4K = std::getenv("ORV_TIMELINE_4K") && std::string(std::getenv("ORV_TIMELINE_4K")) == "1";
     std::fprintf(stderr, "making test media in %s ... (%d CPUs allowed)\n", folderPattern, media::allowedCPUs());
 
-    const std::string size = with4K ? "3840x2160" : "1920x1080", rate = with4K ? "45M" : "16M";
-    const std::string original1 = makeMovie(folder, "original-1.mp4", size, rate, 216);
-    const std::string original2 = makeMovie(folder, "original-2.mp4", size, rate, 36);
+    const std::string original1 =
+        with4K ? benchsupport::measurementClip4K(1).string() : makeMovie(folder, "original-1.mp4", "1920x1080", "16M", 216);
+    const std::string original2 =
+        with4K ? benchsupport::measurementClip4K(2).string() : makeMovie(folder, "original-2.mp4", "1920x1080", "16M", 36);
 
     Pass proxies;
     proxies.project = perfProject(original1, original2);

@@ -20,6 +20,7 @@ VideoReaderOptions optionsFor(const std::string& path, int maxWidth, int maxHeig
     const bool sideways = turnsSideways(track->preferredTransform);
     VideoReaderOptions options;
     options.trackID = track->trackID;
+    options.singleFrames = true;  // one picture per request, never read on
     fitWithin(track->naturalWidth, track->naturalHeight, sideways ? maxHeight : maxWidth, sideways ? maxWidth : maxHeight,
               options.outputWidth, options.outputHeight);
     return options;

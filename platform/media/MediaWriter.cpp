@@ -115,13 +115,15 @@ CodecPtr makeVideoEncoder(const VideoWriterSettings& settings, bool globalHeader
             if (!settings.allowFrameReordering) codec->max_b_frames = 0;
             if (settings.codec == VideoCodec::h264) {
                 av_dict_set(options, "profile", "high", 0);
-                if (settings.constantBitRate && settings.bitRate > 0) {
+                if ((settings.constantBitRate || settings.capBitRate) && settings.bitRate > 0) {
                     // A one-second buffer at exactly the rate; the CBR hypothetical
                     // decoder makes x264 write filler where frames come out short.
                     codec->rc_max_rate = settings.bitRate;
-                    codec->rc_min_rate = settings.bitRate;
                     codec->rc_buffer_size = static_cast<int>(std::min<std::int64_t>(settings.bitRate, INT_MAX));
-                    av_dict_set(options, "nal-hrd", "cbr", 0);
+                    if (settings.constantBitRate) {
+                        codec->rc_min_rate = settings.bitRate;
+                        av_dict_set(options, "nal-hrd", "cbr", 0);
+                    }
                 }
             } else {
                 codec->codec_tag = MKTAG('h', 'v', 'c', '1');  // as other players expect; hev1 otherwise

@@ -29,10 +29,13 @@ struct VideoWriterSettings {
     int height = 0;
     std::int64_t bitRate = 0;        // average bits per second (H.264, HEVC); 0 = the encoder's default
     // H.264 with a bit rate: spend it in full, padding with filler data where
-    // the picture needs fewer bits (constant bit rate), so that synthetic
-    // test media weigh on a decoder like camera footage of that rate. Off,
-    // the encoder may stay well below the bit rate on simple pictures.
+    // the picture needs fewer bits (constant bit rate), so that the file
+    // weighs that rate (a decoder skips the padding). Off, the encoder may
+    // stay well below the bit rate on simple pictures.
     bool constantBitRate = false;
+    // H.264 with a bit rate: never more than the rate over any second (a
+    // one-second buffer), without padding; as cameras hold their rate.
+    bool capBitRate = false;
     int keyFrameInterval = 0;        // at most this many frames between key frames; 0 = the encoder's default
     MediaTime frameDuration = MediaTime(1, 30);  // expected source frame duration; also the last frame's duration
     bool allowFrameReordering = true;            // false: no B-frames (frames stay in display order)

@@ -73,6 +73,29 @@ ColorTags tagsFor(const AVFrame& frame) {
     return tags;
 }
 
+// Whether an H.264 packet holds an IDR picture (nothing decoded after it
+// refers to anything before it), from its NAL unit types: length-prefixed
+// units when the stream's extra data is an avcC record, start codes otherwise.
+bool holdsIDRPicture(const AVPacket& packet, const AVCodecParameters& parameters) {
+    const std::uint8_t* data = packet.data;
+    const int size = packet.size;
+    if (!data || size <= 0) return false;
+    if (parameters.extradata_size >= 7 && parameters.extradata[0] == 1) {
+        const int lengthSize = (parameters.extradata[4] & 3) + 1;
+        for (int at = 0; at + lengthSize < size;) {
+            std::uint32_t length = 0;
+            for (int i = 0; i < lengthSize; ++i) length = length << 8 | data[at + i];
+            if ((data[at + lengthSize] & 0x1f) == 5) return true;
+            if (length == 0 || length > static_cast<std::uint32_t>(size - at - lengthSize)) return false;
+            at += lengthSize + static_cast<int>(length);
+        }
+        return false;
+    }
+    for (int at = 0; at + 3 < size; ++at)
+        if (data[at] == 0 && data[at + 1] == 0 && data[at + 2] == 1 && (data[at + 3] & 0x1f) == 5) return true;
+    return false;
+}
+
 }  // namespace
 
 void fitWithin(int width, int height, int maxWidth, int maxHeight, int& outWidth, int& outHeight) {
@@ -179,6 +202,22 @@ struct VideoReader::State {
 
     // Decoder input state.
     bool sentFlush = false;
+    // Each seek starts a new generation; frames of an older one still in the
+    // decoder are dropped as they come out. A seek that lands on an H.264
+    // IDR picture sends it on without flushing the decoder (flushUndecided
+    // until the first packet tells): the frames the frame threads were
+    // decoding for the old position finish while the new ones start, instead
+    // of being waited for by a flush that then refills the threads.
+    std::int64_t generation = 0;
+    bool flushUndecided = false;
+    // Single frames: after a seek, the input ends (cutShort) at the first
+    // packet decoded after sendLimitDts; of what the decoder then gives out,
+    // frames shown after keepLimitPts are dropped (frames between them were
+    // never sent).
+    std::int64_t sendLimitDts = noTimestamp;
+    std::int64_t keepLimitPts = noTimestamp;
+    bool limitAtKeyFrame = false;  // the limit is the first key frame's packet
+    bool cutShort = false;
     bool drained = false;
     int readFailure = 0;  // the error of a failed read, until a seek
     std::int64_t lastPts = noTimestamp;
@@ -228,16 +267,37 @@ struct VideoReader::State {
             av_packet_unref(packet.get());
             return;
         }
+        if (flushUndecided) {
+            flushUndecided = false;
+            if (!holdsIDRPicture(*packet, *stream->codecpar)) avcodec_flush_buffers(codec.get());
+        }
         if (firstPacketDts == noTimestamp) firstPacketDts = packet->dts != noTimestamp ? packet->dts : packet->pts;
         keyFrames.learn(*packet);
+        if (sendLimitDts != noTimestamp && packet->dts != noTimestamp && packet->dts > sendLimitDts) {
+            // Nothing shown up to the wanted frame is decoded after this
+            // packet: end the input so the decoder gives out what it holds,
+            // without decoding frames past it that nobody asked for.
+            av_packet_unref(packet.get());
+            avcodec_send_packet(codec.get(), nullptr);
+            sentFlush = true;
+            cutShort = true;
+            return;
+        }
         // Frames that end at or before the wanted time are needed only as
         // references: let the decoder drop the ones nothing refers to.
         bool skip = skipBefore != noTimestamp && packet->pts != noTimestamp && packet->duration > 0 &&
                     packet->pts + packet->duration <= skipBefore;
         codec->skip_frame = skip ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
         if (skip) skippedMaxPts = std::max(skippedMaxPts == noTimestamp ? packet->pts : skippedMaxPts, packet->pts);
+        codec->reordered_opaque = generation;
         const int sent = avcodec_send_packet(codec.get(), packet.get());
         if (sent < 0 && sent != AVERROR(EAGAIN)) ++statistics.damagedPackets;
+        ++statistics.packetsSent;
+        if (limitAtKeyFrame && (packet->flags & AV_PKT_FLAG_KEY) && packet->dts != noTimestamp) {
+            limitAtKeyFrame = false;
+            sendLimitDts = packet->dts;
+            keepLimitPts = packet->pts;
+        }
         av_packet_unref(packet.get());
     }
 
@@ -247,11 +307,14 @@ struct VideoReader::State {
             FramePtr frame = makeFrame();
             const int received = avcodec_receive_frame(codec.get(), frame.get());
             if (received == 0) {
+                if (frame->reordered_opaque != generation) continue;  // decoded for the position before a seek
                 ++statistics.framesDecoded;
                 std::int64_t pts = frame->best_effort_timestamp;
                 if (pts == noTimestamp) pts = lastPts == noTimestamp ? startTimestamp : lastPts + frameDurationTimestamp;
                 frame->pts = pts;
                 lastPts = pts;
+                // Past the limit some frames before it were never sent: not one to show.
+                if (cutShort && keepLimitPts != noTimestamp && pts > keepLimitPts) continue;
                 return frame;
             }
             if (received == AVERROR_EOF) {
@@ -299,9 +362,14 @@ struct VideoReader::State {
         if (result < 0) result = avformat_seek_file(input.get(), streamIndex, INT64_MIN, target, target, 0);
         if (result < 0 && toStart) result = avformat_seek_file(input.get(), -1, INT64_MIN, 0, 0, 0);
         if (result < 0) fail("could not be read at the asked time", result);
-        avcodec_flush_buffers(codec.get());
+        ++generation;
+        // Only a frame-threaded H.264 decoder that is still taking input can go on.
+        flushUndecided = !sentFlush && readFailure == 0 && codec->codec_id == AV_CODEC_ID_H264 &&
+                         (codec->active_thread_type & FF_THREAD_FRAME);
+        if (!flushUndecided) avcodec_flush_buffers(codec.get());
         resetPosition();
-        sentFlush = drained = false;
+        sentFlush = drained = cutShort = limitAtKeyFrame = false;
+        sendLimitDts = keepLimitPts = noTimestamp;
         readFailure = 0;
         lastPts = firstPacketDts = skippedMaxPts = noTimestamp;
     }
@@ -335,28 +403,36 @@ struct VideoReader::State {
         return gap > MediaTime(2, 1);
     }
 
-    // Seeks back to a key frame at or before target and decodes forward.
-    // False when the file gives no frame at all.
-    bool seekAndDecode(std::int64_t target) {
+    // Frames of a constant rate are told by their own durations, so a single
+    // frame needs nothing decoded after it.
+    bool limitsSeeks() const { return options.singleFrames && constantRate; }
+
+    // Seeks back to a key frame at or before target and decodes forward
+    // (with `single`, nothing past target). False when the file gives no frame at all.
+    bool seekAndDecode(std::int64_t target, bool single) {
         std::int64_t seekTimestamp = keyFrames.seekTimestamp(target);
         bool toStart = target <= startTimestamp;
         bool allowSkip = true;
         for (int attempt = 0; attempt < seekAttempts; ++attempt) {
             seekTo(seekTimestamp, toStart);
+            if (single) sendLimitDts = keepLimitPts = std::max(target, startTimestamp);
             skipBefore = allowSkip ? target : noTimestamp;
             setCurrent(decodeNext());
             skipBefore = noTimestamp;
-            if (!current) {
+            // Limited, a key frame shown after the target is given out by nobody.
+            const bool landedAfter = !toStart && (current ? currentPts > target : cutShort);
+            if (!current && !landedAfter) {
                 if (toStart) return false;
                 seekTimestamp -= std::max<std::int64_t>(frameDurationTimestamp, 1) << attempt;
                 toStart = seekTimestamp <= startTimestamp;
                 continue;
             }
-            if (currentPts > target && !toStart) {
+            if (landedAfter) {
                 // The key frame found starts after the wanted frame (B-frames
                 // before it in display order, or frames the decoder dropped):
                 // go back before it.
-                std::int64_t earlier = std::min(seekTimestamp, firstPacketDts != noTimestamp ? firstPacketDts : currentPts) - 1;
+                const std::int64_t landed = firstPacketDts != noTimestamp ? firstPacketDts : current ? currentPts : seekTimestamp;
+                std::int64_t earlier = std::min(seekTimestamp, landed) - 1;
                 if (attempt >= 3) earlier -= std::max<std::int64_t>(frameDurationTimestamp, 1) << attempt;
                 seekTimestamp = earlier;
                 toStart = seekTimestamp <= startTimestamp;
@@ -375,13 +451,20 @@ struct VideoReader::State {
     // Makes `current` the frame shown at target. False when there is none.
     bool locate(std::int64_t target) {
         exhausted = false;
+        if (cutShort) {  // the decoder holds nothing past the current frame
+            if (current && readFailure == 0 && currentCovers(target)) return true;
+            // The frame after it is reading on: seek once and read on from there.
+            const bool readingOn = current && target >= currentPts + frameDurationTimestamp &&
+                                   target < currentPts + 2 * frameDurationTimestamp;
+            return seekAndDecode(target, limitsSeeks() && !readingOn);
+        }
         if (current && currentPts <= target && readFailure == 0) {
             if (currentCovers(target)) return true;
             // Known to lie past the current frame, with a key frame far enough on:
             // seek without decoding the next frame first.
             const bool past = constantRate && current->pkt_duration == frameDurationTimestamp &&
                               target >= currentPts + frameDurationTimestamp;
-            if (past && !ahead && keyFrameWorthSeeking(target)) return seekAndDecode(target);
+            if (past && !ahead && keyFrameWorthSeeking(target)) return seekAndDecode(target, limitsSeeks());
             if (!ahead && !drained) loadAhead();
             if (!ahead || target < aheadPts) return true;
             if (!keyFrameWorthSeeking(target)) {
@@ -389,7 +472,7 @@ struct VideoReader::State {
                 if (skippedMaxPts == noTimestamp || skippedMaxPts <= currentPts) return true;
             }
         }
-        return seekAndDecode(target);
+        return seekAndDecode(target, limitsSeeks());
     }
 
     std::int64_t currentDurationTimestamp() const {
@@ -523,6 +606,7 @@ std::optional<VideoFrame> VideoReader::frameNear(const MediaTime& t, const Media
     const int index = av_index_search_timestamp(s.stream, target, AVSEEK_FLAG_BACKWARD);
     if (index >= 0) {
         s.seekTo(target, target <= s.startTimestamp);
+        s.limitAtKeyFrame = s.limitsSeeks();
         s.setCurrent(s.decodeNext());
         if (s.current) s.loadAhead();
         if (s.current && s.currentPts >= low && s.currentPts <= high) return s.deliver();
@@ -560,6 +644,16 @@ std::optional<VideoFrame> VideoReader::nextFrame() {
         s.setCurrent(s.decodeNext());
         if (!s.current) return std::nullopt;
         s.loadAhead();
+        return s.deliver();
+    }
+    if (s.cutShort) {
+        // The decoder holds nothing past this frame: read on from a seek to the next one.
+        const std::int64_t next = s.currentPts + s.currentDurationTimestamp();
+        if (s.pastEnd(s.timeOf(next)) || !s.seekAndDecode(next, false) || s.currentPts < next) {
+            s.resetPosition();
+            s.exhausted = true;
+            return std::nullopt;
+        }
         return s.deliver();
     }
     if (!s.ahead && !s.drained) s.loadAhead();  // a frame located by its own duration has no next one yet

@@ -5,8 +5,10 @@
 // seeking; a request behind the current frame, or past the next key frame,
 // seeks to the nearest key frame before it (from a key-frame index the reader
 // keeps for its file) and decodes forward, letting the decoder drop frames
-// nothing refers to and converting only the frame asked for. Decoder state
-// and scaler are kept between requests, so a reader is meant to be reused.
+// nothing refers to and converting only the frame asked for; a seek that
+// lands on an H.264 IDR picture does not wait for the frames the decoder's
+// threads were still decoding for the old position. Decoder state and
+// scaler are kept between requests, so a reader is meant to be reused.
 // A reader belongs to one thread at a time; open one per thread.
 #include <cstdint>
 #include <memory>
@@ -27,6 +29,12 @@ struct VideoReaderOptions {
     int outputHeight = 0;
     int trackID = 0;  // 0 = the file's first video track
     int threads = 0;  // decoder threads; 0 = as many as the CPU affinity allows
+    // For readers asked for single pictures (posters, filmstrips): a seek
+    // gives the decoder nothing past the frame it wants, so the frame-threaded
+    // decoder does not also decode the frames after it (one per thread but
+    // one) that nobody will ask for. Reading on from such a frame seeks
+    // again. Off for playback, export and scrubbing, which read on.
+    bool singleFrames = false;
 };
 
 struct VideoFrame {
@@ -79,6 +87,7 @@ public:
         std::int64_t framesDecoded = 0;
         std::int64_t framesConverted = 0;
         std::int64_t damagedPackets = 0;  // packets the decoder refused
+        std::int64_t packetsSent = 0;     // packets given to the decoder
     };
     Statistics statistics() const;
 

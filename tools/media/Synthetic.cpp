@@ -6,6 +6,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -131,6 +133,62 @@ void drawTestPattern(QImage& image, const VideoSpec& spec, int n) {
     drawTexts(painter, Qt::white, QColor::fromRgbF(1, 1, 1, 0.95f), QPointF(0, 0));
 }
 
+// A well-mixed 32-bit hash (for the detail's texture and grain).
+std::uint32_t mix(std::uint32_t v) {
+    v ^= v >> 16;
+    v *= 0x7feb352dU;
+    v ^= v >> 15;
+    v *= 0x846ca68bU;
+    v ^= v >> 16;
+    return v;
+}
+
+// The detail's texture at lattice point (x, y): 0 ... 255.
+int textureAt(std::uint32_t seed, int x, int y) {
+    return static_cast<int>(mix(seed ^ mix(static_cast<std::uint32_t>(x) * 0x9e3779b1U + static_cast<std::uint32_t>(y))) >> 24);
+}
+
+// Texture contrast and grain (8-bit levels either side), and the texture's
+// drift in sixteenths of a pixel per frame. Chosen so that a 4K picture at
+// 30 fps needs more than 45 Mbit/s at the quality x264 aims for, so an
+// average bit rate of that size goes to picture data, as on camera footage.
+constexpr int textureLevels = 14;
+constexpr int grainLevels = 5;
+constexpr int driftX16 = 21;  // 1.3125 pixels a frame to the right
+constexpr int driftY16 = 9;   // 0.5625 pixels a frame down
+
+// Adds the drifting texture (bilinear between lattice points, so the drift
+// takes parts of a pixel) and this frame's grain to an opaque picture.
+void addDetail(QImage& image, const VideoSpec& spec, int n) {
+    const std::uint32_t seed = mix(static_cast<std::uint32_t>(std::lround(spec.hue * 1000)) + 0x51ed270bU);
+    const std::uint32_t grainSeed = mix(seed ^ static_cast<std::uint32_t>(n) * 0x2545f491U);
+    const std::int64_t shiftX16 = static_cast<std::int64_t>(n) * driftX16, shiftY16 = static_cast<std::int64_t>(n) * driftY16;
+    const int baseX = static_cast<int>(shiftX16 >> 4), baseY = static_cast<int>(shiftY16 >> 4);
+    const int fx = static_cast<int>(shiftX16 & 15), fy = static_cast<int>(shiftY16 & 15);
+    const int w = image.width();
+    tbb::parallel_for(0, image.height(), [&](int y) {
+        // The picture shows the texture moved right and down: pixel x samples
+        // it at x - shift, between lattice columns x - baseX - 1 and x - baseX.
+        const int ty = y - baseY - 1;
+        std::vector<int> top(static_cast<std::size_t>(w) + 1), bottom(static_cast<std::size_t>(w) + 1);
+        for (int i = 0; i <= w; ++i) {
+            top[i] = textureAt(seed, i - baseX - 1, ty);
+            bottom[i] = textureAt(seed, i - baseX - 1, ty + 1);
+        }
+        uchar* row = image.scanLine(y);
+        const std::uint32_t rowSeed = grainSeed ^ static_cast<std::uint32_t>(y) * 0x6a09e667U;
+        for (int x = 0; x < w; ++x) {
+            const int upper = top[x] * fx + top[x + 1] * (16 - fx);
+            const int lower = bottom[x] * fx + bottom[x + 1] * (16 - fx);
+            const int texture = (upper * fy + lower * (16 - fy)) >> 8;  // 0 ... 255
+            const int grain = static_cast<int>(mix(rowSeed + static_cast<std::uint32_t>(x)) >> 24);
+            const int delta = (texture - 128) * textureLevels / 128 + (grain - 128) * grainLevels / 128;
+            uchar* pixel = row + 4 * x;
+            for (int c = 0; c < 3; ++c) pixel[c] = static_cast<uchar>(std::clamp(pixel[c] + delta, 0, 255));
+        }
+    });
+}
+
 // Draws frame n into `image` (sized to the video description).
 void draw(QImage& image, const VideoSpec& spec, int n) {
     if (spec.flashFrames.contains(n)) {
@@ -143,6 +201,7 @@ void draw(QImage& image, const VideoSpec& spec, int n) {
         image.fill(QColor(0, 0, 0, 255));
     } else {
         drawTestPattern(image, spec, n);
+        if (spec.detail) addDetail(image, spec, n);
     }
 }
 
@@ -222,9 +281,12 @@ fs::path movie(const VideoSpec& spec, const fs::path& url, bool audio) {
     video.frameDuration = media::MediaTime(1, spec.fps);
     if (spec.codec == media::VideoCodec::h264 || spec.codec == media::VideoCodec::hevc) {
         video.bitRate = spec.bitrate;
-        video.constantBitRate = true;  // as heavy to decode as the rate says, however simple the picture
-        video.keyFrameInterval = spec.fps;
-        video.allowFrameReordering = false;
+        // Detail makes the picture cost the rate (held to it over every
+        // second, as a camera holds it); the bare pattern gets padding to weigh it.
+        video.constantBitRate = !spec.detail;
+        video.capBitRate = spec.detail;
+        video.keyFrameInterval = spec.keyFrameInterval > 0 ? spec.keyFrameInterval : spec.fps;
+        video.allowFrameReordering = spec.allowFrameReordering;
     }
     writer.addVideoInput(video);
     if (audio) {
@@ -273,6 +335,31 @@ fs::path movie(const VideoSpec& spec, const fs::path& url, bool audio) {
     }
     writer.finish();
     return url;
+}
+
+VideoSpec measurementClip4K(int i) {
+    VideoSpec spec;
+    spec.width = 3840;
+    spec.height = 2160;
+    spec.fps = 30;
+    spec.frames = 300;
+    spec.label = "4K " + std::to_string(i);
+    spec.hue = i == 1 ? 0.6 : 0.1;
+    spec.toneHz = 440;
+    spec.toneLevel = 0.25f;
+    spec.codec = media::VideoCodec::h264;
+    spec.bitrate = 45'000'000;
+    spec.detail = true;
+    return spec;
+}
+
+fs::path keptMovie(const VideoSpec& spec, const fs::path& path, bool audio) {
+    if (fs::exists(path)) return path;
+    fs::path part = path;
+    part.replace_filename(path.stem().string() + ".part" + path.extension().string());
+    movie(spec, part, audio);
+    fs::rename(part, path);
+    return path;
 }
 
 }  // namespace orv::Synthetic

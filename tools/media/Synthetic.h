@@ -41,6 +41,13 @@ struct VideoSpec {
     bool silentExceptBeeps = false;        // no tone, only the beeps
     media::VideoCodec codec = media::VideoCodec::h264;
     std::int64_t bitrate = 6000000;  // bits per second, H.264 and HEVC only
+    // Camera-like detail over the test pattern: a fine texture drifting by
+    // parts of a pixel each frame and grain that changes every frame, so the
+    // encoder spends the bit rate on picture data, as on camera footage of
+    // that rate. Off, the picture is exactly the test pattern.
+    bool detail = false;
+    int keyFrameInterval = 0;           // frames from one key frame to the next; 0 = fps (one a second)
+    bool allowFrameReordering = false;  // B-frames, as cameras write them
 };
 
 // The picture of one frame; none only when no bitmap can be made.
@@ -55,12 +62,28 @@ std::vector<float> music(double bpm, double seconds);
 
 // Writes the movie (QuickTime when the extension is "mov" in any case, else
 // MPEG-4), with a mono sound track when `audio` (AAC 128 kbit/s in MPEG-4,
-// 16-bit PCM in QuickTime); H.264 and HEVC get the bit rate (H.264 spends it
-// in full, with filler where the picture needs less; HEVC on average), one
-// key frame a second and no reordered frames. Replaces any file there; returns `url`.
+// 16-bit PCM in QuickTime); H.264 and HEVC get the bit rate, the key-frame
+// interval and the frame reordering of the description. With `detail` the
+// picture itself costs the bit rate (its average, without padding); without
+// it H.264 spends the rate in full, with filler where the pattern needs less
+// (the file weighs the rate, its pictures far less), HEVC on average.
+// Replaces any file there; returns `url`.
 // Throws media::MediaError from the writer, or MediaError unreadable with the
 // file's name.
 std::filesystem::path movie(const VideoSpec& spec, const std::filesystem::path& url, bool audio);
+
+// The playback measurement's 4K clip i (1 or 2): 3840 × 2160 at 30 fps, 300
+// frames (10 s), label "4K i", hue 0.6 (clip 1) or 0.1 (clip 2), a 440 Hz
+// tone at 0.25, H.264 with 45 Mbit/s of picture data (`detail`), a key frame
+// a second. Benchmarks take it and change what they measure (key frames,
+// reordering, length).
+VideoSpec measurementClip4K(int i);
+
+// The movie at `path` as movie() writes it, made only when no file is there
+// (written under a temporary name beside it and renamed when complete, so an
+// interrupted run leaves no partial movie under the name); returns `path`.
+// For tools and benchmarks that keep their heavy media between runs.
+std::filesystem::path keptMovie(const VideoSpec& spec, const std::filesystem::path& path, bool audio);
 
 // The timecode burnt into frame n: "%02d:%02d:%02d  frame %d" of minutes,
 // seconds, the frame within the second and n.

@@ -46,21 +46,6 @@ void turnEventLoop(double seconds) {
     loop.exec();
 }
 
-Synthetic::VideoSpec clipSpec(int i) {
-    Synthetic::VideoSpec spec;
-    spec.width = 3840;
-    spec.height = 2160;
-    spec.fps = 30;
-    spec.frames = 300;
-    spec.label = "4K " + std::to_string(i);
-    spec.hue = i == 1 ? 0.6 : 0.1;
-    spec.toneHz = 440;
-    spec.toneLevel = 0.25f;
-    spec.codec = media::VideoCodec::h264;
-    spec.bitrate = 45'000'000;
-    return spec;
-}
-
 std::int64_t lengthFrames(const MediaItem& item) {
     return static_cast<std::int64_t>(item.duration * countedFPS + 0.000001);
 }
@@ -257,7 +242,7 @@ int run(const fs::path& folder) {
             const fs::path file = folder / name;
             if (!fs::exists(file)) {
                 const Clock::time_point made = Clock::now();
-                Synthetic::movie(clipSpec(i), file, true);
+                Synthetic::keptMovie(Synthetic::measurementClip4K(i), file, true);
                 tooloutput::print(tooloutput::format("made %s (10 s 4K) in %.1f s", name.c_str(), secondsSince(made)));
             }
             MediaItem item = MediaProbe::probe(file.string());

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <thread>
 
 #include "platform/media/Asset.h"
@@ -9,6 +13,7 @@
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaWriter.h"
 #include "platform/media/VideoReader.h"
+#include "tests/H264Payload.h"
 #include "tests/platform/media/MediaTestSupport.h"
 
 using namespace orv::media;
@@ -456,6 +461,62 @@ TEST(MovieWriter, ConstantBitRateSpendsTheWholeRateOnASimplePicture) {
         int index = 0;
         while (auto frame = reader.nextFrame()) EXPECT_EQ(frameNumber(frame->buffer), index++);
         EXPECT_EQ(index, 60);
+    }
+}
+
+// Capped, the encoder is given a one-second buffer at the rate and no
+// padding (its own settings, which x264 writes into the stream, say so);
+// a picture that needs far more (noise) stays within what that buffer
+// allows in every second and carries no filler. An average rate alone sets
+// no buffer.
+TEST(MovieWriter, CappedBitRateHoldsEverySecondWithoutPadding) {
+    TempDir dir;
+    constexpr std::int64_t rate = 1'000'000;
+    for (bool capped : {true, false}) {
+        SCOPED_TRACE(capped ? "capped" : "average");
+        const std::string path = dir.file(capped ? "capped.mp4" : "average.mp4");
+        {
+            MediaWriter writer(path, ContainerFormat::mp4);
+            VideoWriterSettings video;
+            video.width = 320;
+            video.height = 180;
+            video.bitRate = rate;
+            video.capBitRate = capped;
+            video.keyFrameInterval = 30;
+            writer.addVideoInput(video);
+            writer.start();
+            std::uint32_t seed = 1;
+            for (int i = 0; i < 90; ++i) {
+                PixelBuffer noise = PixelBuffer::make(320, 180);
+                for (int y = 0; y < 180; ++y) {
+                    std::uint8_t* row = noise.row(y);
+                    for (int x = 0; x < 320 * 4; ++x) {
+                        seed = seed * 1664525u + 1013904223u;
+                        row[x] = x % 4 == 3 ? 255 : static_cast<std::uint8_t>(seed >> 24);
+                    }
+                }
+                writer.appendVideo(noise, MediaTime(i, 30));
+            }
+            writer.finish();
+        }
+        std::ifstream file(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const bool buffered = bytes.find(" vbv_maxrate=1000 vbv_bufsize=1000 ") != std::string::npos;
+        EXPECT_EQ(buffered, capped);
+        if (!capped) continue;
+        EXPECT_NE(bytes.find(" nal_hrd=none filler=0 "), std::string::npos);
+        // Packet sizes in decoding order, summed per 30 frames (one second):
+        // at most the buffer and one second of the rate.
+        std::istringstream sizes(programOutput({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                                "packet=size", "-of", "csv=p=0", path}));
+        std::vector<double> secondRates(3, 0.0);
+        int packet = 0;
+        for (std::int64_t size = 0; sizes >> size; ++packet) secondRates[std::min(packet / 30, 2)] += size * 8.0;
+        ASSERT_EQ(packet, 90);
+        for (double secondRate : secondRates) EXPECT_LE(secondRate, 2.0 * rate);
+        const orv::testing::H264Bytes payload = orv::testing::h264Bytes(path, dir.path());
+        EXPECT_GT(payload.pictures, 0u);
+        EXPECT_EQ(payload.all, payload.pictures);
     }
 }
 

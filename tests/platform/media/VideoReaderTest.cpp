@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <fstream>
@@ -21,6 +22,7 @@ namespace {
 struct RateCase {
     const char* name;
     MediaTime frameDuration;
+    bool singleFrames = false;  // the reader's option: seeks decode nothing past their frame
 };
 void PrintTo(const RateCase& c, std::ostream* out) { *out << c.name; }
 
@@ -41,6 +43,11 @@ protected:
         return {start, MediaTime::fromSeconds((start.seconds() + next.seconds()) / 2, 90000),
                 next - MediaTime(1, 1'000'000)};
     }
+    VideoReaderOptions options() const {
+        VideoReaderOptions options;
+        options.singleFrames = GetParam().singleFrames;
+        return options;
+    }
     TempDir dir;
     NumberedMovie movie;
     std::string path;
@@ -49,7 +56,7 @@ protected:
 }  // namespace
 
 TEST_P(FrameExactness, SequentialReadGivesEveryFrameAtItsExactTime) {
-    VideoReader reader(path);
+    VideoReader reader(path, options());
     for (int i = 0; i < frames; ++i) {
         auto frame = reader.nextFrame();
         ASSERT_TRUE(frame) << i;
@@ -62,7 +69,7 @@ TEST_P(FrameExactness, SequentialReadGivesEveryFrameAtItsExactTime) {
 }
 
 TEST_P(FrameExactness, ForwardFrameAtNeverSeeks) {
-    VideoReader reader(path);
+    VideoReader reader(path, options());
     for (int i = 0; i < frames; ++i) {
         for (const MediaTime& t : timesInFrame(i)) {
             auto frame = reader.frameAt(t);
@@ -70,13 +77,14 @@ TEST_P(FrameExactness, ForwardFrameAtNeverSeeks) {
             ASSERT_EQ(frameNumber(frame->buffer), i) << t.description();
         }
     }
-    EXPECT_LE(reader.statistics().seeks, 1);
+    // A reader for single frames seeks once more, to read on from the first.
+    EXPECT_LE(reader.statistics().seeks, GetParam().singleFrames ? 2 : 1);
     EXPECT_EQ(reader.statistics().framesConverted, frames);  // each frame converted once, however often asked
     EXPECT_FALSE(reader.frameAt(movie.frameDuration.multiplied(frames)));  // the end is outside the track
 }
 
 TEST_P(FrameExactness, RandomSeeksLandOnTheExactFrame) {
-    VideoReader reader(path);
+    VideoReader reader(path, options());
     std::vector<std::pair<int, MediaTime>> requests;
     for (int i = 0; i < frames; ++i)
         for (const MediaTime& t : timesInFrame(i)) requests.emplace_back(i, t);
@@ -91,7 +99,7 @@ TEST_P(FrameExactness, RandomSeeksLandOnTheExactFrame) {
 }
 
 TEST_P(FrameExactness, SeekThenReadOnGivesTheFollowingFrames) {
-    VideoReader reader(path);
+    VideoReader reader(path, options());
     for (int start : {25, 3, 37, 0, 13}) {
         reader.seek(timesInFrame(start)[1]);
         for (int i = start; i < std::min(start + 5, frames); ++i) {
@@ -117,7 +125,9 @@ TEST_P(FrameExactness, SeekThenReadOnGivesTheFollowingFrames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, FrameExactness,
-                         ::testing::Values(RateCase{"ntsc", MediaTime(1001, 30000)}, RateCase{"pal", MediaTime(1, 25)}),
+                         ::testing::Values(RateCase{"ntsc", MediaTime(1001, 30000)}, RateCase{"pal", MediaTime(1, 25)},
+                                           RateCase{"ntscSingleFrames", MediaTime(1001, 30000), true},
+                                           RateCase{"palSingleFrames", MediaTime(1, 25), true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VideoReader, RandomSeeksStartAtTheNearestKeyFrameAndConvertOnlyTheTarget) {
@@ -161,6 +171,108 @@ TEST(VideoReader, RandomSeeksStartAtTheNearestKeyFrameAndConvertOnlyTheTarget) {
         EXPECT_LE(after.framesDecoded - before.framesDecoded, target - from + 1) << "decoding started at frame " << from;
         previous = target;
     }
+}
+
+// A reader for single pictures gives its decoder nothing past the asked
+// frame after a seek (a frame-threaded decoder would otherwise decode as many
+// frames after it as it has threads but one); the frames are the same.
+TEST(VideoReader, SingleFramesSendNothingPastTheAskedFrame) {
+    TempDir dir;
+    NumberedMovie movie;
+    movie.frames = 64;
+    movie.keyFrameInterval = 16;  // with B-frames between key frames
+    const std::string path = dir.file("gop16.mp4");
+    writeNumberedMovie(path, movie);
+    VideoReaderOptions singleOptions;
+    singleOptions.singleFrames = true;
+    VideoReader single(path, singleOptions), streaming(path);
+    ASSERT_TRUE(single.frameAt(MediaTime::zero()) && streaming.frameAt(MediaTime::zero()));
+    const int keyInterval = 16;
+    std::int64_t singlePackets = 0, streamingPackets = 0;
+    for (int target : {40, 7, 63, 18, 33, 1, 50}) {
+        SCOPED_TRACE(target);
+        const auto before = single.statistics();
+        auto frame = single.frameAt(MediaTime(2 * target + 1, 60));
+        const auto after = single.statistics();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frameNumber(frame->buffer), target);
+        EXPECT_EQ(after.seeks - before.seeks, 1);
+        // The frames from the key frame up to the target, and at most the two
+        // that B-frames put before it in decoding order.
+        EXPECT_LE(after.packetsSent - before.packetsSent, target % keyInterval + 1 + 2);
+        singlePackets += after.packetsSent - before.packetsSent;
+        const auto streamingBefore = streaming.statistics();
+        auto same = streaming.frameAt(MediaTime(2 * target + 1, 60));
+        ASSERT_TRUE(same);
+        EXPECT_EQ(frameNumber(same->buffer), target);
+        streamingPackets += streaming.statistics().packetsSent - streamingBefore.packetsSent;
+    }
+    if (streaming.decoderThreadCount() > 1) EXPECT_LT(singlePackets, streamingPackets);
+    // Reading on from a single frame gives the frames after it.
+    for (int i = 51; i < 56; ++i) {
+        auto frame = single.nextFrame();
+        ASSERT_TRUE(frame) << i;
+        EXPECT_EQ(frameNumber(frame->buffer), i);
+    }
+    // A picture near a time takes the key frame alone.
+    const auto before = single.statistics();
+    auto near = single.frameNear(MediaTime(20, 30), MediaTime(15, 30), MediaTime(15, 30));
+    ASSERT_TRUE(near);
+    EXPECT_EQ(frameNumber(near->buffer), 16);
+    EXPECT_EQ(single.statistics().packetsSent - before.packetsSent, 1);
+}
+
+// A seek that lands on an IDR picture goes on without flushing the
+// frame-threaded decoder: what it still decodes for the old position is
+// dropped, and nothing of it leaks into the new pictures. Every picture of
+// a long series of seeks (in a detailed, moving picture with B-frames) is
+// byte for byte the one a fresh reader decodes.
+TEST(VideoReader, SeeksWithoutAFlushGiveTheSamePicturesAsAFreshReader) {
+    TempDir dir;
+    const std::string path = dir.file("grain.mp4");
+    constexpr int frames = 48, width = 320, height = 180;
+    {
+        MediaWriter writer(path, ContainerFormat::mp4);
+        VideoWriterSettings video;
+        video.width = width;
+        video.height = height;
+        video.bitRate = 2'000'000;
+        video.keyFrameInterval = 12;
+        writer.addVideoInput(video);
+        writer.start();
+        std::uint32_t seed = 5;
+        for (int i = 0; i < frames; ++i) {
+            PixelBuffer picture = PixelBuffer::make(width, height);
+            for (int y = 0; y < height; ++y) {
+                std::uint8_t* row = picture.row(y);
+                for (int x = 0; x < width; ++x) {
+                    seed = seed * 1664525u + 1013904223u;
+                    const int moving = ((x + 3 * i) / 8 + (y + i) / 8) % 2 ? 180 : 60;  // a drifting checkerboard
+                    for (int c = 0; c < 3; ++c) row[4 * x + c] = static_cast<std::uint8_t>(moving + (seed >> 28));
+                    row[4 * x + 3] = 255;
+                }
+            }
+            writer.appendVideo(picture, MediaTime(i, 30));
+        }
+        writer.finish();
+    }
+    VideoReader reader(path);
+    ASSERT_TRUE(reader.frameAt(MediaTime::zero()));
+    std::vector<int> targets(frames);
+    std::iota(targets.begin(), targets.end(), 0);
+    std::mt19937 random(3);
+    std::shuffle(targets.begin(), targets.end(), random);
+    for (int target : targets) {
+        SCOPED_TRACE(target);
+        const MediaTime t(2 * target + 1, 60);
+        auto got = reader.frameAt(t);
+        auto fresh = VideoReader(path).frameAt(t);
+        ASSERT_TRUE(got && fresh);
+        ASSERT_TRUE(got->presentationTime == MediaTime(target, 30));
+        ASSERT_EQ(got->buffer.byteCount(), fresh->buffer.byteCount());
+        EXPECT_EQ(std::memcmp(got->buffer.data(), fresh->buffer.data(), got->buffer.byteCount()), 0);
+    }
+    EXPECT_GT(reader.statistics().seeks, frames / 2);
 }
 
 TEST(VideoReader, TimeBeforeTheFirstFrameGivesTheFirstFrame) {

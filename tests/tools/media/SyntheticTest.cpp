@@ -11,6 +11,7 @@
 
 #include "engine/GuiTestSupport.h"
 #include "platform/media/Asset.h"
+#include "tests/H264Payload.h"
 #include "tools/media/ExportCheck.h"
 
 namespace orv {
@@ -170,21 +171,110 @@ TEST(Synthetic, MoviesInEveryCodecWithTheirContainersSound) {
     EXPECT_NEAR(check.videoDuration, 0.1, 1e-9);
 }
 
-// The H.264 picture weighs the bit rate it is asked for, however simple the
-// picture: a clip measured as "45 Mbit/s" must load a decoder as much.
-TEST(Synthetic, H264MoviesWeighTheirBitRate) {
+// Detail makes the pictures themselves cost the bit rate, without padding;
+// the bare pattern weighs the rate only through filler a decoder skips.
+TEST(Synthetic, H264PictureDataCarriesTheBitRateOnlyWithDetail) {
     guitest::ensureGuiApplication();
     TempFolder folder;
-    Synthetic::VideoSpec spec = small(60);
-    spec.width = 320;
-    spec.height = 180;
-    spec.bitrate = 4'000'000;
-    const fs::path path = folder.path / "heavy.mp4";
-    Synthetic::movie(spec, path, false);
-    const auto asset = media::MediaAsset::open(path.string());
-    const media::AssetTrack* video = asset->firstTrack(media::MediaType::video);
-    ASSERT_TRUE(video);
-    EXPECT_NEAR(static_cast<double>(video->bitRate), 4e6, 0.1 * 4e6);
+    for (bool detail : {true, false}) {
+        SCOPED_TRACE(detail ? "detail" : "bare pattern");
+        Synthetic::VideoSpec spec = small(90);
+        spec.width = 320;
+        spec.height = 180;
+        spec.bitrate = 2'000'000;
+        spec.detail = detail;
+        const fs::path path = folder.path / (detail ? "detail.mp4" : "bare.mp4");
+        Synthetic::movie(spec, path, false);
+        const testing::H264Bytes bytes = testing::h264Bytes(path, folder.path);
+        ASSERT_GT(bytes.pictures, 0u);
+        const double seconds = 3.0;
+        const double pictureRate = static_cast<double>(bytes.pictures) * 8 / seconds;
+        const double streamRate = static_cast<double>(bytes.all) * 8 / seconds;
+        if (detail) {
+            EXPECT_EQ(bytes.all, bytes.pictures);  // no filler at all
+            // At most what the one-second buffer allows over three seconds (1.3 times the rate).
+            EXPECT_GT(pictureRate, 0.8 * 2e6);
+            EXPECT_LE(pictureRate, 1.3 * 2e6);
+        } else {
+            EXPECT_NEAR(streamRate, 2e6, 0.15 * 2e6);
+            EXPECT_LT(pictureRate, 0.5 * 2e6);
+        }
+    }
+}
+
+// Detail is a texture drifting by parts of a pixel and grain that changes
+// every frame, small enough that the pattern, label and timecode stay as drawn.
+TEST(Synthetic, DetailStaysCloseToThePatternAndMovesEveryFrame) {
+    guitest::ensureGuiApplication();
+    Synthetic::VideoSpec bare = small();
+    bare.width = 320;
+    bare.height = 180;
+    Synthetic::VideoSpec detailed = bare;
+    detailed.detail = true;
+    auto difference = [](const QImage& a, const QImage& b, int& largest) {
+        double sum = 0;
+        largest = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            const uchar* p = a.constScanLine(y);
+            const uchar* q = b.constScanLine(y);
+            for (int x = 0; x < 4 * a.width(); ++x) {
+                const int d = std::abs(p[x] - q[x]);
+                largest = std::max(largest, d);
+                sum += d;
+            }
+        }
+        return sum / (4.0 * a.width() * a.height());
+    };
+    for (int frame : {0, 1, 17}) {
+        const QImage pattern = *Synthetic::picture(bare, frame);
+        const QImage withDetail = *Synthetic::picture(detailed, frame);
+        int largest = 0;
+        EXPECT_GT(difference(pattern, withDetail, largest), 2.0) << frame;
+        EXPECT_LE(largest, 19) << frame;  // texture 14 and grain 5 levels at most
+        EXPECT_EQ(*Synthetic::picture(detailed, frame), withDetail) << frame;  // the same every time
+    }
+    int largest = 0;
+    EXPECT_GT(difference(*Synthetic::picture(detailed, 1), *Synthetic::picture(detailed, 2), largest), 2.0);
+    // Flash frames and the black between them stay flat.
+    Synthetic::VideoSpec flash = bare;
+    flash.flashFrames = {1};
+    Synthetic::VideoSpec flashWithDetail = flash;
+    flashWithDetail.detail = true;
+    for (int frame : {1, 2}) EXPECT_EQ(*Synthetic::picture(flashWithDetail, frame), *Synthetic::picture(flash, frame)) << frame;
+}
+
+TEST(Synthetic, TheMeasurementClips) {
+    for (int i : {1, 2}) {
+        const Synthetic::VideoSpec spec = Synthetic::measurementClip4K(i);
+        EXPECT_EQ(spec.width, 3840);
+        EXPECT_EQ(spec.height, 2160);
+        EXPECT_EQ(spec.fps, 30);
+        EXPECT_EQ(spec.frames, 300);
+        EXPECT_EQ(spec.label, "4K " + std::to_string(i));
+        EXPECT_EQ(spec.hue, i == 1 ? 0.6 : 0.1);
+        EXPECT_EQ(spec.toneHz, 440.0);
+        EXPECT_EQ(spec.toneLevel, 0.25f);
+        EXPECT_EQ(spec.codec, media::VideoCodec::h264);
+        EXPECT_EQ(spec.bitrate, 45'000'000);
+        EXPECT_TRUE(spec.detail);
+        EXPECT_EQ(spec.keyFrameInterval, 0);
+        EXPECT_FALSE(spec.allowFrameReordering);
+    }
+}
+
+// A kept movie is made once, through a temporary name, and never rewritten.
+TEST(Synthetic, KeptMoviesAreMadeOnceAndLeaveNoPartialFile) {
+    guitest::ensureGuiApplication();
+    TempFolder folder;
+    const fs::path path = folder.path / "kept.mp4";
+    EXPECT_EQ(Synthetic::keptMovie(small(3), path, false), path);
+    EXPECT_NEAR(ExportCheck::inspect(path).videoDuration, 0.1, 1e-9);
+    EXPECT_FALSE(fs::exists(folder.path / "kept.part.mp4"));
+    const auto written = fs::last_write_time(path);
+    const auto size = fs::file_size(path);
+    EXPECT_EQ(Synthetic::keptMovie(small(9), path, false), path);
+    EXPECT_EQ(fs::last_write_time(path), written);
+    EXPECT_EQ(fs::file_size(path), size);
 }
 
 }  // namespace
