@@ -17,7 +17,7 @@ PCMSourcePtr MixSources::mediaSource(const MediaItem& item, const std::function<
     if (media) return media(item);
     std::optional<std::string> problem;
     PCMSourcePtr found = AudioCache::shared().source(item.path, &problem, stop);
-    if (problem && notStored) notStored(*problem);
+    if (problem && notStored) notStored(item, *problem);
     return found;
 }
 
@@ -70,6 +70,21 @@ std::vector<float> renderTrack(const Track& track, const OrvSequence& seq, const
     MixContext context{&sources, &budget};
     const std::optional<TrackSamples> out = MixerInternal::renderTrack(track, seq, project, from, count, context);
     return out ? std::vector<float>(out->begin(), out->end()) : std::vector<float>{};
+}
+
+bool streamMix(const OrvSequence& seq, const Project& project, std::int64_t from, std::int64_t count,
+               const BlockSink& take, const MixSources& sources, std::int64_t blockFrames, const StopCheck& stop) {
+    NestedBudget budget;
+    MixContext context{&sources, &budget, &stop};
+    return MixerInternal::streamMix(seq, project, from, count, blockFrames, take, context);
+}
+
+bool streamTrack(const Track& track, const OrvSequence& seq, const Project& project, std::int64_t from,
+                 std::int64_t count, const BlockSink& take, const MixSources& sources, std::int64_t blockFrames,
+                 const StopCheck& stop) {
+    NestedBudget budget;
+    MixContext context{&sources, &budget, &stop};
+    return MixerInternal::streamTrack(track, seq, project, from, count, blockFrames, take, context);
 }
 
 void applyEQ(std::span<const double> gainsDB, std::span<float> stereo) {

@@ -27,8 +27,8 @@ namespace orv {
 struct MixSources {
     std::function<PCMSourcePtr(const MediaItem&)> media;
     // Told, from any of the mixing threads, why an item's decoded sound could
-    // not be stored (its clips are then silent in this mix).
-    std::function<void(const std::string& problem)> notStored = {};
+    // not be stored, in the user's words (its clips are then silent in this mix).
+    std::function<void(const MediaItem& item, const std::string& problem)> notStored = {};
     // `stop` is asked while a file is decoded the first time; once it answers
     // true the decoding ends and the item gives no sound.
     PCMSourcePtr mediaSource(const MediaItem& item, const std::function<bool()>& stop = {}) const;
@@ -41,6 +41,13 @@ inline constexpr std::int64_t sampleRate = 48000;
 // Asked between blocks of a long render (per clip, per stretch of samples);
 // once it answers true the render stops where it is. Empty: never stops.
 using StopCheck = std::function<bool()>;
+// Takes one block of a streamed render: 2 * frames interleaved stereo floats
+// of the timeline from sample `from`, blocks in order, valid only during the
+// call. False ends the render.
+using BlockSink = std::function<bool(std::span<const float> samples, std::int64_t from)>;
+// The longest block a streamed render holds: a minute of sound (23 MB of
+// stereo floats), whatever the length of the sequence.
+inline constexpr std::int64_t longestBlockFrames = 60 * sampleRate;
 // Nested sequences heard below the sequence being mixed.
 inline constexpr int maxNestingDepth = 8;
 // Per top-level mix, nested sequences rendered beyond these limits count as
@@ -84,6 +91,19 @@ double peakDB(std::span<const float> stereo, std::int64_t from = 0, std::optiona
 // else of the track applied (the body of a stem). 2 * count floats.
 std::vector<float> renderTrack(const Track& track, const OrvSequence& seq, const Project& project,
                                std::int64_t from, std::int64_t count, const MixSources& sources = {});
+
+// renderMix and renderTrack (at nesting depth 0) made block after block into
+// `take`, so a sequence of any length is mixed in bounded memory: blocks of
+// `blockFrames` (0: the mixer's choice, at most longestBlockFrames), each
+// clip's effects carrying their state from block to block, so the samples
+// equal the whole render's bit for bit. Nested sequences are still mixed
+// whole as the sound of their clips. False when `stop` or `take` ended it.
+bool streamMix(const OrvSequence& seq, const Project& project, std::int64_t from, std::int64_t count,
+               const BlockSink& take, const MixSources& sources = {}, std::int64_t blockFrames = 0,
+               const StopCheck& stop = {});
+bool streamTrack(const Track& track, const OrvSequence& seq, const Project& project, std::int64_t from,
+                 std::int64_t count, const BlockSink& take, const MixSources& sources = {},
+                 std::int64_t blockFrames = 0, const StopCheck& stop = {});
 
 }  // namespace Mixer
 

@@ -327,121 +327,183 @@ TrackJob planTrack(const Track& track, const OrvSequence& seq, const Project& pr
     return std::move(jobs[0]);
 }
 
-bool renderTracks(std::vector<TrackJob>& jobs, float* out, std::int64_t from, std::int64_t count, Combine combine,
-                  const StopCheck* stop) {
+namespace {
+
+// `count` silent frames from `from`, handed over in blocks of `silence`'s length.
+bool streamSilence(const std::vector<float>& silence, std::int64_t from, std::int64_t count, const BlockSink& take) {
+    const auto block = static_cast<std::int64_t>(silence.size() / 2);
+    for (std::int64_t a = from; a < from + count; a += block) {
+        const std::int64_t n = std::min(block, from + count - a);
+        if (!take(std::span<const float>(silence.data(), static_cast<std::size_t>(2 * n)), a)) return false;
+    }
+    return true;
+}
+
+// Renders the jobs' frames a ... b - 1 into `out` (2 * (b - a) floats, frame a
+// first); each clip carries on from where its previous window left it.
+bool renderWindow(std::vector<TrackJob>& jobs, float* out, std::int64_t a, std::int64_t b, Combine combine,
+                  const StopCheck* stop, BufferPool& pool) {
     const auto stopped = [stop] { return stop && *stop && (*stop)(); };
-    const std::int64_t end = from + count;
-    const std::int64_t window = windowFrames(jobs, count);
-    BufferPool pool;
-    for (std::int64_t a = from; a < end; a += window) {
-        if (stopped()) return false;
-        const std::int64_t b = std::min(end, a + window);
-        std::vector<Piece> pieces;
-        std::vector<std::pair<std::size_t, std::size_t>> jobPieces(jobs.size());  // [first, last) per job
-        for (std::size_t j = 0; j < jobs.size(); ++j) {
-            jobPieces[j].first = pieces.size();
-            for (ClipRender& render : jobs[j].clips) {
-                const std::int64_t f = std::max(a, render.lo);
-                const std::int64_t t = std::min(b, render.hi);
-                if (f < t) {
-                    float* samples = pool.buffer(pieces.size(), static_cast<std::size_t>(2 * (t - f)));
-                    pieces.push_back(Piece{j, &render, f, t, samples});
-                }
+    if (stopped()) return false;
+    std::vector<Piece> pieces;
+    std::vector<std::pair<std::size_t, std::size_t>> jobPieces(jobs.size());  // [first, last) per job
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        jobPieces[j].first = pieces.size();
+        for (ClipRender& render : jobs[j].clips) {
+            const std::int64_t f = std::max(a, render.lo);
+            const std::int64_t t = std::min(b, render.hi);
+            if (f < t) {
+                float* samples = pool.buffer(pieces.size(), static_cast<std::size_t>(2 * (t - f)));
+                pieces.push_back(Piece{j, &render, f, t, samples});
             }
-            jobPieces[j].second = pieces.size();
         }
-        if (pieces.empty() && combine != Combine::store) continue;
+        jobPieces[j].second = pieces.size();
+    }
+    if (pieces.empty() && combine != Combine::store) return true;
 
-        // Each clip renders its part of the window; a clip that starts before
-        // the range first runs through the frames before it.
-        std::atomic<bool> halted{false};
-        tbb::parallel_for(tbb::blocked_range<std::size_t>(0, pieces.size(), 1), [&](const auto& range) {
-            std::vector<float> scratch;
-            for (std::size_t p = range.begin(); p != range.end(); ++p) {
-                // A window may hold thousands of clips: a stop is heard per clip.
-                if (halted.load(std::memory_order_relaxed) || stopped()) {
-                    halted.store(true, std::memory_order_relaxed);
-                    return;
-                }
-                Piece& piece = pieces[p];
-                ClipRender& render = *piece.render;
-                const std::int64_t k0 = piece.from - render.s0;
-                while (render.done() < k0) {
-                    const std::int64_t step = std::min<std::int64_t>(k0 - render.done(), 65536);
-                    scratch.resize(static_cast<std::size_t>(2 * step));
-                    render.render(render.done() + step, scratch.data());
-                }
-                render.render(piece.to - render.s0, piece.samples);
+    // Each clip renders its part of the window; a clip that starts before
+    // the range first runs through the frames before it.
+    std::atomic<bool> halted{false};
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, pieces.size(), 1), [&](const auto& range) {
+        std::vector<float> scratch;
+        for (std::size_t p = range.begin(); p != range.end(); ++p) {
+            // A window may hold thousands of clips: a stop is heard per clip.
+            if (halted.load(std::memory_order_relaxed) || stopped()) {
+                halted.store(true, std::memory_order_relaxed);
+                return;
             }
-        });
+            Piece& piece = pieces[p];
+            ClipRender& render = *piece.render;
+            const std::int64_t k0 = piece.from - render.s0;
+            while (render.done() < k0) {
+                const std::int64_t step = std::min<std::int64_t>(k0 - render.done(), 65536);
+                scratch.resize(static_cast<std::size_t>(2 * step));
+                render.render(render.done() + step, scratch.data());
+            }
+            render.render(piece.to - render.s0, piece.samples);
+        }
+    });
 
-        if (halted.load()) return false;
+    if (halted.load()) return false;
 
-        // Sums every frame in the same order: clips in list order within a
-        // track, then tracks in order; frames are independent of each other.
-        tbb::parallel_for(tbb::blocked_range<std::int64_t>(a, b, combineFrames), [&](const auto& range) {
-            const std::int64_t r0 = range.begin(), r1 = range.end();
-            std::vector<float> sum(static_cast<std::size_t>(2 * (r1 - r0)));
-            for (std::size_t j = 0; j < jobs.size(); ++j) {
-                const auto [first, last] = jobPieces[j];
-                bool touched = false;
-                for (std::size_t p = first; p < last; ++p) touched |= pieces[p].from < r1 && r0 < pieces[p].to;
-                if (!touched && combine != Combine::store) continue;
-                if (combine == Combine::add) {
-                    for (std::size_t p = first; p < last; ++p) {
-                        const Piece& piece = pieces[p];
-                        const std::int64_t f = std::max(r0, piece.from), t = std::min(r1, piece.to);
-                        for (std::int64_t s = f; s < t; ++s) {
-                            float* o = out + 2 * (s - from);
-                            const float* c = piece.samples + 2 * (s - piece.from);
-                            o[0] = o[0] + c[0];
-                            o[1] = o[1] + c[1];
-                        }
-                    }
-                    continue;
-                }
-                std::fill(sum.begin(), sum.end(), 0.0f);
+    // Sums every frame in the same order: clips in list order within a
+    // track, then tracks in order; frames are independent of each other.
+    tbb::parallel_for(tbb::blocked_range<std::int64_t>(a, b, combineFrames), [&](const auto& range) {
+        const std::int64_t r0 = range.begin(), r1 = range.end();
+        std::vector<float> sum(static_cast<std::size_t>(2 * (r1 - r0)));
+        for (std::size_t j = 0; j < jobs.size(); ++j) {
+            const auto [first, last] = jobPieces[j];
+            bool touched = false;
+            for (std::size_t p = first; p < last; ++p) touched |= pieces[p].from < r1 && r0 < pieces[p].to;
+            if (!touched && combine != Combine::store) continue;
+            if (combine == Combine::add) {
                 for (std::size_t p = first; p < last; ++p) {
                     const Piece& piece = pieces[p];
                     const std::int64_t f = std::max(r0, piece.from), t = std::min(r1, piece.to);
                     for (std::int64_t s = f; s < t; ++s) {
-                        float* o = sum.data() + 2 * (s - r0);
+                        float* o = out + 2 * (s - a);
                         const float* c = piece.samples + 2 * (s - piece.from);
                         o[0] = o[0] + c[0];
                         o[1] = o[1] + c[1];
                     }
                 }
-                const TrackJob& job = jobs[j];
-                const std::int64_t n = r1 - r0;
-                if (job.leftPan)
-                    for (std::int64_t s = 0; s < n; ++s) sum[static_cast<std::size_t>(2 * s)] *= *job.leftPan;
-                if (job.rightPan)
-                    for (std::int64_t s = 0; s < n; ++s) sum[static_cast<std::size_t>(2 * s + 1)] *= *job.rightPan;
-                float* o = out + 2 * (r0 - from);
-                if (combine == Combine::store) {
-                    std::copy(sum.begin(), sum.end(), o);
-                } else {
-                    const float gain = job.gain;
-                    for (std::int64_t s = 0; s < 2 * n; ++s) o[s] = sum[static_cast<std::size_t>(s)] * gain + o[s];
+                continue;
+            }
+            std::fill(sum.begin(), sum.end(), 0.0f);
+            for (std::size_t p = first; p < last; ++p) {
+                const Piece& piece = pieces[p];
+                const std::int64_t f = std::max(r0, piece.from), t = std::min(r1, piece.to);
+                for (std::int64_t s = f; s < t; ++s) {
+                    float* o = sum.data() + 2 * (s - r0);
+                    const float* c = piece.samples + 2 * (s - piece.from);
+                    o[0] = o[0] + c[0];
+                    o[1] = o[1] + c[1];
                 }
             }
-        });
+            const TrackJob& job = jobs[j];
+            const std::int64_t n = r1 - r0;
+            if (job.leftPan)
+                for (std::int64_t s = 0; s < n; ++s) sum[static_cast<std::size_t>(2 * s)] *= *job.leftPan;
+            if (job.rightPan)
+                for (std::int64_t s = 0; s < n; ++s) sum[static_cast<std::size_t>(2 * s + 1)] *= *job.rightPan;
+            float* o = out + 2 * (r0 - a);
+            if (combine == Combine::store) {
+                std::copy(sum.begin(), sum.end(), o);
+            } else {
+                const float gain = job.gain;
+                for (std::int64_t s = 0; s < 2 * n; ++s) o[s] = sum[static_cast<std::size_t>(s)] * gain + o[s];
+            }
+        }
+    });
+    return true;
+}
+
+}  // namespace
+
+bool renderTracks(std::vector<TrackJob>& jobs, float* out, std::int64_t from, std::int64_t count, Combine combine,
+                  const StopCheck* stop) {
+    const std::int64_t end = from + count;
+    const std::int64_t window = windowFrames(jobs, count);
+    BufferPool pool;
+    for (std::int64_t a = from; a < end; a += window)
+        if (!renderWindow(jobs, out + 2 * (a - from), a, std::min(end, a + window), combine, stop, pool)) return false;
+    return true;
+}
+
+bool streamTracks(std::vector<TrackJob>& jobs, std::int64_t from, std::int64_t count, std::int64_t blockFrames,
+                  Combine combine, const BlockSink& take, const StopCheck* stop) {
+    if (count <= 0) return true;
+    const std::int64_t block =
+        blockFrames > 0 ? blockFrames : std::min(windowFrames(jobs, count), Mixer::longestBlockFrames);
+    const std::int64_t end = from + count;
+    // One block's storage, reused: only the first block touches fresh pages.
+    TrackSamples samples = untouchedSamples(static_cast<std::size_t>(2 * std::min(block, count)));
+    BufferPool pool;
+    for (std::int64_t a = from; a < end; a += block) {
+        const std::int64_t b = std::min(end, a + block);
+        const auto floats = static_cast<std::size_t>(2 * (b - a));
+        if (combine != Combine::store) std::fill_n(samples.begin(), floats, 0.0f);
+        if (!renderWindow(jobs, samples.data(), a, b, combine, stop, pool)) return false;
+        if (!take(std::span<const float>(samples.data(), floats), a)) return false;
     }
     return true;
 }
+
+namespace {
+
+// The one job of a track stored alone (clip chains and track pan, gain 1).
+std::vector<TrackJob> trackJobs(const Track& track, const OrvSequence& seq, const Project& project,
+                                std::int64_t from, std::int64_t count, MixContext& context) {
+    std::vector<TrackJob> jobs(1);
+    jobs[0] = planTrack(track, seq, project, from, count, 0, context);
+    jobs[0].gain = 1;
+    return jobs;
+}
+
+}  // namespace
 
 std::optional<TrackSamples> renderTrack(const Track& track, const OrvSequence& seq, const Project& project,
                                         std::int64_t from, std::int64_t count, MixContext& context) {
     if (count <= 0) return TrackSamples{};
     if (!validRate(seq.rate)) return TrackSamples(static_cast<std::size_t>(2 * count), 0.0f);
-    std::vector<TrackJob> jobs(1);
-    jobs[0] = planTrack(track, seq, project, from, count, 0, context);
-    jobs[0].gain = 1;
+    std::vector<TrackJob> jobs = trackJobs(track, seq, project, from, count, context);
     if (context.stop && *context.stop && (*context.stop)()) return std::nullopt;
     // Every sample is stored by the render, so the storage starts untouched.
     TrackSamples out = untouchedSamples(static_cast<std::size_t>(2 * count));
     if (!renderTracks(jobs, out.data(), from, count, Combine::store, context.stop)) return std::nullopt;
     return out;
+}
+
+bool streamTrack(const Track& track, const OrvSequence& seq, const Project& project, std::int64_t from,
+                 std::int64_t count, std::int64_t blockFrames, const BlockSink& take, MixContext& context) {
+    if (count <= 0) return true;
+    if (!validRate(seq.rate)) {
+        const std::vector<float> silence(static_cast<std::size_t>(2 * std::min(count, Mixer::longestBlockFrames)), 0.0f);
+        return streamSilence(silence, from, count, take);
+    }
+    std::vector<TrackJob> jobs = trackJobs(track, seq, project, from, count, context);
+    if (context.stop && *context.stop && (*context.stop)()) return false;
+    return streamTracks(jobs, from, count, blockFrames, Combine::store, take, context.stop);
 }
 
 PCMSourcePtr source(const Clip& clip, const Project& project, int depth, MixContext& context) {
@@ -466,11 +528,11 @@ PCMSourcePtr source(const Clip& clip, const Project& project, int depth, MixCont
     return nullptr;
 }
 
-std::vector<float> renderMix(const OrvSequence& seq, const Project& project, std::int64_t from, std::int64_t count,
-                             int depth, MixContext& context) {
-    if (count <= 0) return {};
-    std::vector<float> result = zeroedSamples(static_cast<std::size_t>(2 * count));
-    if (!validRate(seq.rate)) return result;
+namespace {
+
+// The tracks a mix hears, with their gains and sources.
+std::vector<TrackJob> mixJobs(const OrvSequence& seq, const Project& project, std::int64_t from, std::int64_t count,
+                              int depth, MixContext& context) {
     const bool anySolo = std::any_of(seq.audio.begin(), seq.audio.end(), [](const Track& t) { return t.solo; });
     const float master = static_cast<float>(std::pow(10.0, seq.masterDB / 20.0));
     std::vector<TrackJob> jobs;
@@ -483,8 +545,30 @@ std::vector<float> renderMix(const OrvSequence& seq, const Project& project, std
         jobs.push_back(std::move(job));
     }
     resolveSources(jobs, project, depth, context);
+    return jobs;
+}
+
+}  // namespace
+
+std::vector<float> renderMix(const OrvSequence& seq, const Project& project, std::int64_t from, std::int64_t count,
+                             int depth, MixContext& context) {
+    if (count <= 0) return {};
+    std::vector<float> result = zeroedSamples(static_cast<std::size_t>(2 * count));
+    if (!validRate(seq.rate)) return result;
+    std::vector<TrackJob> jobs = mixJobs(seq, project, from, count, depth, context);
     renderTracks(jobs, result.data(), from, count, Combine::mix, context.stop);
     return result;
+}
+
+bool streamMix(const OrvSequence& seq, const Project& project, std::int64_t from, std::int64_t count,
+               std::int64_t blockFrames, const BlockSink& take, MixContext& context) {
+    if (count <= 0) return true;
+    if (!validRate(seq.rate)) {
+        const std::vector<float> silence(static_cast<std::size_t>(2 * std::min(count, Mixer::longestBlockFrames)), 0.0f);
+        return streamSilence(silence, from, count, take);
+    }
+    std::vector<TrackJob> jobs = mixJobs(seq, project, from, count, 0, context);
+    return streamTracks(jobs, from, count, blockFrames, Combine::mix, take, context.stop);
 }
 
 }  // namespace orv::MixerInternal

@@ -18,6 +18,7 @@ struct NestedBudget {
     std::int64_t frames = 0;
 };
 
+using Mixer::BlockSink;
 using Mixer::StopCheck;
 
 struct MixContext {
@@ -130,14 +131,28 @@ TrackJob planTrack(const Track& track, const OrvSequence& seq, const Project& pr
 bool renderTracks(std::vector<TrackJob>& jobs, float* out, std::int64_t from, std::int64_t count, Combine combine,
                   const StopCheck* stop = nullptr);
 
+// renderTracks block after block: `take` is given each block of at most
+// `blockFrames` frames in order (0: the render's own choice, at most
+// Mixer::longestBlockFrames), from one buffer reused for every block. The
+// samples equal renderTracks' whatever the blocks. False when `stop` or `take` ended it.
+bool streamTracks(std::vector<TrackJob>& jobs, std::int64_t from, std::int64_t count, std::int64_t blockFrames,
+                  Combine combine, const BlockSink& take, const StopCheck* stop = nullptr);
+
 // One track stored whole (clip chains and track pan): 2 * count floats, or
 // nothing when `context.stop` stopped it.
 std::optional<TrackSamples> renderTrack(const Track& track, const OrvSequence& seq, const Project& project,
                                         std::int64_t from, std::int64_t count, MixContext& context);
+// The same handed to `take` block after block (streamTracks); false when
+// `context.stop` or `take` ended it.
+bool streamTrack(const Track& track, const OrvSequence& seq, const Project& project, std::int64_t from,
+                 std::int64_t count, std::int64_t blockFrames, const BlockSink& take, MixContext& context);
 
 PCMSourcePtr source(const Clip& clip, const Project& project, int depth, MixContext& context);
 
 std::vector<float> renderMix(const OrvSequence& seq, const Project& project, std::int64_t from, std::int64_t count,
                              int depth, MixContext& context);
+// A top-level mix handed to `take` block after block (streamTracks).
+bool streamMix(const OrvSequence& seq, const Project& project, std::int64_t from, std::int64_t count,
+               std::int64_t blockFrames, const BlockSink& take, MixContext& context);
 
 }  // namespace orv::MixerInternal

@@ -293,23 +293,54 @@ bool writeCAF(std::span<const float> interleaved, const std::filesystem::path& t
     return false;
 }
 
-std::pair<std::vector<float>, std::vector<float>> peaks(std::span<const float> interleaved, std::int64_t per) {
-    per = std::max<std::int64_t>(per, 1);
-    const auto frames = static_cast<std::int64_t>(interleaved.size() / 2);
-    std::vector<float> left(static_cast<std::size_t>(frames / per + 1), 0.0f);
-    std::vector<float> right(left.size(), 0.0f);
+PeakRun::PeakRun(std::int64_t per, std::int64_t frames) : per_(std::max<std::int64_t>(per, 1)) {
+    if (frames <= 0) return;
+    peaksL_.reserve(static_cast<std::size_t>(frames / per_ + 1));
+    peaksR_.reserve(peaksL_.capacity());
+}
+
+void PeakRun::add(std::span<const float> interleaved) {
     const float* s = interleaved.data();
-    for (std::int64_t start = 0, entry = 0; start < frames; start += per, ++entry) {
-        const std::int64_t end = std::min(frames, start + per);
-        float l = 0, r = 0;
-        for (std::int64_t i = start; i < end; ++i) {
-            l = std::max(l, std::abs(s[2 * i]));
-            r = std::max(r, std::abs(s[2 * i + 1]));
+    const auto frames = static_cast<std::int64_t>(interleaved.size() / 2);
+    for (std::int64_t i = 0; i < frames;) {
+        const std::int64_t end = i + std::min(frames - i, per_ - inBucket_);
+        float l = left_, r = right_;
+        for (std::int64_t k = i; k < end; ++k) {
+            l = std::max(l, std::abs(s[2 * k]));
+            r = std::max(r, std::abs(s[2 * k + 1]));
         }
-        left[static_cast<std::size_t>(entry)] = l;
-        right[static_cast<std::size_t>(entry)] = r;
+        inBucket_ += end - i;
+        i = end;
+        if (inBucket_ < per_) {
+            left_ = l;
+            right_ = r;
+            continue;
+        }
+        peaksL_.push_back(l);
+        peaksR_.push_back(r);
+        left_ = right_ = 0;
+        inBucket_ = 0;
     }
-    return {std::move(left), std::move(right)};
+    frames_ += frames;
+}
+
+std::pair<std::vector<float>, std::vector<float>> PeakRun::finish() {
+    if (inBucket_ > 0) {
+        peaksL_.push_back(left_);
+        peaksR_.push_back(right_);
+    }
+    const std::size_t entries = static_cast<std::size_t>(frames_ / per_ + 1);
+    peaksL_.resize(entries, 0.0f);
+    peaksR_.resize(entries, 0.0f);
+    std::pair<std::vector<float>, std::vector<float>> made{std::move(peaksL_), std::move(peaksR_)};
+    *this = PeakRun(per_);
+    return made;
+}
+
+std::pair<std::vector<float>, std::vector<float>> peaks(std::span<const float> interleaved, std::int64_t per) {
+    PeakRun run(per);
+    run.add(interleaved);
+    return run.finish();
 }
 
 StemResult prepareStem(const Track& track, const OrvSequence& seq, const Project& project, const MixSources& sources,
@@ -336,57 +367,101 @@ StemResult prepareStem(const Track& track, const OrvSequence& seq, const Project
     std::mutex noteLock;
     std::optional<std::string> notStored;
     MixSources watched = sources;
-    watched.notStored = [&noteLock, &notStored, outer = sources.notStored](const std::string& problem) {
+    watched.notStored = [&noteLock, &notStored, outer = sources.notStored](const MediaItem& item,
+                                                                           const std::string& problem) {
         {
             std::lock_guard guard(noteLock);
             if (!notStored) notStored = problem;
         }
-        if (outer) outer(problem);
+        if (outer) outer(item, problem);
     };
     MixerInternal::NestedBudget budget;
     MixerInternal::MixContext context{&watched, &budget, &stop};
     const std::int64_t n = sampleCount(seq);
-    const std::optional<MixerInternal::TrackSamples> buffer =
-        MixerInternal::renderTrack(track, seq, project, 0, n, context);
-    if (!buffer || (stop && stop())) {
+
+    // Streamed block after block into a temporary beside the stem, so that a
+    // track of any length takes one block of memory; a reader never sees
+    // half a stem, and a failed or stopped render leaves nothing. The
+    // temporary's name carries this process, so what a killed run left is
+    // removed at launch.
+    Stem made;
+    made.url = AppFolders::sub("Mix Cache") / (hex16(key) + ".caf");
+    const fs::path folder = made.url.parent_path();
+    const auto bytes = static_cast<std::uint64_t>(std::max<std::int64_t>(n, 0)) * 8;
+    std::optional<OwnedFile> temporary;
+    std::optional<media::CAFFloatWriter> writer;
+    try {
+        temporary.emplace(OwnedFile::beside(made.url));
+        writer.emplace(temporary->path().string(), static_cast<int>(sampleRate));
+    } catch (const media::MediaError& error) {
+        qCWarning(lcEngine) << "track stem not written:" << error.what();
+        result.problem = SoundCaches::writeProblem(folder, bytes);
+        return result;
+    } catch (const std::system_error& error) {
+        qCWarning(lcEngine) << "track stem not written:" << made.url.c_str() << error.what();
+        result.problem = SoundCaches::writeProblem(folder, bytes);
+        return result;
+    }
+    PeakRun peakRun(peakFrames, n);
+    bool written = true;
+    const bool rendered = MixerInternal::streamTrack(
+        track, seq, project, 0, n, 0,
+        [&](std::span<const float> block, std::int64_t) {
+            peakRun.add(block);
+            try {
+                writer->append(block);
+            } catch (const media::MediaError& error) {
+                qCWarning(lcEngine) << "track stem not written:" << error.what();
+                written = false;
+            }
+            return written;
+        },
+        context);
+    if (written && (!rendered || (stop && stop()))) {
         result.stopped = true;
         return result;
     }
-    result.problem = notStored;
-
-    Stem made;
-    made.url = AppFolders::sub("Mix Cache") / (hex16(key) + ".caf");
-    std::tie(made.peaksL, made.peaksR) = peaks(*buffer, peakFrames);
-    // A trim or a released hold of another thread may take the file away
-    // between its writing and its storing: it is then written once more.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (!writeCAF(*buffer, made.url)) {
-            const auto bytes = static_cast<std::uint64_t>(buffer->size() * sizeof(float));
-            result.problem = SoundCaches::writeProblem(made.url.parent_path(), bytes);
-            return result;
+    if (written) {
+        try {
+            writer->finish();
+        } catch (const media::MediaError& error) {
+            qCWarning(lcEngine) << "track stem not written:" << error.what();
+            written = false;
         }
-        // Declared before the lock: a hold let go here would take the lock itself.
-        std::shared_ptr<const void> living;
-        std::lock_guard guard(table.lock);
-        std::error_code error;
-        if (!fs::exists(made.url, error)) continue;
-        StemTable::Entry& entry = table.stems[key];
-        if (entry.complete) living = entry.held.lock();
-        if (living && !notStored) {
-            // Another caller stored the same stem meanwhile: one hold per file.
-            result.stem = entry.stem;
-            result.stem->file = std::move(living);
-        } else {
-            entry.stem = made;
-            entry.held.reset();
-            entry.complete = !notStored;
-            result.stem = made;
-            result.stem->file = table.hold(key, entry);
-        }
-        table.name(slot, key);
+    }
+    if (!written) {
+        result.problem = SoundCaches::writeProblem(folder, bytes);
         return result;
     }
-    result.problem = SoundCaches::writeProblem(made.url.parent_path(), 0);
+    writer.reset();
+    result.problem = notStored;
+    std::tie(made.peaksL, made.peaksR) = peakRun.finish();
+
+    // Moved into place and stored under the lock, so no trim or released
+    // hold can take the file away between the two.
+    std::shared_ptr<const void> living;  // declared before the lock: a hold let go here would take the lock itself
+    std::lock_guard guard(table.lock);
+    try {
+        temporary->moveOver(made.url);
+    } catch (const std::system_error& error) {
+        qCWarning(lcEngine) << "track stem not written:" << made.url.c_str() << error.what();
+        result.problem = SoundCaches::writeProblem(folder, 0);
+        return result;
+    }
+    StemTable::Entry& entry = table.stems[key];
+    if (entry.complete) living = entry.held.lock();
+    if (living && !notStored) {
+        // Another caller stored the same stem meanwhile: one hold per file.
+        result.stem = entry.stem;
+        result.stem->file = std::move(living);
+    } else {
+        entry.stem = made;
+        entry.held.reset();
+        entry.complete = !notStored;
+        result.stem = made;
+        result.stem->file = table.hold(key, entry);
+    }
+    table.name(slot, key);
     return result;
 }
 

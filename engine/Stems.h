@@ -93,4 +93,22 @@ bool writeCAF(std::span<const float> interleaved, const std::filesystem::path& t
 // frames / per + 1 entries each.
 std::pair<std::vector<float>, std::vector<float>> peaks(std::span<const float> interleaved, std::int64_t per);
 
+// peaks() of a sound handed over block after block, in blocks of any size:
+// add the blocks in order, then finish. One render at a time.
+class PeakRun {
+public:
+    // `frames`: how many frames will come, if known (the peaks' room is taken at once).
+    explicit PeakRun(std::int64_t per, std::int64_t frames = 0);
+    void add(std::span<const float> interleaved);
+    // The peaks of everything added (and a fresh start).
+    std::pair<std::vector<float>, std::vector<float>> finish();
+
+private:
+    std::int64_t per_ = 1;
+    std::int64_t inBucket_ = 0;  // frames of the bucket under way
+    std::int64_t frames_ = 0;
+    float left_ = 0, right_ = 0;
+    std::vector<float> peaksL_, peaksR_;
+};
+
 }  // namespace orv::Mixer

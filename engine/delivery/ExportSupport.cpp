@@ -16,7 +16,7 @@ std::string describe(const std::string& first, const std::string& second, const 
     return !first.empty() ? first : describe(second, fallback);
 }
 
-bool writeFloatCAF(std::span<const float> interleaved, const std::filesystem::path& file) {
+bool writeFloatCAF(const Exporter::SoundBlocks& sound, const std::filesystem::path& file) {
     constexpr std::size_t blockFloats = 2 * 65536;
     try {
         media::MediaWriter writer(file.string(), media::ContainerFormat::caf);
@@ -24,9 +24,13 @@ bool writeFloatCAF(std::span<const float> interleaved, const std::filesystem::pa
         settings.codec = media::AudioCodec::pcmFloat32;
         writer.addAudioInput(settings);
         writer.start();
-        const std::size_t count = interleaved.size() / 2 * 2;
-        for (std::size_t offset = 0; offset < count; offset += blockFloats)
-            writer.appendAudio(interleaved.subspan(offset, std::min(blockFloats, count - offset)));
+        const bool whole = sound.play([&](std::span<const float> block) {
+            const std::size_t count = block.size() / 2 * 2;
+            for (std::size_t offset = 0; offset < count; offset += blockFloats)
+                writer.appendAudio(block.subspan(offset, std::min(blockFloats, count - offset)));
+            return true;
+        });
+        if (!whole) return false;
         writer.finish();
         return true;
     } catch (const media::MediaError& error) {
@@ -35,7 +39,7 @@ bool writeFloatCAF(std::span<const float> interleaved, const std::filesystem::pa
     }
 }
 
-std::unique_ptr<OwnedFile> writeMixFile(std::span<const float> interleaved, std::string_view prefix) {
+std::unique_ptr<OwnedFile> writeMixFile(const Exporter::SoundBlocks& sound, std::string_view prefix) {
     std::unique_ptr<OwnedFile> file;
     try {
         file = std::make_unique<OwnedFile>(OwnedFile::temporary(prefix, ".caf"));
@@ -43,7 +47,7 @@ std::unique_ptr<OwnedFile> writeMixFile(std::span<const float> interleaved, std:
         qCWarning(lcDelivery) << "sound mix not written:" << error.what();
         throw ExportError::cannotStart("could not write the sound mix");
     }
-    if (!writeFloatCAF(interleaved, file->path())) throw ExportError::cannotStart("could not write the sound mix");
+    if (!writeFloatCAF(sound, file->path())) throw ExportError::cannotStart("could not write the sound mix");
     return file;
 }
 

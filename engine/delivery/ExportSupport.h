@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/delivery/ExporterMix.h"
 #include "engine/delivery/UnfinishedFiles.h"
 #include "model/OwnedFile.h"
 #include "platform/media/MediaWriter.h"
@@ -16,16 +17,17 @@ namespace orv {
 std::string describe(const std::string& text, const char* fallback);
 std::string describe(const std::string& first, const std::string& second, const char* fallback);
 
-// Writes interleaved stereo 48 kHz floats as a 32-bit float CAF file into an
-// existing file (keeping its permissions), in blocks of 65536 frames. False
-// when it cannot be written; a partial file is emptied away.
-bool writeFloatCAF(std::span<const float> interleaved, const std::filesystem::path& file);
+// Writes a 48 kHz stereo sound as a 32-bit float CAF file into an existing
+// file (keeping its permissions), as its blocks come, in pieces of at most
+// 65536 frames. False when it cannot be written; a partial file is emptied
+// away. The sound's own errors (ExportError) pass through.
+bool writeFloatCAF(const Exporter::SoundBlocks& sound, const std::filesystem::path& file);
 
-// The mix written to a new float CAF file in the temporary folder
+// The sound written to a new float CAF file in the temporary folder
 // (OwnedFile::temporary: "<prefix><UUID>.<owner>.caf"), removed when dropped.
 // Throws ExportError::cannotStart("could not write the sound mix") when the
 // file cannot be made or written.
-std::unique_ptr<OwnedFile> writeMixFile(std::span<const float> interleaved, std::string_view prefix);
+std::unique_ptr<OwnedFile> writeMixFile(const Exporter::SoundBlocks& sound, std::string_view prefix);
 
 // The working file of an export to `to`. Throws ExportError::cannotStart
 // naming the file and the system's reason when it cannot be made.

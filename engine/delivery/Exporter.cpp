@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/CompositionBuilder.h"
-#include "engine/Mixer.h"
 #include "engine/delivery/ComposedFrames.h"
 #include "engine/delivery/DeliveryLog.h"
 #include "engine/delivery/ExportSupport.h"
+#include "engine/delivery/ExporterMix.h"
 #include "engine/delivery/ReadAhead.h"
 #include "engine/delivery/UnfinishedFiles.h"
 #include "engine/delivery/WriterPumps.h"
@@ -86,7 +86,7 @@ void exportSequence(const Project& project, const OrvSequence& sequence, const E
     // renamed over it: a re-export that fails, is cancelled or is killed
     // leaves the user's previous file as it was.
 
-    std::vector<float> mix = Mixer::renderMix(sequence, project, 0, Mixer::sampleCount(sequence), 0);
+    const SoundBlocks mix = sequenceMix(sequence, project);
     if (preset.audioOnly) {
         writeAudio(mix, to, *preset.audioOnly, progress);
         if (progress) progress(1.0);
@@ -114,10 +114,9 @@ void exportSequence(const Project& project, const OrvSequence& sequence, const E
     }
     const double totalSeconds = end->seconds();
 
-    // The whole mix goes through a sound file of its own into the composition,
-    // so that one reader serves pictures and sound side by side.
+    // The mix goes through a sound file of its own into the composition, so
+    // that one reader serves pictures and sound side by side.
     const std::unique_ptr<OwnedFile> mixFile = writeMixFile(mix, mixFilePrefix);
-    std::vector<float>().swap(mix);  // the file holds it now
 
     auto composition = std::make_shared<media::Composition>(*build.composition);
     const SoundTrack sound = addMix(*composition, mixFile->path(), *end);

@@ -2,10 +2,12 @@
 // Renders one sequence of a project into one finished file in the format of
 // an ExportPreset: the picture through the same composition build and
 // OrvCompositor as playback (from the imported files, never proxies, at the
-// export size and reframing), the sound from the mixer, rendered whole into
-// memory and laid into the composition through a temporary sound file, then
-// both encoded by one writer fed by the two pumps. Sound-only presets write
-// the mix with writeAudio.
+// export size and reframing), the sound from the mixer, mixed block after
+// block into a temporary sound file (so a sequence of any length is mixed in
+// bounded memory) and laid into the composition, then both encoded by one
+// writer fed by the two pumps. Sound-only presets write the mix with
+// writeAudio as it is mixed. A sound that cannot be prepared fails the export
+// (ExporterMix).
 //
 // Stateless. Both calls are synchronous and block the calling thread (the
 // render queue's); the pumps run on threads of their own. Progress is called
@@ -25,6 +27,7 @@
 #include <string_view>
 
 #include "engine/delivery/ExportPreset.h"
+#include "engine/delivery/ExporterMix.h"
 #include "model/Project.h"
 #include "platform/media/MediaWriter.h"
 
@@ -52,6 +55,10 @@ void exportSequence(const Project& project, const OrvSequence& sequence, const E
 // existing destination stays until the finished file replaces it, and nothing
 // is left on failure or cancel.
 void writeAudio(std::span<const float> mix, const std::filesystem::path& to, AudioOnlyFormat format,
+                const Progress& progress = {});
+// The same from a sound handed over block after block (WAV: gathered into
+// blocks of 8192 frames from the start). The sound's own errors pass through.
+void writeAudio(const SoundBlocks& sound, const std::filesystem::path& to, AudioOnlyFormat format,
                 const Progress& progress = {});
 
 // fps = num / den rounded to the nearest whole number, halves away from zero (at least 1).

@@ -27,7 +27,7 @@ bool goOn(const Progress& progress, std::int64_t done, std::int64_t total) {
     throw ExportError::cancelled();
 }
 
-void writeWAV(std::span<const float> mix, const fs::path& to, const Progress& progress) {
+void writeWAV(const SoundBlocks& sound, const fs::path& to, const Progress& progress) {
     UnfinishedFile working = workingFileFor(to);
     media::MediaWriter writer(working.path().string(), media::ContainerFormat::wav);
     try {
@@ -39,24 +39,46 @@ void writeWAV(std::span<const float> mix, const fs::path& to, const Progress& pr
         throw ExportError::cannotStart(
             working.shownAsDestination(describe(writer.errorMessage(), error.what(), "audio writer")));
     }
-    const std::int64_t frames = static_cast<std::int64_t>(mix.size() / 2);
-    for (std::int64_t start = 0; start < frames; start += audioBlockFrames) {
-        const std::int64_t count = std::min(frames - start, audioBlockFrames);
+    // The sound's blocks are gathered into blocks of 8192 frames from the
+    // start, whatever size they come in.
+    const std::int64_t frames = sound.frames;
+    std::vector<float> block(static_cast<std::size_t>(2 * audioBlockFrames));
+    std::int64_t written = 0, gathered = 0;
+    bool failed = false, cancelled = false;
+    auto append = [&]() -> bool {
         try {
-            writer.appendAudio(mix.subspan(static_cast<std::size_t>(2 * start), static_cast<std::size_t>(2 * count)));
+            writer.appendAudio(std::span<const float>(block.data(), static_cast<std::size_t>(2 * gathered)));
         } catch (const media::MediaError&) {
-            break;  // the writer has failed; finishing reports it
+            failed = true;  // the writer has failed; finishing reports it
+            return false;
         }
-        if (!goOn(progress, start + count, frames)) cancelExport(writer);
-    }
+        written += gathered;
+        gathered = 0;
+        if (!goOn(progress, written, frames)) cancelled = true;
+        return !cancelled;
+    };
+    sound.play([&](std::span<const float> samples) {
+        for (std::size_t at = 0; at + 1 < samples.size();) {
+            const std::size_t room = static_cast<std::size_t>(2 * (audioBlockFrames - gathered));
+            const std::size_t count = std::min(room, samples.size() / 2 * 2 - at);
+            std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(at), count,
+                        block.begin() + static_cast<std::ptrdiff_t>(2 * gathered));
+            gathered += static_cast<std::int64_t>(count / 2);
+            at += count;
+            if (gathered == audioBlockFrames && !append()) return false;
+        }
+        return true;
+    });
+    if (!cancelled && !failed && gathered > 0) append();
+    if (cancelled) cancelExport(writer);
     finishAndPlace(writer, working, "audio");
 }
 
-void writeM4A(std::span<const float> mix, const fs::path& to, const Progress& progress) {
-    const std::unique_ptr<OwnedFile> caf = writeMixFile(mix, m4aFilePrefix);
+void writeM4A(const SoundBlocks& sound, const fs::path& to, const Progress& progress) {
+    const std::unique_ptr<OwnedFile> caf = writeMixFile(sound, m4aFilePrefix);
 
     // The AAC encoder reads the whole CAF back, from its first frame to its last.
-    const std::int64_t frames = static_cast<std::int64_t>(mix.size() / 2);
+    const std::int64_t frames = sound.frames;
     std::optional<media::AudioReader> reader;
     UnfinishedFile working = workingFileFor(to);
     media::MediaWriter writer(working.path().string(), media::ContainerFormat::m4a);
@@ -92,9 +114,13 @@ void writeM4A(std::span<const float> mix, const fs::path& to, const Progress& pr
 
 }  // namespace
 
+void writeAudio(const SoundBlocks& sound, const fs::path& to, AudioOnlyFormat format, const Progress& progress) {
+    if (format == AudioOnlyFormat::m4a) writeM4A(sound, to, progress);
+    else writeWAV(sound, to, progress);
+}
+
 void writeAudio(std::span<const float> mix, const fs::path& to, AudioOnlyFormat format, const Progress& progress) {
-    if (format == AudioOnlyFormat::m4a) writeM4A(mix, to, progress);
-    else writeWAV(mix, to, progress);
+    writeAudio(SoundBlocks::of(mix), to, format, progress);
 }
 
 }  // namespace orv::Exporter

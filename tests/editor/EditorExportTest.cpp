@@ -209,6 +209,41 @@ TEST_F(EditorExport, ARealExportFinishesWithTheStatusText) {
     EXPECT_TRUE(isExportedText(model->status(), "Main - Tiny.mp4"));
 }
 
+// A real export whose sound cannot be prepared (its decoded copy cannot be
+// stored: here the "Audio Cache" cannot be written to) ends failed with the
+// reason in the job and in the alert, never as done with silent clips.
+TEST_F(EditorExport, SoundThatCannotBePreparedFailsTheJobAndSaysWhy) {
+    use(std::make_unique<RenderQueue>());
+    const fs::path tone = sound("tone.wav", 1.0);
+    AppFolders::baseOverride() = dir / "Support";
+    file("Support/Audio Cache", "not a folder");
+    Project project = namedProject("Main", 15);
+    MediaItem item;
+    item.name = "tone.wav";
+    item.path = tone.string();
+    item.kind = MediaKind::audio;
+    item.duration = 1;
+    item.hasAudio = true;
+    project.media.push_back(item);
+    Clip clip;
+    clip.source = ClipSource::media(item.id);
+    clip.duration = 15;
+    clip.sourceLimit = 30;
+    project.sequences[0].audio[0].clips.push_back(clip);
+    make(project);
+    const fs::path url = dir / "Main.wav";
+    host->savePanelAnswers.push_back(url);
+    model->queueExport(builtIn("wav"), false, Reframe::fit, true);
+    ASSERT_TRUE(finished(*queue->jobs()[0]));
+    const std::string said =
+        "The export failed: the sound of \"tone.wav\" could not be prepared: the folder \u201CAudio Cache\u201D "
+        "cannot be written to.";
+    EXPECT_EQ(queue->jobs()[0]->status(), RenderJob::Status::failed(said));
+    EXPECT_EQ(alertTitle(), "Export failed");
+    EXPECT_EQ(model->alert() ? model->alert()->message : "", said);
+    EXPECT_FALSE(fs::exists(url));
+}
+
 TEST_F(EditorExport, QuittingWhileAnExportRendersCancelsItAndLeavesNoFile) {
     use(std::make_unique<RenderQueue>());
     make(namedProject("Long", 30 * 60));  // a minute: still rendering when the quit comes

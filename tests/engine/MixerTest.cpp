@@ -2,6 +2,7 @@
 #include <tbb/task_arena.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <numbers>
 
@@ -433,6 +434,157 @@ TEST(MixerChain, EffectStateCarriesAcrossCalls) {
     EXPECT_TRUE(pieces == whole);
     EXPECT_EQ(gate2, gate);
     EXPECT_EQ(comp2, comp);
+}
+
+// ------------------------------------------------------ block after block
+
+// A track of 40 s whose clips use every stateful part of the chain, on
+// noise so the equaliser, gate and compressor keep working: equaliser, gate,
+// compressor (alone and together), fades, speed, a ramp, reverse,
+// crossfades, volume and pan keys, and a nested sequence with effects of its own.
+struct BusyTrack {
+    SyntheticMedia media;
+    MediaItem item = audioItem("/synthetic/noise.wav", 60);
+    Project project;
+    OrvSequence seq;
+
+    BusyTrack() {
+        media.byPath[item.path] = PCMSource::fromSamples(noise(48000 * 60, 7));
+        project.media.push_back(item);
+        OrvSequence inner;
+        Clip innerClip = mediaClip(item, 0, 200, "inner");
+        innerClip.sourceLimit = std::nullopt;
+        innerClip.audio.edit().compOn = true;
+        innerClip.audio.edit().compThresholdDB = -30;
+        innerClip.audio.edit().eqOn = true;
+        innerClip.audio.edit().eq[1] = 9;
+        inner.audio[0].clips.push_back(innerClip);
+
+        const std::vector<std::function<void(Clip&)>> settings = {
+            [](Clip& c) { c.audio.edit().eqOn = true, c.audio.edit().eq = {3, -6, 12, 0, 4, -12, 0, 6, 0, 2}; },
+            [](Clip& c) { c.audio.edit().gateOn = true, c.audio.edit().gateThresholdDB = -12; },
+            [](Clip& c) { c.audio.edit().compOn = true, c.audio.edit().compThresholdDB = -20, c.audio.edit().compRatio = 6; },
+            [](Clip& c) { c.audio.edit().fadeIn = 20, c.audio.edit().fadeOut = 31; },
+            [](Clip& c) { c.speed.rate = 1.37; },
+            [](Clip& c) { c.speed.rate = 0.8, c.speed.rampTo = 1.6; },
+            [](Clip& c) { c.speed.reverse = true, c.speed.rate = 1.2; },
+            [](Clip& c) {
+                c.audio.edit().volumeKeys.set(0, -12), c.audio.edit().volumeKeys.set(40, 3);
+                c.audio.edit().panKeys.set(10, -0.7), c.audio.edit().panKeys.set(70, 0.6);
+            },
+            [](Clip& c) {
+                AudioFX& fx = c.audio.edit();
+                fx.eqOn = fx.gateOn = fx.compOn = true;
+                fx.eq[4] = 8, fx.gateThresholdDB = -18, fx.compThresholdDB = -15, fx.compMakeupDB = 4;
+            },
+        };
+        std::int64_t at = 0;
+        for (std::size_t i = 0; i < settings.size(); ++i) {
+            Clip clip = mediaClip(item, at, 113, "c" + std::to_string(i));
+            clip.sourceLimit = std::nullopt;
+            clip.sourceIn = 37 * static_cast<std::int64_t>(i);
+            if (i % 3 != 0) clip.transitionIn = crossfade(12);
+            settings[i](clip);
+            seq.audio[0].clips.push_back(clip);
+            at += 113;
+        }
+        Clip nested = nestedClip(inner, at, 150);
+        nested.transitionIn = crossfade(10);
+        nested.audio.edit().gateOn = true;
+        nested.audio.edit().gateThresholdDB = -25;
+        seq.audio[0].clips.push_back(nested);
+        seq.audio[0].pan = -0.3;
+        // A second track over the first for the mix.
+        for (int i = 0; i < 4; ++i) {
+            Clip clip = mediaClip(item, 45 + 290 * i, 260, "b" + std::to_string(i));
+            clip.sourceLimit = std::nullopt;
+            clip.audio.edit().compOn = i % 2 == 0;
+            clip.audio.edit().eqOn = i % 2 == 1;
+            clip.audio.edit().eq[6] = -9;
+            seq.audio[1].clips.push_back(clip);
+        }
+        seq.audio[1].volumeDB = -4;
+        seq.masterDB = -2;
+        project.sequences = {seq, inner};
+    }
+};
+
+// Gathers a streamed render, checking that its blocks come in order, each
+// where the last ended and none longer than asked.
+struct Gathered {
+    std::vector<float> samples;
+    std::int64_t longest = 0;
+    bool inOrder = true;
+    Mixer::BlockSink sink(std::int64_t from) {
+        return [this, from](std::span<const float> block, std::int64_t at) {
+            inOrder = inOrder && at == from + static_cast<std::int64_t>(samples.size() / 2);
+            longest = std::max(longest, static_cast<std::int64_t>(block.size() / 2));
+            samples.insert(samples.end(), block.begin(), block.end());
+            return true;
+        };
+    }
+};
+
+std::size_t mismatches(const std::vector<float>& a, const std::vector<float>& b) {
+    if (a.size() != b.size()) return std::max(a.size(), b.size());
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) count += std::memcmp(&a[i], &b[i], sizeof(float)) != 0;
+    return count;
+}
+
+// The effects carry their state from block to block, so blocks of any size
+// (a few frames, odd sizes that cut every clip, crossfade and effect in
+// turn, the mixer's own) give the whole render's samples bit for bit.
+TEST(MixerBlocks, ATrackAndAMixInBlocksEqualTheWholeRender) {
+    BusyTrack busy;
+    const OrvSequence& seq = busy.seq;
+    const std::int64_t count = Mixer::sampleCount(seq);
+    const auto wholeTrack = Mixer::renderTrack(seq.audio[0], seq, busy.project, 0, count, busy.media.sources());
+    const auto wholeMix = Mixer::renderMix(seq, busy.project, 0, count, 0, busy.media.sources());
+    ASSERT_GT(Mixer::peakDB(wholeTrack), -40);
+    for (const std::int64_t block : {std::int64_t{4801}, std::int64_t{48000 + 7}, std::int64_t{333333}, std::int64_t{0}}) {
+        SCOPED_TRACE(block);
+        Gathered track, mix;
+        ASSERT_TRUE(Mixer::streamTrack(seq.audio[0], seq, busy.project, 0, count, track.sink(0), busy.media.sources(), block));
+        ASSERT_TRUE(Mixer::streamMix(seq, busy.project, 0, count, mix.sink(0), busy.media.sources(), block));
+        EXPECT_EQ(mismatches(track.samples, wholeTrack), 0u);
+        EXPECT_EQ(mismatches(mix.samples, wholeMix), 0u);
+        EXPECT_TRUE(track.inOrder && mix.inOrder);
+        EXPECT_LE(track.longest, block > 0 ? block : Mixer::longestBlockFrames);
+    }
+    // A range starting inside the clips streams as that range of the whole.
+    const std::int64_t from = 48000 * 7 + 11, part = 48000 * 9;
+    Gathered range;
+    ASSERT_TRUE(Mixer::streamMix(seq, busy.project, from, part, range.sink(from), busy.media.sources(), 9999));
+    EXPECT_EQ(mismatches(range.samples, std::vector<float>(wholeMix.begin() + 2 * from,
+                                                          wholeMix.begin() + 2 * (from + part))), 0u);
+}
+
+// However long the sequence, a streamed render holds at most a minute of
+// sound at a time; a false from the taker or a stop ends it.
+TEST(MixerBlocks, BlocksStayShortAndTheTakerOrAStopEndsTheRender) {
+    MixFixture fixture;
+    OrvSequence seq = fixture.base();
+    seq.audio[0].clips.mut(0).start = 30 * 60 * 20;  // 20 minutes in
+    fixture.project.sequences = {seq};
+    const std::int64_t count = Mixer::sampleCount(seq);
+    Gathered gathered;
+    ASSERT_TRUE(Mixer::streamTrack(seq.audio[0], seq, fixture.project, 0, count, gathered.sink(0),
+                                   fixture.media.sources()));
+    EXPECT_EQ(static_cast<std::int64_t>(gathered.samples.size()), 2 * count);
+    EXPECT_EQ(gathered.longest, Mixer::longestBlockFrames);
+    EXPECT_NEAR(Mixer::peakDB(gathered.samples, count - 48000), -6.02, 0.1);
+
+    int blocks = 0;
+    EXPECT_FALSE(Mixer::streamMix(seq, fixture.project, 0, count,
+                                  [&](std::span<const float>, std::int64_t) { return ++blocks < 3; },
+                                  fixture.media.sources()));
+    EXPECT_EQ(blocks, 3);
+    blocks = 0;
+    EXPECT_FALSE(Mixer::streamMix(seq, fixture.project, 0, count,
+                                  [&](std::span<const float>, std::int64_t) { return ++blocks, true; },
+                                  fixture.media.sources(), 0, [&] { return blocks >= 2; }));
+    EXPECT_EQ(blocks, 2);
 }
 
 // --------------------------------------------------------------- effects

@@ -34,6 +34,15 @@ protected:
     }
 };
 
+// The names in the Mix Cache folder, hidden working files included.
+std::vector<std::string> mixCacheNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(AppFolders::sub("Mix Cache")))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST_F(Stems, StemFileIsTheSequencesLength) {
     const OrvSequence seq = shortSequence();
     fixture.project.sequences = {seq};
@@ -50,6 +59,46 @@ TEST_F(Stems, StemFileIsTheSequencesLength) {
     const auto mixed = Mixer::renderMix(seq, fixture.project, 0, 48000, 0, fixture.media.sources());
     ASSERT_EQ(decoded.samples.size(), mixed.size());
     EXPECT_TRUE(decoded.samples == mixed);
+}
+
+// A stem is written block after block; its file and peaks are those of the
+// track rendered whole. 150 s of clips with effects, crossfades and a nested
+// sequence: several blocks, whose edges fall inside 10 ms peak buckets.
+TEST_F(Stems, AStemWrittenInBlocksIsTheWholeTrack) {
+    OrvSequence inner = fixture.base();
+    inner.audio[0].clips.mut(0).audio.edit().compOn = true;
+    OrvSequence seq;
+    std::vector<Clip> clips;
+    for (std::int64_t i = 0; i < 75; ++i) {
+        Clip clip = mediaClip(i % 5 == 4 ? fixture.hiss : fixture.tone, 60 * i, 60);
+        AudioFX& fx = clip.audio.edit();
+        fx.eqOn = i % 3 == 0;
+        fx.eq[5] = 7;
+        fx.gateOn = i % 4 == 1;
+        fx.compOn = i % 2 == 0;
+        fx.fadeOut = i % 5;
+        fx.volumeKeys.set(0, -3.0 * static_cast<double>(i % 4));
+        fx.volumeKeys.set(45, 0);
+        if (i % 3 == 1) clip.transitionIn = Transition{TransitionKind::crossfade, 9, {}, Direction::left};
+        if (i % 7 == 3) clip = nestedClip(inner, 60 * i, 60);
+        clips.push_back(clip);
+    }
+    seq.audio[0].clips = SharedList<Clip>(std::move(clips));
+    seq.audio[0].clips.mut(74).duration = 61;  // 4501 frames: blocks of 900 200 frames
+    fixture.project.sequences = {seq, inner};
+    const std::int64_t count = Mixer::sampleCount(seq);
+    ASSERT_NE(count / 8 % Mixer::peakFrames, 0);
+
+    const auto stem = Mixer::stem(seq.audio[0], seq, fixture.project, fixture.media.sources());
+    ASSERT_TRUE(stem);
+    const auto whole = Mixer::renderTrack(seq.audio[0], seq, fixture.project, 0, count, fixture.media.sources());
+    const auto decoded = media::decodeAudio(stem->url.string());
+    ASSERT_EQ(decoded.frames, count);
+    EXPECT_TRUE(decoded.samples == whole);
+    const auto [left, right] = Mixer::peaks(whole, Mixer::peakFrames);
+    EXPECT_TRUE(stem->peaksL == left);
+    EXPECT_TRUE(stem->peaksR == right);
+    EXPECT_EQ(mixCacheNames(), std::vector<std::string>{stem->url.filename().string()}) << "no working file left";
 }
 
 TEST_F(Stems, TrackPanIsInTheStemButNotItsLevel) {
@@ -93,15 +142,6 @@ TEST_F(Stems, UnwritableFolderGivesNoStem) {
     const Mixer::StemResult result = Mixer::prepareStem(seq.audio[0], seq, fixture.project, fixture.media.sources());
     EXPECT_FALSE(result.stem);
     EXPECT_EQ(result.problem, "the folder \u201CMix Cache\u201D cannot be written to");
-}
-
-// The names in the Mix Cache folder, hidden working files included.
-std::vector<std::string> mixCacheNames() {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(AppFolders::sub("Mix Cache")))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST_F(Stems, AStemThatCannotBeWrittenSaysWhyAndLeavesNothing) {
@@ -414,6 +454,25 @@ TEST(StemPeaks, PerBucketPeaksOfEachSide) {
     EXPECT_EQ(none, std::vector<float>{0.0f});
     EXPECT_EQ(alsoNone, std::vector<float>{0.0f});
     EXPECT_EQ(Mixer::peaks(stereo, 0).first.size(), 961u);  // a bucket of at least one frame
+}
+
+// Peaks taken block after block, in blocks of any size, equal those of the
+// whole sound; a run starts afresh after it is finished.
+TEST(StemPeaks, BlocksGiveTheWholeSoundsPeaks) {
+    std::vector<float> stereo(2 * 5000);
+    for (std::size_t i = 0; i < stereo.size(); ++i) stereo[i] = std::sin(static_cast<float>(i) * 0.37f) * (i % 7 == 0 ? 1.0f : 0.3f);
+    const auto whole = Mixer::peaks(stereo, 480);
+    Mixer::PeakRun run(480);
+    const std::span<const float> all(stereo);
+    std::size_t at = 0;
+    for (const std::size_t frames : {std::size_t{1}, std::size_t{0}, std::size_t{479}, std::size_t{481}, std::size_t{2000}}) {
+        run.add(all.subspan(at, 2 * frames));
+        at += 2 * frames;
+    }
+    run.add(all.subspan(at));
+    EXPECT_EQ(run.finish(), whole);
+    run.add(all.first(2 * 960));
+    EXPECT_EQ(run.finish(), Mixer::peaks(all.first(2 * 960), 480)) << "a second run";
 }
 
 TEST_F(Stems, WriteCAFRoundTripsAndReplaces) {

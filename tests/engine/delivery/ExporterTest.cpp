@@ -18,11 +18,13 @@
 #include "DeliveryFixtures.h"
 #include "engine/AssetCache.h"
 #include "engine/AudioCache.h"
+#include "engine/Mixer.h"
 #include "engine/delivery/UnfinishedFiles.h"
 #include "model/OwnedFile.h"
 #include "platform/media/AudioDecode.h"
 #include "platform/media/MediaWriter.h"
 #include "platform/media/VideoReader.h"
+#include "tests/FailingWrites.h"
 #include "tools/media/ExportCheck.h"
 
 namespace orv {
@@ -292,6 +294,53 @@ TEST_F(ExporterRun, WavIsWrittenInBlocksOf8192Frames) {
     const media::DecodedAudio decoded = media::decodeAudio((folder / "mix.wav").string());
     ASSERT_EQ(decoded.frames, 20000);
     for (std::size_t i = 0; i < mix.size(); i += 97) ASSERT_NEAR(decoded.samples[i], mix[i], 2.0 / 8388608) << i;
+}
+
+// A sound-only export of 2.5 minutes is mixed and written block after block
+// (blocks of the mixer's choosing, gathered into the file's 8192-frame
+// blocks): the file holds the whole mix, every sample in its place.
+TEST_F(ExporterRun, ALongSoundExportHoldsTheWholeMixInOrder) {
+    const fs::path wav = folder / "noise.wav";
+    std::vector<float> mono(10 * 48000);
+    std::uint32_t state = 12345;
+    for (float& sample : mono) {
+        state = state * 1664525u + 1013904223u;
+        sample = static_cast<float>(state >> 8) / 16777216.0f - 0.5f;
+    }
+    const auto bytes = *AudioCache::wavData(mono, 48000);
+    writeBytes(wav, std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    MediaItem item = MediaProbe::probe(wav.string());
+    Project project;
+    project.media.push_back(item);
+    OrvSequence seq;
+    std::vector<Clip> clips;
+    for (std::int64_t i = 0; i < 15; ++i) {
+        Clip clip;
+        clip.source = ClipSource::media(item.id);
+        clip.start = 300 * i;
+        clip.duration = 300;
+        clip.sourceLimit = 300;
+        clip.audio.edit().compOn = i % 2 == 0;
+        clip.audio.edit().fadeIn = i % 3;
+        if (i > 0) clip.transitionIn = Transition{TransitionKind::crossfade, 10, {}, Direction::left};
+        clips.push_back(clip);
+    }
+    clips.back().duration = 301;  // 4501 frames: neither the mixer's blocks nor the file's divide it
+    seq.audio[0].clips = SharedList<Clip>(std::move(clips));
+    project.sequences = {seq};
+    project.activeSequenceID = seq.id;
+
+    const fs::path out = folder / "long.wav";
+    Exporter::exportSequence(project, seq, *ExportPreset::withID("wav"), out);
+    const std::int64_t count = Mixer::sampleCount(seq);
+    const std::vector<float> mix = Mixer::renderMix(seq, project, 0, count);
+    const media::DecodedAudio decoded = media::decodeAudio(out.string());
+    ASSERT_EQ(decoded.frames, count);
+    std::size_t misplaced = 0;
+    for (std::size_t i = 0; i < mix.size(); ++i)
+        misplaced += std::abs(decoded.samples[i] - std::clamp(mix[i], -1.0f, 1.0f)) > 2.0f / 8388608;
+    EXPECT_EQ(misplaced, 0u);
+    EXPECT_GT(Mixer::peakDB(decoded.samples), -12);
 }
 
 // The job's reframe and burn-in choices reach the picture: a green canvas in
@@ -564,6 +613,56 @@ TEST_F(ExporterRun, AFullDiskFailsAndLeavesNothing) {
     EXPECT_EQ(readBytes(out), earlier) << "the failed export took the previous file";
     EXPECT_TRUE(workingLeftovers(folder).empty());
     EXPECT_TRUE(temporaryLeftovers().empty());
+}
+
+// Sound whose decoded copy cannot be stored (the "Audio Cache" cannot be
+// written to, or the disk fills up) would leave its clips silent in the
+// file: the export fails instead, naming the file and the reason, and leaves
+// nothing behind; an earlier file at the destination stays. Movie and
+// sound-only exports alike.
+TEST_F(ExporterRun, SoundThatCannotBePreparedFailsTheExport) {
+    // Four seconds of sound, of which the sequence plays half a second: its
+    // decoded copy (1.5 MB) is larger than anything the export writes.
+    const MovieProject made = movieProject(toneMovie(folder, 120), 160, 90, 0, 15);
+    struct Case {
+        const char* what;
+        bool fullDisk;  // else the folder is a file
+        const char* reason;
+    };
+    const std::vector<Case> cases{
+        {"unwritable folder", false, "the folder \u201CAudio Cache\u201D cannot be written to"},
+        {"full disk", true, "the folder \u201CAudio Cache\u201D cannot be written to"},
+    };
+    for (const Case& c : cases) {
+        for (const char* presetID : {"prores", "wav", "m4a"}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + presetID);
+            const fs::path support = folder / (std::string("Support ") + c.what + " " + presetID);
+            fs::create_directories(support);
+            AppFolders::baseOverride() = support;
+            if (!c.fullDisk) writeBytes(support / "Audio Cache", "not a folder");
+            const ExportPreset preset = *ExportPreset::withID(presetID);
+            const fs::path out = folder / ("silent." + preset.fileExtension());
+            writeBytes(out, "earlier export");
+            std::optional<ExportError> error;
+            {
+                std::optional<testing::WriteLimit> limit;
+                if (c.fullDisk) limit.emplace(1'000'000);
+                error = exportError(
+                    [&] { Exporter::exportSequence(made.project, made.project.sequences.front(), preset, out); });
+            }
+            if (!error) {
+                ADD_FAILURE() << "the export went on with silent clips";
+                continue;
+            }
+            EXPECT_EQ(error->kind(), ExportError::Kind::failed);
+            EXPECT_EQ(std::string(error->what()),
+                      std::string("The export failed: the sound of \"source.mp4\" could not be prepared: ") + c.reason +
+                          ".");
+            EXPECT_EQ(readBytes(out), "earlier export");
+            EXPECT_TRUE(workingLeftovers(folder).empty());
+            EXPECT_TRUE(temporaryLeftovers().empty());
+        }
+    }
 }
 
 // The child process of the killed-export test: killed (SIGKILL, as by

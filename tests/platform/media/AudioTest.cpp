@@ -8,6 +8,7 @@
 #include "platform/media/AudioDecode.h"
 #include "platform/media/AudioFileWriter.h"
 #include "platform/media/MediaError.h"
+#include "tests/FailingWrites.h"
 #include "tests/platform/media/MediaTestSupport.h"
 
 using namespace orv::media;
@@ -55,6 +56,49 @@ TEST(WriteCAFFloat, AFailureThrowsWriteNamingTheFile) {
         EXPECT_EQ(error.code(), MediaError::Code::write);
         EXPECT_NE(std::string(error.what()).find("stem.caf"), std::string::npos);
     }
+}
+
+// Block after block, in blocks of any size (an odd one, one of many packets,
+// empty ones): the same file byte for byte as one whole write.
+TEST(CAFFloatWriter, BlocksMakeTheSameFileAsOneWrite) {
+    TempDir dir;
+    const auto samples = stereoRamp(3 * 32768 + 4801);
+    const std::string whole = dir.file("whole.caf"), blocks = dir.file("blocks.caf");
+    writeCAFFloat(whole, samples);
+    CAFFloatWriter writer(blocks);
+    const std::span<const float> all(samples);
+    std::size_t at = 0;
+    for (const std::size_t frames : {std::size_t{1}, std::size_t{0}, std::size_t{4799}, std::size_t{70000}}) {
+        writer.append(all.subspan(at, 2 * frames));
+        at += 2 * frames;
+    }
+    writer.append(all.subspan(at));
+    EXPECT_EQ(writer.frames(), 3 * 32768 + 4801);
+    writer.finish();
+    std::ifstream a(whole, std::ios::binary), b(blocks, std::ios::binary);
+    const std::string wholeBytes{std::istreambuf_iterator<char>(a), {}}, blockBytes{std::istreambuf_iterator<char>(b), {}};
+    EXPECT_EQ(wholeBytes.size(), blockBytes.size());
+    EXPECT_TRUE(wholeBytes == blockBytes);
+    EXPECT_EQ(decodeAudio(blocks).samples, samples);
+}
+
+// A disk that fills up mid-way fails the append that crosses it (not only
+// the finish), so a long render stops at once.
+TEST(CAFFloatWriter, AFullDiskFailsTheAppendThatCrossesIt) {
+    TempDir dir;
+    const std::string path = dir.file("full.caf");
+    CAFFloatWriter writer(path);
+    const auto block = stereoRamp(48000);  // 384 000 bytes
+    orv::testing::WriteLimit limit(1'000'000);
+    int appended = 0;
+    try {
+        for (; appended < 10; ++appended) writer.append(block);
+        FAIL() << "ten blocks written past the limit";
+    } catch (const MediaError& error) {
+        EXPECT_EQ(error.code(), MediaError::Code::write);
+        EXPECT_NE(std::string(error.what()).find("full.caf"), std::string::npos);
+    }
+    EXPECT_LE(appended, 3);
 }
 
 TEST(DecodeAudio, RangeIsSampleExact) {
