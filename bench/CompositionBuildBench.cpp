@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/SmallMedia.h"
 #include "engine/CompositionBuilder.h"
 #include "model/AppFolders.h"
 #include "platform/media/MediaWriter.h"
@@ -37,17 +38,7 @@ struct Fixture {
     Fixture() {
         fs::create_directories(folder);
         AppFolders::baseOverride() = folder / "Support";
-        movie.path = (folder / "movie.mp4").string();
-        movie.hasVideo = true;
-        movie.duration = 10;
-        media::MediaWriter writer(movie.path, media::ContainerFormat::mp4);
-        media::VideoWriterSettings settings;
-        settings.width = 64;
-        settings.height = 36;
-        writer.addVideoInput(settings);
-        writer.start();
-        for (int i = 0; i < 300; ++i) writer.appendVideo(media::PixelBuffer::make(64, 36), media::MediaTime(i, 30));
-        writer.finish();
+        movie = benchsupport::blankMovie(folder);
         (void)CompositionBuilder::baseMovie();  // written once, outside the timings
     }
     ~Fixture() {

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/SmallMedia.h"
 #include "engine/AudioCache.h"
 #include "engine/Stems.h"
 #include "engine/delivery/Exporter.h"
@@ -55,21 +56,6 @@ long peakKilobytes() {
     return 0;
 }
 
-MediaItem toneFile(const fs::path& folder) {
-    std::vector<float> mono(20 * 48000);
-    for (std::size_t i = 0; i < mono.size(); ++i)
-        mono[i] = static_cast<float>(0.25 * std::sin(2 * 3.141592653589793 * 440.0 * static_cast<double>(i) / 48000.0));
-    MediaItem item;
-    item.name = "tone.wav";
-    item.kind = MediaKind::audio;
-    item.path = (folder / "tone.wav").string();
-    item.duration = 20;
-    item.hasAudio = true;
-    const auto bytes = *AudioCache::wavData(mono, 48000);
-    std::ofstream(item.path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return item;
-}
 
 // `clips` clips filling `hours` at 30 fps on each of the first `tracks`
 // sound tracks, their sound settings in turn.
@@ -142,7 +128,7 @@ int main(int argc, char** argv) {
     if (mode == "project") {
         const fs::path target = fs::absolute(file);
         fs::create_directories(target.parent_path());
-        const Project project = longProject(toneFile(target.parent_path()), hours, clips, tracks);
+        const Project project = longProject(benchsupport::toneFile(target.parent_path(), 20), hours, clips, tracks);
         ProjectFile::save(project, target);
         // The name of the stem that opening it makes: the editor's build is done when it appears.
         const Project opened = ProjectFile::load(target);
@@ -150,7 +136,7 @@ int main(int argc, char** argv) {
         std::printf("project %s: %lld clips, %.2f hours, stem %s.caf\n", target.c_str(),
                     static_cast<long long>(clips), hours, hex16(Mixer::stemKey(seq.audio[0], seq, opened)).c_str());
     } else {
-        const Project project = longProject(toneFile(folder), hours, clips, tracks);
+        const Project project = longProject(benchsupport::toneFile(folder, 20), hours, clips, tracks);
         const OrvSequence& seq = project.active();
         AudioCache::shared().source(project.media[0].path);  // decoded before the clock starts
         std::uintmax_t bytes = 0;

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/SmallMedia.h"
 #include "bench/Rounds.h"
 #include "engine/AudioCache.h"
 #include "model/ProjectFile.h"
@@ -45,41 +46,7 @@ using Clock = std::chrono::steady_clock;
 
 const fs::path folder = fs::temp_directory_path() / ("orv-quit-bench-" + std::to_string(::getpid()));
 
-MediaItem movieFile() {
-    MediaItem item;
-    item.name = "movie.mp4";
-    item.path = (folder / item.name).string();
-    item.hasVideo = true;
-    item.duration = 10;
-    item.width = 64;
-    item.height = 36;
-    item.nominalFPS = 30;
-    media::MediaWriter writer(item.path, media::ContainerFormat::mp4);
-    media::VideoWriterSettings settings;
-    settings.width = 64;
-    settings.height = 36;
-    writer.addVideoInput(settings);
-    writer.start();
-    for (int i = 0; i < 300; ++i) writer.appendVideo(media::PixelBuffer::make(64, 36), media::MediaTime(i, 30));
-    writer.finish();
-    return item;
-}
 
-MediaItem toneFile() {
-    std::vector<float> mono(10 * 48000);
-    for (std::size_t i = 0; i < mono.size(); ++i)
-        mono[i] = static_cast<float>(0.25 * std::sin(2 * 3.141592653589793 * 440.0 * static_cast<double>(i) / 48000.0));
-    MediaItem item;
-    item.name = "tone.wav";
-    item.kind = MediaKind::audio;
-    item.path = (folder / item.name).string();
-    item.duration = 10;
-    item.hasAudio = true;
-    const auto bytes = *AudioCache::wavData(mono, 48000);
-    std::ofstream(item.path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return item;
-}
 
 // Three picture tracks of `clipsPerTrack` 100-frame clips, and as many sound
 // clips on three sound tracks when `sound`, linked to them.
@@ -214,7 +181,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--reference") == 0) reference = argv[i + 1];
     }
     fs::create_directories(folder);
-    const MediaItem movie = movieFile(), tone = toneFile();
+    const MediaItem movie = benchsupport::blankMovie(folder), tone = benchsupport::toneFile(folder, 10);
     const std::map<std::string, fs::path> projects{
         {"picture", makeProject("Pictures", 33'334, false, movie, tone)},
         {"sound", makeProject("Sound", 16'667, true, movie, tone)},

@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/SmallMedia.h"
 #include "bench/Rounds.h"
 #include "engine/AudioCache.h"
 #include "engine/CompositionBuilder.h"
@@ -60,21 +61,6 @@ std::uint64_t folderBytes(const fs::path& folder) {
     return bytes;
 }
 
-MediaItem toneFile(const fs::path& folder) {
-    std::vector<float> mono(20 * 48000);
-    for (std::size_t i = 0; i < mono.size(); ++i)
-        mono[i] = static_cast<float>(0.25 * std::sin(2 * 3.141592653589793 * 440.0 * static_cast<double>(i) / 48000.0));
-    MediaItem item;
-    item.name = "tone.wav";
-    item.kind = MediaKind::audio;
-    item.path = (folder / "tone.wav").string();
-    item.duration = 20;
-    item.hasAudio = true;
-    const auto bytes = *AudioCache::wavData(mono, 48000);
-    std::ofstream(item.path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return item;
-}
 
 Project makeProject(int tracks, const MediaItem& tone) {
     Project project = Project::makeNew();
@@ -119,7 +105,7 @@ int runOnce(int tracks) {
     fs::create_directories(folder);
     AppFolders::baseOverride() = folder / "Support";
     const fs::path mixCache = AppFolders::sub("Mix Cache");
-    Project project = makeProject(tracks, toneFile(folder));
+    Project project = makeProject(tracks, benchsupport::toneFile(folder, 20));
     BuildOptions options;  // the editor's playback build: sound on
 
     using Clock = std::chrono::steady_clock;
