@@ -30,8 +30,8 @@
 //    ffmpeg (scaled to 1920 × 1080, x264 at 10 Mbit/s, a key frame a second,
 //    AAC 256 kbit/s, QuickTime).
 //  - Peak memory (maximum resident set of a child process): a 10-minute 1080p
-//    export, whose whole sound mix (600 s × 48000 × 8 bytes = 230 MB) is
-//    held in memory before the picture is written, and reversing a 4K clip.
+//    export (its sound mixed into a file a block at a time, where the whole
+//    mix would be 600 s × 48000 × 8 bytes = 230 MB), and reversing a 4K clip.
 //
 //   taskset -c 4-7 build/release/bench/delivery_bench --benchmark_filter=Export_ [--rounds=N]
 //   taskset -c 6,7 build/release/bench/delivery_bench --benchmark_filter=Export_
