@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/PeakMemory.h"
 #include "bench/BenchSummary.h"
 #include "engine/delivery/Captions.h"
 #include "engine/delivery/SphinxRecognizer.h"
@@ -37,6 +38,7 @@
 namespace {
 
 using namespace orv;
+using benchsupport::resetPeakMemory;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -53,15 +55,7 @@ using benchsupport::median;
 
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-double peakMemoryMB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
+double peakMemoryMB() { return static_cast<double>(benchsupport::peakKilobytes()) / 1024.0; }
 
 int cpus() { return std::max(1, tbb::this_task_arena::max_concurrency()); }
 

@@ -60,6 +60,7 @@
 
 #include <QImage>
 
+#include "bench/PeakMemory.h"
 #include "bench/BenchSummary.h"
 #include "bench/ExportCompare.h"
 #include "bench/Rounds.h"
@@ -486,16 +487,6 @@ void proxyVersusFFmpeg(benchmark::State& state) {
 
 // ---- peak memory, measured in child processes ------------------------------
 
-// The process's own peak resident set (VmHWM). Not getrusage's ru_maxrss,
-// which a spawned child inherits from the parent it was spawned from.
-long peakKilobytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6);
-    return 0;
-}
-
 int childExport10Minutes() {
     Project project;
     project.name = "Long";
@@ -517,7 +508,7 @@ int childExport10Minutes() {
     const fs::path out = workFolder / "long.mp4";
     const double took = seconds([&] { Exporter::exportSequence(project, seq, *ExportPreset::withID("yt1080"), out); });
     const ExportCheck check = ExportCheck::inspect(out);
-    std::printf("peak_kb %ld seconds %.1f duration %.2f\n", peakKilobytes(), took, check.duration);
+    std::printf("peak_kb %ld seconds %.1f duration %.2f\n", benchsupport::peakKilobytes(), took, check.duration);
     return 0;
 }
 
@@ -527,7 +518,7 @@ int childExportOnce() {
     const fs::path out = workFolder / "export-ours.mp4";
     const double took =
         seconds([&] { Exporter::exportSequence(project, project.active(), *ExportPreset::withID("yt1080"), out); });
-    std::printf("peak_kb %ld seconds %.2f duration %.2f\n", peakKilobytes(), took, ExportCheck::inspect(out).duration);
+    std::printf("peak_kb %ld seconds %.2f duration %.2f\n", benchsupport::peakKilobytes(), took, ExportCheck::inspect(out).duration);
     return 0;
 }
 
@@ -538,7 +529,7 @@ int childReverse4K() {
     std::string copy;
     const double took = seconds([&] { copy = ReverseMaker::make(item); });
     const ExportCheck check = ExportCheck::inspect(copy);
-    std::printf("peak_kb %ld seconds %.1f duration %.2f\n", peakKilobytes(), took, check.duration);
+    std::printf("peak_kb %ld seconds %.1f duration %.2f\n", benchsupport::peakKilobytes(), took, check.duration);
     return 0;
 }
 

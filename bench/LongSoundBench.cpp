@@ -10,7 +10,7 @@
 //                                       streamed and let go (no file)
 //   long_sound_bench project FILE [options]  writes the project (and its tone) for the editor
 //
-// Prints "peak_kb <VmHWM> seconds <s> bytes <file size> load <the loadavg line>".
+// Prints "peak_kb <VmHWM> seconds <s> bytes <file size> load <1-minute load average>".
 // Files go to a folder of the run in the temporary folder (TMPDIR), removed at
 // the end (the stem of 15 hours alone is 21 GB: mind the disk; a tmpfs
 // TMPDIR keeps the disk's writing out of the times).
@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/PeakMemory.h"
+#include "bench/Rounds.h"
 #include "bench/SmallMedia.h"
 #include "engine/AudioCache.h"
 #include "engine/Stems.h"
@@ -41,20 +43,6 @@ namespace {
 using namespace orv;
 namespace fs = std::filesystem;
 
-std::string loadAverage() {
-    std::ifstream file("/proc/loadavg");
-    std::string line;
-    std::getline(file, line);
-    return line;
-}
-
-long peakKilobytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6);
-    return 0;
-}
 
 
 // `clips` clips filling `hours` at 30 fps on each of the first `tracks`
@@ -173,8 +161,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
             status = 2;
         }
-        std::printf("%s %.2f h %d tracks %lld clips: peak_kb %ld seconds %.2f bytes %ju load %s\n", mode.c_str(),
-                    hours, tracks, static_cast<long long>(clips), peakKilobytes(), took, bytes, loadAverage().c_str());
+        std::printf("%s %.2f h %d tracks %lld clips: peak_kb %ld seconds %.2f bytes %ju load %.2f\n", mode.c_str(),
+                    hours, tracks, static_cast<long long>(clips), benchsupport::peakKilobytes(), took, bytes, benchsupport::loadAverage());
     }
     std::error_code ignored;
     fs::remove_all(folder, ignored);

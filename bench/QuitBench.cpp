@@ -15,7 +15,6 @@
 // ORV_BENCH_KEEP=1 keeps the media and projects (their folder is printed).
 #include <fcntl.h>
 #include <sched.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/RunProgram.h"
 #include "bench/SmallMedia.h"
 #include "bench/Rounds.h"
 #include "engine/AudioCache.h"
@@ -109,52 +109,25 @@ QuitRun runEditor(const std::string& orvanel, const std::string& xdriver, const 
     env.push_back("XDG_CONFIG_HOME=" + config.string());
     env.push_back("XDG_RUNTIME_DIR=" + runtime.string());
     env.push_back("DBUS_SESSION_BUS_ADDRESS=disabled:");
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
 
     // Opening the project notes it in the desktop's recent documents, and its
     // build begins at once: the window closes 1 s later.
     const fs::path buildBegan = data / "recently-used.xbel";
     std::vector<std::string> args{"xvfb-run", "-a", "-s", "-screen 0 1920x1200x24", xdriver, "TAVO Orvanel", "120",
                                   "--after", buildBegan.string(), "--hold", "1", "--", orvanel, project.string()};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    int out[2];
-    if (::pipe(out) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int spawned = posix_spawnp(&child, "xvfb-run", &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    QuitRun run;
-    if (spawned != 0) {
-        ::close(out[0]);
-        return run;
-    }
     // The driver's lines, each timed as it arrives.
     std::string pending;
     Clock::time_point asked{}, ended{};
-    char buffer[256];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) {
+    QuitRun run;
+    run.exitCode = testing::readProgram(args, env, [&](std::string_view chunk) {
         const Clock::time_point now = Clock::now();
-        pending.append(buffer, static_cast<std::size_t>(n));
+        pending.append(chunk);
         for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
             const std::string line = pending.substr(0, end);
             if (line.rfind("asked to close", 0) == 0) asked = now;
             if (line.rfind("ended:", 0) == 0) ended = now;
         }
-    }
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    });
     if (asked != Clock::time_point{} && ended != Clock::time_point{})
         run.seconds = std::chrono::duration<double>(ended - asked).count();
     std::error_code error;

@@ -10,6 +10,7 @@
 // Run: scripts/bench sound_bench   (Release; a summary of medians follows)
 #include <benchmark/benchmark.h>
 
+#include "bench/PeakMemory.h"
 #include "tests/RunProgram.h"
 #include <spawn.h>
 #include <sys/wait.h>
@@ -38,6 +39,7 @@ extern char** environ;
 namespace {
 
 using namespace orv;
+using benchsupport::resetPeakMemory;
 namespace fs = std::filesystem;
 
 constexpr double sequenceSeconds = 600;
@@ -49,15 +51,7 @@ std::map<std::string, std::vector<double>>& timings() {
 
 using benchsupport::median;
 
-void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-double peakMemoryMB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
+double peakMemoryMB() { return static_cast<double>(benchsupport::peakKilobytes()) / 1024.0; }
 
 int run(const std::vector<std::string>& arguments) { return orv::testing::runProgram(arguments); }
 

@@ -17,7 +17,6 @@
 // Run: flock -x /tmp/orv-perf.lock taskset -c 4-7 build/release/bench/stem_cache_bench
 //          [--reference OTHER_BINARY] [--rounds 3]
 #include <sched.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,13 +33,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/RunProgram.h"
 #include "bench/SmallMedia.h"
 #include "bench/Rounds.h"
 #include "engine/AudioCache.h"
 #include "engine/CompositionBuilder.h"
 #include "model/AppFolders.h"
 
-extern char** environ;
 
 namespace {
 
@@ -144,26 +143,8 @@ struct RunResult {
 
 // Runs `binary --once TRACKS` and reads its line.
 RunResult runChild(const std::string& binary, int tracks) {
-    int out[2];
-    if (::pipe(out) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string count = std::to_string(tracks);
-    std::vector<char*> argv{const_cast<char*>(binary.c_str()), const_cast<char*>("--once"),
-                            const_cast<char*>(count.c_str()), nullptr};
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, binary.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    std::string text;
-    char buffer[512];
-    for (ssize_t n; spawned == 0 && (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-    ::close(out[0]);
-    if (spawned != 0) return {};
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    const std::string text = testing::programOutput({binary, "--once", std::to_string(tracks)});
+    if (text.empty()) return {};
     RunResult result;
     unsigned long long final = 0, largest = 0;
     double cold = 0;

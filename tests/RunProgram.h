@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -36,12 +38,20 @@ inline int runProgram(const std::vector<std::string>& arguments) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-inline std::string programOutput(const std::vector<std::string>& arguments) {
+// Runs the program as programOutput does, with `environment` (NAME=value
+// entries; empty: this process's own), handing what it writes to its
+// standard output to `take` as it arrives; gives its exit code as
+// runProgram does.
+inline int readProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                       const std::function<void(std::string_view)>& take) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
     int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {};
+    if (pipe(pipeFds) != 0) return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -49,19 +59,25 @@ inline std::string programOutput(const std::vector<std::string>& arguments) {
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     pid_t pid = 0;
-    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(),
+                                     environment.empty() ? environ : envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
-    std::string output;
     std::array<char, 4096> buffer;
     ssize_t got = 0;
     while (started == 0 && (got = read(pipeFds[0], buffer.data(), buffer.size())) > 0)
-        output.append(buffer.data(), static_cast<std::size_t>(got));
+        take(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
     close(pipeFds[0]);
-    if (started != 0) return {};
+    if (started != 0) return -1;
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-    return output;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline std::string programOutput(const std::vector<std::string>& arguments) {
+    std::string output;
+    const int exitCode = readProgram(arguments, {}, [&](std::string_view chunk) { output.append(chunk); });
+    return exitCode == 0 ? output : std::string();
 }
 
 }  // namespace orv::testing
