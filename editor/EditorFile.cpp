@@ -183,11 +183,15 @@ void EditorModel::autosaveTick() {
 bool EditorModel::finishLaunching() {
     const bool crashed = Autosave::beginSession();
     startAutosave(autosaveSeconds);
-    // What runs that were killed mid-way left behind (the mixes of exports in
-    // the temporary folder, part-written cache files, stems, proxies, copies).
-    jobQueue_->async([] { OwnedFiles::removeLeftoversOfDeadRuns(); });
-    // Decoded sound and stems of earlier runs, kept within a budget; what goes is made again when needed.
-    jobQueue_->async([] { SoundCaches::trimAtLaunch(); });
+    // One job, so the two never walk the same folders at once: first what
+    // runs that were killed mid-way left behind (the mixes of exports in the
+    // temporary folder, part-written cache files, stems, proxies, copies),
+    // then decoded sound and stems of earlier runs, kept within a budget;
+    // what goes is made again when needed.
+    jobQueue_->async([] {
+        OwnedFiles::removeLeftoversOfDeadRuns();
+        SoundCaches::trimAtLaunch();
+    });
     if (crashed && !Autosave::pending().empty())
         scheduler_->after(recoverySheetDelay, guarded([](EditorModel& model) { model.setSheet(SheetKind::recovery); }));
     return crashed;

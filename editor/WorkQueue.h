@@ -35,7 +35,6 @@ public:
     SerialWorkQueue& operator=(const SerialWorkQueue&) = delete;
 
     void async(std::function<void()> task) override { queue_.async(std::move(task)); }
-    const std::string& label() const { return queue_.label(); }
 
 private:
     SerialQueue queue_;
@@ -53,7 +52,6 @@ public:
     ConcurrentQueue& operator=(const ConcurrentQueue&) = delete;
 
     void async(std::function<void()> task) override { jobs_.async(std::move(task)); }
-    const std::string& label() const { return jobs_.label(); }
 
 private:
     JobQueue jobs_;

@@ -47,7 +47,6 @@ public:
     // queue goes on with the next one. Once the queue is being destroyed with
     // dropQueued, new jobs are dropped too.
     void async(std::function<void()> job);
-    const std::string& label() const { return label_; }
 
 private:
     void run();

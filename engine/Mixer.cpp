@@ -68,8 +68,7 @@ std::vector<float> renderTrack(const Track& track, const OrvSequence& seq, const
                                std::int64_t count, const MixSources& sources) {
     NestedBudget budget;
     MixContext context{&sources, &budget};
-    const std::optional<TrackSamples> out = MixerInternal::renderTrack(track, seq, project, from, count, context);
-    return out ? std::vector<float>(out->begin(), out->end()) : std::vector<float>{};
+    return MixerInternal::renderTrack(track, seq, project, from, count, context);
 }
 
 bool streamMix(const OrvSequence& seq, const Project& project, std::int64_t from, std::int64_t count,

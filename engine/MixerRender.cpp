@@ -49,14 +49,6 @@ std::vector<float> zeroedSamples(std::size_t floats) {
     return samples;
 }
 
-TrackSamples untouchedSamples(std::size_t floats) {
-    TrackSamples samples;
-    samples.reserve(floats);
-    adviseHugePages(samples.data(), floats * sizeof(float));
-    samples.resize(floats);
-    return samples;
-}
-
 ClipRender::ClipRender(const Clip& clip, const OrvSequence& seq, std::int64_t s0In, std::int64_t s1In,
                        std::int64_t loIn, std::int64_t hiIn, std::int64_t dIn, bool hasIn, std::int64_t dOut,
                        bool hasOut)
@@ -456,8 +448,8 @@ bool streamTracks(std::vector<TrackJob>& jobs, std::int64_t from, std::int64_t c
     const std::int64_t block =
         blockFrames > 0 ? blockFrames : std::min(windowFrames(jobs, count), Mixer::longestBlockFrames);
     const std::int64_t end = from + count;
-    // One block's storage, reused: only the first block touches fresh pages.
-    TrackSamples samples = untouchedSamples(static_cast<std::size_t>(2 * std::min(block, count)));
+    // One block's storage, reused for every block.
+    std::vector<float> samples = zeroedSamples(static_cast<std::size_t>(2 * std::min(block, count)));
     BufferPool pool;
     for (std::int64_t a = from; a < end; a += block) {
         const std::int64_t b = std::min(end, a + block);
@@ -482,15 +474,13 @@ std::vector<TrackJob> trackJobs(const Track& track, const OrvSequence& seq, cons
 
 }  // namespace
 
-std::optional<TrackSamples> renderTrack(const Track& track, const OrvSequence& seq, const Project& project,
-                                        std::int64_t from, std::int64_t count, MixContext& context) {
-    if (count <= 0) return TrackSamples{};
-    if (!validRate(seq.rate)) return TrackSamples(static_cast<std::size_t>(2 * count), 0.0f);
+std::vector<float> renderTrack(const Track& track, const OrvSequence& seq, const Project& project, std::int64_t from,
+                               std::int64_t count, MixContext& context) {
+    if (count <= 0) return {};
+    std::vector<float> out = zeroedSamples(static_cast<std::size_t>(2 * count));
+    if (!validRate(seq.rate)) return out;
     std::vector<TrackJob> jobs = trackJobs(track, seq, project, from, count, context);
-    if (context.stop && *context.stop && (*context.stop)()) return std::nullopt;
-    // Every sample is stored by the render, so the storage starts untouched.
-    TrackSamples out = untouchedSamples(static_cast<std::size_t>(2 * count));
-    if (!renderTracks(jobs, out.data(), from, count, Combine::store, context.stop)) return std::nullopt;
+    renderTracks(jobs, out.data(), from, count, Combine::store, context.stop);
     return out;
 }
 

@@ -37,33 +37,6 @@ void adviseHugePages(void* data, std::size_t bytes);
 // `floats` zeros in a vector whose storage was advised before it was touched.
 std::vector<float> zeroedSamples(std::size_t floats);
 
-// Storage for a render that writes every sample itself (a track stored whole,
-// Combine::store): its pages are neither zeroed nor touched before the render
-// reaches them, so an hours-long track costs nothing up front and a render
-// stopped early has touched only what it made.
-template <class T>
-struct UninitialisedAllocator : std::allocator<T> {
-    template <class U>
-    struct rebind {
-        using other = UninitialisedAllocator<U>;
-    };
-    UninitialisedAllocator() = default;
-    template <class U>
-    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
-    template <class U>
-    void construct(U* at) noexcept {
-        ::new (static_cast<void*>(at)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* at, Args&&... args) {
-        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
-    }
-};
-using TrackSamples = std::vector<float, UninitialisedAllocator<float>>;
-
-// `floats` samples whose storage was advised but not written.
-TrackSamples untouchedSamples(std::size_t floats);
-
 // One clip's render: its span, timing and sound chain, with the running state
 // of its effects. Renders its work frames strictly in order, in as many calls
 // as the caller likes; every effect is causal, so the frames equal those of
@@ -138,10 +111,9 @@ bool renderTracks(std::vector<TrackJob>& jobs, float* out, std::int64_t from, st
 bool streamTracks(std::vector<TrackJob>& jobs, std::int64_t from, std::int64_t count, std::int64_t blockFrames,
                   Combine combine, const BlockSink& take, const StopCheck* stop = nullptr);
 
-// One track stored whole (clip chains and track pan): 2 * count floats, or
-// nothing when `context.stop` stopped it.
-std::optional<TrackSamples> renderTrack(const Track& track, const OrvSequence& seq, const Project& project,
-                                        std::int64_t from, std::int64_t count, MixContext& context);
+// One track stored whole (clip chains and track pan): 2 * count floats.
+std::vector<float> renderTrack(const Track& track, const OrvSequence& seq, const Project& project,
+                               std::int64_t from, std::int64_t count, MixContext& context);
 // The same handed to `take` block after block (streamTracks); false when
 // `context.stop` or `take` ended it.
 bool streamTrack(const Track& track, const OrvSequence& seq, const Project& project, std::int64_t from,

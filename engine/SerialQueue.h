@@ -33,7 +33,6 @@ public:
     // A job that throws is reported to the log with the queue's label; the
     // queue goes on with the next one.
     void async(std::function<void()> job) { jobs_.async(std::move(job)); }
-    const std::string& label() const { return jobs_.label(); }
 
 private:
     JobQueue jobs_;

@@ -134,17 +134,25 @@ std::optional<Owner> ownerOf(std::string_view name) {
     return owner;
 }
 
+namespace {
+
+// Removes `entry` when it is a file whose owner is gone; true when it went.
+bool removeIfLeftover(const fs::directory_entry& entry) {
+    const std::optional<Owner> owner = ownerOf(entry.path().filename().string());
+    if (!owner || !isGone(*owner)) return false;
+    std::error_code kind;
+    if (!fs::is_regular_file(entry.symlink_status(kind))) return false;
+    return fs::remove(entry.path(), kind);
+}
+
+}  // namespace
+
 std::size_t removeLeftovers(const fs::path& folder) {
     std::size_t removed = 0;
     std::error_code error;
     fs::directory_iterator entry(folder, error), end;
-    for (; !error && entry != end; entry.increment(error)) {
-        const std::optional<Owner> owner = ownerOf(entry->path().filename().string());
-        if (!owner || !isGone(*owner)) continue;
-        std::error_code kind;
-        if (!fs::is_regular_file(entry->symlink_status(kind))) continue;
-        if (fs::remove(entry->path(), kind)) ++removed;
-    }
+    for (; !error && entry != end; entry.increment(error))
+        if (removeIfLeftover(*entry)) ++removed;
     return removed;
 }
 
@@ -152,12 +160,14 @@ void removeLeftoversOfDeadRuns() {
     std::error_code error;
     const fs::path temporary = fs::temp_directory_path(error);
     if (!error) removeLeftovers(temporary);
-    const fs::path support = AppFolders::support();
-    removeLeftovers(support);
-    fs::directory_iterator entry(support, error), end;
+    // The support folder's files and each folder in it, listed once.
+    fs::directory_iterator entry(AppFolders::support(), error), end;
     for (; !error && entry != end; entry.increment(error)) {
         std::error_code kind;
-        if (entry->is_directory(kind)) removeLeftovers(entry->path());
+        if (entry->is_directory(kind))
+            removeLeftovers(entry->path());
+        else
+            removeIfLeftover(*entry);
     }
 }
 
