@@ -144,6 +144,12 @@ QHash<const QWidget*, FocusTracker*>& trackers() {
     return map;
 }
 
+// The homes of the focus, in the order they were named.
+QList<QPointer<QWidget>>& homes() {
+    static QList<QPointer<QWidget>> list;
+    return list;
+}
+
 void forget(const QWidget* widget, const FocusTracker* tracker) {
     const auto it = trackers().constFind(widget);
     if (it != trackers().cend() && it.value() == tracker) trackers().remove(widget);
@@ -297,6 +303,11 @@ QPainterPath ringPath(const FocusOutline& outline) {
     return outline.shape.inset(-(ringGapPt + ringWidthPt / 2)).path(outline.rect);
 }
 
+FocusOutline insideOutline(const QRectF& own, double radiusPt) {
+    constexpr double inside = ringGapPt + ringWidthPt;
+    return FocusOutline{AnyInsettableShape(RoundedRectShape{radiusPt, 0}), own.adjusted(inside, inside, -inside, -inside)};
+}
+
 void paintRing(QPainter& p, const FocusOutline& outline, const QColor& accent) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -331,6 +342,28 @@ bool takesKey(const QWidget* focused, int key, Qt::KeyboardModifiers modifiers) 
     if (!tracker || !tracker->shows()) return false;
     const std::optional<FocusKey> kind = keyKind(key);
     return kind && (tracker->keys() & *kind);
+}
+
+void setHome(QWidget* home) {
+    if (!home) return;
+    homes().removeAll(nullptr);
+    if (!homes().contains(home)) homes().append(home);
+}
+
+QWidget* home(const QWidget* window) {
+    if (!window) return nullptr;
+    for (const QPointer<QWidget>& w : std::as_const(homes()))
+        if (w && w->window() == window && w->isVisible() && w->isEnabled()) return w;
+    return nullptr;
+}
+
+void returnHome(QWidget* window) {
+    if (!window) return;
+    if (QWidget* to = home(window)) {
+        to->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (QWidget* focused = window->focusWidget()) focused->clearFocus();
 }
 
 }  // namespace ChromeFocus

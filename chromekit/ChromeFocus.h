@@ -9,6 +9,9 @@
 // with room for it); a control that keeps room around its shape (ChromeKnob)
 // paints it itself.
 // A button showing its ring also clicks on Return and Enter, as on Space.
+// A window may name a home for its focus (the timeline): where the focus
+// goes back, without a ring, when the user lets go of a control (Escape) or
+// the focused control goes away.
 // Lengths in points, drawn at the control's zoom. Main thread only.
 #include "chromekit/ChromeButtonStyle.h"
 
@@ -49,6 +52,11 @@ QPainterPath ringPath(const FocusOutline& outline);
 // The one look of keyboard focus: ringWidthPt of `accent` along ringPath.
 void paintRing(QPainter& p, const FocusOutline& outline, const QColor& accent);
 
+// An outline for a ring lying just inside `own`, for a control whose edges
+// meet its panel's (a ring outside would be cut): `own` less the ring's gap
+// and width, its corners rounded by `radiusPt`.
+FocusOutline insideOutline(const QRectF& own, double radiusPt);
+
 // The control's outline for its own rectangle in points.
 using Outline = std::function<FocusOutline(const QRectF& controlPt)>;
 // The ring's colour; none: the accent of chromeTheme(control).
@@ -71,6 +79,16 @@ bool showsRing(const QWidget* control);
 // itself: it shows its ring and the key is one of its keys (Ctrl and Meta
 // never are).
 bool takesKey(const QWidget* focused, int key, Qt::KeyboardModifiers modifiers);
+
+// `home` is where the focus of its window goes back to while it is shown
+// (several may be named; the first shown one is taken). Forgotten when deleted.
+void setHome(QWidget* home);
+// The shown, enabled home of `window`; null when it shows none.
+QWidget* home(const QWidget* window);
+// Gives the focus of `window` to its home (as the program does: no ring), or
+// takes it from the focused control when there is no home shown, so that
+// the keys go to the window itself.
+void returnHome(QWidget* window);
 
 }  // namespace ChromeFocus
 }  // namespace orv

@@ -88,11 +88,7 @@ HelpTopicRow::HelpTopicRow(const HelpViewerModel::Row& row, QWidget* parent) : Q
     // The rows fill the list's width: the ring lies just inside the row.
     constexpr double inside = ChromeFocus::ringGapPt + ChromeFocus::ringWidthPt;
     ChromeFocus::attach(
-        this, FocusKey::press,
-        [](const QRectF& own) {
-            return FocusOutline{AnyInsettableShape(RoundedRectShape{10 - inside, 0}),
-                                own.adjusted(inside, inside, -inside, -inside)};
-        },
+        this, FocusKey::press, [](const QRectF& own) { return ChromeFocus::insideOutline(own, 10 - inside); },
         [] { return TAVOKitHost::theme().accent; });
 }
 

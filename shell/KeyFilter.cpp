@@ -75,9 +75,22 @@ bool KeyFilter::handleKey(const QKeyEvent& event) {
     return true;
 }
 
-void KeyFilter::endEditing(QWidget* field) {
-    // Focus moves to the window itself: its keys go to the key monitor again.
-    if (field->hasFocus()) field->clearFocus();
+void KeyFilter::endEditing(QWidget* field, bool byKey) {
+    if (!field->hasFocus()) return;
+    // By a key: the focus goes home (the timeline), or to the window itself,
+    // whose keys go to the key monitor again. By a press elsewhere: Qt has
+    // given the focus to what was pressed, or it goes to the window.
+    if (byKey) ChromeFocus::returnHome(field->window());
+    else field->clearFocus();
+}
+
+bool KeyFilter::letGo(QWidget* receiver, const QKeyEvent& key) const {
+    QWidget* focused = QApplication::focusWidget();
+    if (!view_ || !focused || receiver != focused || focused->window() != view_->window()) return false;
+    if (focused == ChromeFocus::home(focused->window())) return false;
+    if (!letsGoOfControl(KeyPress{key.key(), key.text(), key.modifiers()}, currentGates())) return false;
+    ChromeFocus::returnHome(focused->window());
+    return true;
 }
 
 bool KeyFilter::eventFilter(QObject* watched, QEvent* event) {
@@ -91,7 +104,11 @@ bool KeyFilter::eventFilter(QObject* watched, QEvent* event) {
             endsEditing(KeyPress{key->key(), key->text(), key->modifiers()}, singleLine(widget), currentGates())) {
             // The field has the key first (a line edit's Return is its "return pressed"), then lets go.
             static_cast<QObject*>(widget)->event(key);
-            endEditing(widget);
+            endEditing(widget, true);
+            key->accept();
+            return true;
+        }
+        if (letGo(widget, *key)) {
             key->accept();
             return true;
         }
@@ -105,7 +122,7 @@ bool KeyFilter::eventFilter(QObject* watched, QEvent* event) {
         QWidget* field = editedField();
         if (field && field->window() == widget->window() && field != widget && !field->isAncestorOf(widget) &&
             !inMenuBar(widget))
-            endEditing(field);
+            endEditing(field, false);
         return false;
     }
     if (event->type() == QEvent::ShortcutOverride) {

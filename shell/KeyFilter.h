@@ -7,9 +7,13 @@
 // field when it takes them and to the menus when it declines them.
 // It also ends the editing of a text field, so the keys come back to the
 // editor: on Escape (and a single-line field's Return, see endsEditing) and
-// on a mouse press anywhere else in the field's window.
+// on a mouse press anywhere else in the field's window. Ended by a key, the
+// editing hands the focus back home (ChromeFocus::returnHome: the timeline);
+// so does Escape on any other control of the main view's window
+// (letsGoOfControl), after which Space plays again.
 // Main thread only; the controller outlives the filter.
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 
@@ -27,6 +31,10 @@ class KeyFilter : public QObject {
 public:
     explicit KeyFilter(EditorModel& m, QObject* parent = nullptr);
     ~KeyFilter() override;
+
+    // The main view: Escape lets go of a control only in its window (the
+    // other windows keep their own Escape). None: in no window.
+    void setView(QWidget* view) { view_ = view; }
 
     // Installs on the application (once); uninstalls.
     void install();
@@ -47,8 +55,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    static void endEditing(QWidget* field);
+    static void endEditing(QWidget* field, bool byKey);
+    // Escape on a focused control of the main view's window: true when it let go.
+    bool letGo(QWidget* receiver, const QKeyEvent& key) const;
     EditorModel& m_;
+    QPointer<QWidget> view_;
     Performer perform_ = performKey;
     bool installed_ = false;
 };

@@ -139,6 +139,12 @@ bool endsEditing(const KeyPress& press, bool singleLine, const KeyGates& gates) 
     return singleLine && (press.key == Qt::Key_Return || press.key == Qt::Key_Enter);
 }
 
+bool letsGoOfControl(const KeyPress& press, const KeyGates& gates) {
+    if (gates.textFocus || gates.modalWindow || gates.sheetShown || gates.menuOpen) return false;
+    if (press.modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    return press.key == Qt::Key_Escape;
+}
+
 namespace TimelineZoom {
 
 double zoomedIn(double ppf) { return std::min(ppf * 1.4, maximum); }

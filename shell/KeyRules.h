@@ -62,6 +62,12 @@ void performKey(EditorModel& m, const KeyCommand& command);
 // the keys (its own Escape and Return close it), nor with Ctrl, Alt or Meta held.
 bool endsEditing(const KeyPress& press, bool singleLineField, const KeyGates& gates);
 
+// Whether a key press makes the focused control (not a text field: see
+// endsEditing) let go of the focus, which goes back to the timeline so that
+// Space plays again: Escape without Ctrl, Alt or Meta, while no menu, modal
+// window or sheet is open (their Escape closes them).
+bool letsGoOfControl(const KeyPress& press, const KeyGates& gates);
+
 // The timeline zoom keys, in points per frame.
 namespace TimelineZoom {
 inline constexpr double maximum = 40;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "chromekit/ChromeFocus.h"
 #include "chromekit/ChromeZoom.h"
 #include "editor/EditorModel.h"
 #include "shell/ExportBadge.h"
@@ -29,6 +30,7 @@ MainView::MainView(EditorModel& m, RenderQueue& queue, QWidget* parent) : QWidge
     busy_->hide();
     sheets_ = new SheetPresenter(m_, this);
     keys_ = new KeyFilter(m_, this);
+    keys_->setView(this);
 
     connect(&m_, &EditorModel::workspaceChanged, this, &MainView::showWorkspace);
     connect(&m_, &EditorModel::busyChanged, this, &MainView::refreshBusy);
@@ -57,8 +59,16 @@ void MainView::showWorkspace() {
     auto* column = static_cast<QVBoxLayout*>(layout());
     // The layout hands back the old view's item: it is ours to delete.
     delete column->replaceWidget(workspaceView_, next);
+    QWidget* focused = window()->focusWidget();
+    const bool focusGoes = focused && workspaceView_ && workspaceView_->isAncestorOf(focused);
     delete workspaceView_;
     workspaceView_ = next;
+    // A control of the old view had the focus: the new view's timeline takes
+    // it (the layout would show the view only on the next turn).
+    if (focusGoes) {
+        next->show();
+        ChromeFocus::returnHome(window());
+    }
     busy_->raise();
 }
 

@@ -3,7 +3,8 @@
 // active workspace (12 pt around, 10 pt between), the busy bar floating at
 // the bottom centre while a background job runs, the sheet and the alert
 // that the controller names, and the single-key shortcuts (KeyFilter) while
-// it is shown. Switching the workspace replaces the workspace's view.
+// it is shown. Switching the workspace replaces the workspace's view; a
+// control of the old view with the focus hands it to the new view's timeline.
 // Lengths in points. Main thread only; the controller and the render queue
 // outlive the view.
 #include <QPointer>

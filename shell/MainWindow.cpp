@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "chromekit/ChromeFocus.h"
 #include "editor/EditorModel.h"
 #include "shell/AboutWindow.h"
 #include "shell/Desktop.h"
@@ -211,6 +212,18 @@ QAction* MainWindow::action(const QString& menuTitle, const QString& itemTitle) 
         }
     }
     return nullptr;
+}
+
+bool MainWindow::focusNextPrevChild(bool next) {
+    // Qt moves the focus of a control being hidden or disabled on along the
+    // Tab order, as a Tab press would (and so with a ring, to a workspace tab
+    // that then takes Space): it goes back home instead.
+    QWidget* focused = focusWidget();
+    if (focused && (!focused->isVisible() || !focused->isEnabled())) {
+        ChromeFocus::returnHome(this);
+        return true;
+    }
+    return QMainWindow::focusNextPrevChild(next);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

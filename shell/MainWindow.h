@@ -7,7 +7,9 @@
 // zoom), Clip, Mark, Playback, Workspace, Theme and Help, each title and
 // item with its mnemonic (Alt+F opens File); F10 opens the first menu.
 // Closing it asks the application delegate whether to quit, exactly like
-// File ▸ Quit.
+// File ▸ Quit. A focused control that is hidden or disabled hands
+// the keyboard focus back to the timeline (ChromeFocus::returnHome), never on
+// along the Tab order.
 // Main thread only; the controller, delegate and queue outlive it.
 #include <QHash>
 #include <QMainWindow>
@@ -52,6 +54,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void buildMenus();

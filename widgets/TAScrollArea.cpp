@@ -128,12 +128,8 @@ TAScrollArea::TAScrollArea(Qt::Orientation scrolling, QWidget* content, QWidget*
     followChromeZoom(this, [](double) {});
     // Focused from the keyboard, the arrows, Home and End scroll; the ring lies
     // just inside the area, whose edges often meet its panel's.
-    constexpr double inside = ChromeFocus::ringGapPt + ChromeFocus::ringWidthPt;
     ChromeFocus::attach(
-        this, FocusKey::arrows | FocusKey::homeEnd,
-        [](const QRectF& own) {
-            return FocusOutline{AnyInsettableShape(RoundedRectShape{8, 0}), own.adjusted(inside, inside, -inside, -inside)};
-        },
+        this, FocusKey::arrows | FocusKey::homeEnd, [](const QRectF& own) { return ChromeFocus::insideOutline(own, 8); },
         [] { return TAVOKitHost::theme().accent; });
 }
 

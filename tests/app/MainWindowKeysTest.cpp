@@ -2,23 +2,34 @@
 // from a text field of a panel: after typing a title, Escape ends the
 // editing, and so does a press on the ruler, a viewer or a panel's
 // background. Alt+letter and F10 open the menus, whose arrows and letters
-// stay theirs; Tab shows where the focus is, and the focused control has the
-// keys it acts on.
+// stay theirs; Tab shows where the focus is, at every stop of every
+// workspace, and the focused control has the keys it acts on (a preset card
+// is chosen by Space and Return). Escape, and a control that goes away, hand
+// the focus back to the timeline, where Space plays and stops again.
+#include <QColorDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 
 #include "chromekit/ChromeFocus.h"
+#include "chromekit/ChromeKnob.h"
 #include "shell/TopBar.h"
+#include "shell/KeyFilter.h"
+#include "shell/MainView.h"
 #include "tests/FocusRingPixels.h"
 #include "tests/app/MainWindowTestSupport.h"
+#include "views/panels/DeliverWorkspace.h"
 #include "views/panels/Inspector.h"
+#include "views/panels/InspectorControls.h"
+#include "views/panels/PresetCard.h"
 #include "views/panels/TitleEditor.h"
 #include "views/timeline/RulerView.h"
 #include "views/timeline/TimelinePanel.h"
 #include "views/viewers/ProgramViewer.h"
 #include "views/viewers/ViewerScreen.h"
+#include "widgets/PillButton.h"
 #include "widgets/TAVOKitHost.h"
 #include "widgets/TAVOThemeCommands.h"
 
@@ -39,6 +50,7 @@ protected:
         QTest::keyClick(focus ? focus : window.get(), key);
     }
     void activate() {
+        QApplication::processEvents();  // a workspace just chosen is shown on the next turn
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         // Activation hands a control the focus, silently: start from none.
@@ -47,6 +59,61 @@ protected:
     // A click through the window, as the window system delivers it.
     void clickOn(QWidget* w, QPoint at) {
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, w->mapTo(window.get(), at));
+    }
+    // Presses Tab until the focus reaches a widget `wanted` accepts (at most
+    // 300 times); that widget, or null.
+    QWidget* tabTo(const std::function<bool(QWidget*)>& wanted) {
+        for (int i = 0; i < 300; ++i) {
+            pressKey(Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            if (focus && wanted(focus)) return focus;
+        }
+        return nullptr;
+    }
+    template <class T>
+    T* tabToA() {
+        return qobject_cast<T*>(tabTo([](QWidget* w) { return qobject_cast<T*>(w) != nullptr; }));
+    }
+    // Whether a ring is drawn over `w` now: a ring overlay shown over it, or a knob's own.
+    bool ringDrawnOver(QWidget* w) const {
+        if (qobject_cast<ChromeKnob*>(w)) return ChromeFocus::showsRing(w);
+        const QRect at(w->mapTo(window.get(), QPoint(0, 0)), w->size());
+        for (QWidget* ring : window->findChildren<QWidget*>(QStringLiteral("orv-focus-ring")))
+            if (ring->isVisible() && QRect(ring->mapTo(window.get(), QPoint(0, 0)), ring->size()).intersects(at))
+                return true;
+        return false;
+    }
+    // A stop as a person finds it: its class, name and the classes it sits in.
+    static QString describe(QWidget* w) {
+        QString text = QString::fromLatin1(w->metaObject()->className());
+        if (!w->accessibleName().isEmpty()) text += QStringLiteral(" \"%1\"").arg(w->accessibleName());
+        for (QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+            if (QString(p->metaObject()->className()) != QStringLiteral("QWidget"))
+                text += QStringLiteral(" in ") + p->metaObject()->className();
+        return text;
+    }
+    // The timeline's part that keeps the focus (the window's home).
+    QWidget* timelineHome() const {
+        auto* timeline = shown<TimelinePanel>();
+        return timeline ? timeline->rowsView() : nullptr;
+    }
+    // Space starts the program, and the next Space reaches the editor's play /
+    // stop command again (the fixture's player has nothing it can play, so it
+    // never runs: the commands are what is seen).
+    void expectSpacePlaysAndStops() {
+        std::vector<KeyCommand> decided;
+        window->mainView()->keys()->setPerformer([&decided](EditorModel& m, const KeyCommand& c) {
+            decided.push_back(c);
+            performKey(m, c);
+        });
+        ASSERT_EQ(model->playRate(), 0.0f);
+        pressKey(Qt::Key_Space);
+        EXPECT_NE(model->playRate(), 0.0f);
+        pressKey(Qt::Key_Space);
+        window->mainView()->keys()->setPerformer(performKey);
+        const KeyCommand toggle{KeyCommand::Kind::togglePlay};
+        EXPECT_EQ(decided, (std::vector<KeyCommand>{toggle, toggle}));
+        model->jkl(U'k');
     }
 };
 
@@ -174,6 +241,248 @@ TEST_F(MainWindowKeysTest, TabShowsTheFocusAndTheFocusedButtonTakesSpace) {
     dot->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(dot, Qt::Key_Space);
     EXPECT_NE(model->playRate(), 0.0f);
+}
+
+TEST_F(MainWindowKeysTest, EveryStopTabReachesInEveryWorkspaceShowsTheRing) {
+    struct Case {
+        const char* what;
+        Workspace workspace;
+        Uuid select;
+        std::vector<QString> mustReach;  // the stops the walk has to pass, by class
+    };
+    const std::vector<Case> cases = {
+        {"EDIT, a colour clip selected", Workspace::edit, picture, {"orv::ColorWell", "orv::CheckToggle", "orv::PillButton"}},
+        {"EDIT, a title selected", Workspace::edit, titleClip, {"orv::PopUpPicker", "QPlainTextEdit", "QLineEdit", "orv::ColorWell"}},
+        {"COLOR", Workspace::color, picture, {}},
+        {"AUDIO", Workspace::audio, sound, {}},
+        {"CAPTIONS", Workspace::captions, picture, {}},
+        {"DELIVER", Workspace::deliver, picture, {"orv::PresetCard", "orv::PillButton"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.select.isNil()) continue;  // a project of the layout runs has no title
+        model->setWorkspace(c.workspace);
+        model->setSelection({c.select});
+        activate();
+        QApplication::processEvents();
+        QWidget* first = nullptr;
+        QWidget* last = nullptr;
+        QStringList ringless, reached;
+        int stops = 0;
+        for (; stops < 400; ++stops) {
+            pressKey(Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus) << "Tab left no focus after " << describe(last).toStdString();
+            if (focus == first) break;
+            ASSERT_NE(focus, last) << describe(focus).toStdString() << " keeps the Tab key";
+            if (!first) first = focus;
+            last = focus;
+            reached << QString::fromLatin1(focus->metaObject()->className());
+            if (!ChromeFocus::showsRing(focus) || !ringDrawnOver(focus)) ringless << describe(focus);
+        }
+        EXPECT_LT(stops, 400) << "Tab never came back to the first stop";
+        EXPECT_TRUE(ringless.isEmpty()) << "stops without a ring:\n" << ringless.join(u'\n').toStdString();
+        for (const QString& kind : c.mustReach) EXPECT_TRUE(reached.contains(kind)) << kind.toStdString();
+        EXPECT_EQ(model->playRate(), 0.0f);
+    }
+}
+
+TEST_F(MainWindowKeysTest, DeliverChoosesAPresetAndExportsByKeyboardAlone) {
+    model->setWorkspace(Workspace::deliver);
+    activate();
+    auto* deliver = shown<DeliverWorkspace>();
+    ASSERT_TRUE(deliver);
+    const std::vector<PresetCard*>& cards = deliver->presetGrid()->cards();
+    ASSERT_GE(cards.size(), 3u);
+    ASSERT_TRUE(cards[0]->isChosen());
+    QApplication::processEvents();
+    keep(QStringLiteral("keys-deliver-1-start"));
+    const QImage before = window->grab().toImage();
+
+    // Tab reaches the second card: its ring shows in the accent round it.
+    auto* card = qobject_cast<PresetCard*>(tabTo([&](QWidget* w) { return w == cards[1]; }));
+    ASSERT_EQ(card, cards[1]);
+    QApplication::processEvents();
+    const QImage ringed = window->grab().toImage();
+    keep(QStringLiteral("keys-deliver-2-ring-on-a-card"));
+    const QRect area = QRect(card->mapTo(window.get(), QPoint(0, 0)), card->size()).adjusted(-7, -7, 7, 7);
+    EXPECT_GT(testing::accentPixelsGained(before, ringed, TAVOKitHost::theme().accent, area), 200);
+
+    // Space chooses it and plays nothing.
+    pressKey(Qt::Key_Space);
+    EXPECT_TRUE(cards[1]->isChosen());
+    EXPECT_FALSE(cards[0]->isChosen());
+    EXPECT_EQ(deliver->choices().preset.id, cards[1]->preset().id);
+    EXPECT_EQ(model->playRate(), 0.0f);
+    QApplication::processEvents();
+    keep(QStringLiteral("keys-deliver-3-card-chosen"));
+
+    // Return on the next card chooses that one.
+    pressKey(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), cards[2]);
+    pressKey(Qt::Key_Return);
+    EXPECT_TRUE(cards[2]->isChosen());
+    EXPECT_EQ(deliver->choices().preset.id, cards[2]->preset().id);
+
+    // On to "Export Now": Return asks where to save the chosen preset's file.
+    QWidget* exportNow = tabTo([&](QWidget* w) { return w == deliver->exportNowButton(); });
+    ASSERT_TRUE(exportNow);
+    QApplication::processEvents();
+    keep(QStringLiteral("keys-deliver-4-ring-on-export-now"));
+    pressKey(Qt::Key_Return);
+    ASSERT_EQ(host->savePanels.size(), 1u);
+    EXPECT_EQ(host->savePanels[0].proposedName, EditorModel::exportFileName(model->seq().name, cards[2]->preset()));
+    EXPECT_EQ(model->playRate(), 0.0f);
+}
+
+TEST_F(MainWindowKeysTest, TheInspectorsControlsActOnSpaceAndReturn) {
+    if (!qEnvironmentVariableIsEmpty("ORV_LAYOUT_PROJECT")) GTEST_SKIP() << "made for the small project";
+    model->setWorkspace(Workspace::edit);
+    model->setSelection({picture});
+    activate();
+    auto* inspector = shown<Inspector>();
+    ASSERT_TRUE(inspector && inspector->body() && inspector->body()->flipToggle() && inspector->body()->colorWell());
+    const auto flipped = [&] { return model->seq().clip(picture)->transform.flipH; };
+
+    CheckToggle* flip = inspector->body()->flipToggle();
+    ASSERT_EQ(tabTo([&](QWidget* w) { return w == flip; }), flip);
+    EXPECT_TRUE(ChromeFocus::showsRing(flip));
+    pressKey(Qt::Key_Space);
+    EXPECT_TRUE(flipped());
+    // The same clip keeps its body: the toggle keeps the focus and its ring.
+    ASSERT_EQ(QApplication::focusWidget(), flip);
+    EXPECT_TRUE(ChromeFocus::showsRing(flip));
+    pressKey(Qt::Key_Return);
+    EXPECT_FALSE(flipped());
+    EXPECT_EQ(model->playRate(), 0.0f);
+
+    // The colour well opens its picker on Space, as on a click.
+    model->setPlayhead(0);
+    activate();
+    ColorWell* well = inspector->body()->colorWell();
+    ASSERT_EQ(tabTo([&](QWidget* w) { return w == well; }), well);
+    pressKey(Qt::Key_Space);
+    QColorDialog* picker = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QColorDialog*>(w); dialog && dialog->isVisible()) picker = dialog;
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(model->playRate(), 0.0f);
+    picker->close();
+}
+
+TEST_F(MainWindowKeysTest, TheTitleEditorsFieldsShowTheRingAndTakeTheTyping) {
+    if (!qEnvironmentVariableIsEmpty("ORV_LAYOUT_PROJECT")) GTEST_SKIP() << "made for the small project";
+    model->setWorkspace(Workspace::edit);
+    model->setSelection({titleClip});
+    activate();
+    auto* inspector = shown<Inspector>();
+    ASSERT_TRUE(inspector && inspector->body() && inspector->body()->titleEditor());
+    TitleEditor* editor = inspector->body()->titleEditor();
+    QApplication::processEvents();
+    const QImage before = window->grab().toImage();
+    QWidget* text = tabTo([&](QWidget* w) { return w == editor->textEditor(); });
+    ASSERT_EQ(text, editor->textEditor());
+    QApplication::processEvents();
+    const QImage ringed = window->grab().toImage();
+    QWidget* bed = text->parentWidget();
+    const QRect area = QRect(bed->mapTo(window.get(), QPoint(0, 0)), bed->size()).adjusted(-7, -7, 7, 7);
+    EXPECT_GT(testing::accentPixelsGained(before, ringed, TAVOKitHost::theme().accent, area), 200);
+    QTest::keyClicks(text, QStringLiteral("Dawn"));
+    EXPECT_TRUE(editor->textEditor()->toPlainText().contains(QStringLiteral("Dawn")));
+    EXPECT_EQ(model->seq().clip(titleClip)->source.titleSpec()->text, editor->textEditor()->toPlainText().toStdString());
+    EXPECT_EQ(model->playRate(), 0.0f);
+
+    // Style opens its menu on Space.
+    activate();
+    ASSERT_EQ(tabTo([&](QWidget* w) { return w == editor->stylePicker(); }), editor->stylePicker());
+    pressKey(Qt::Key_Space);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    EXPECT_EQ(model->playRate(), 0.0f);
+}
+
+TEST_F(MainWindowKeysTest, AControlThatGoesAwayHandsTheFocusToTheTimeline) {
+    if (!qEnvironmentVariableIsEmpty("ORV_LAYOUT_PROJECT")) GTEST_SKIP() << "made for the small project";
+    model->setWorkspace(Workspace::edit);
+    model->setSelection({picture});
+    activate();
+    auto* inspector = shown<Inspector>();
+    ASSERT_TRUE(inspector && inspector->body());
+    CheckToggle* flip = inspector->body()->flipToggle();
+    ASSERT_EQ(tabTo([&](QWidget* w) { return w == flip; }), flip);
+
+    // Another focus clip: the Inspector builds a new body and the toggle goes.
+    model->setSelection({titleClip});
+    QApplication::processEvents();
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_EQ(focus, timelineHome()) << describe(focus).toStdString();
+    EXPECT_FALSE(qobject_cast<WorkspaceTab*>(focus));
+    EXPECT_FALSE(ChromeFocus::showsRing(focus));
+    expectSpacePlaysAndStops();
+
+    // The playhead moving on to another clip (as playback crossing into it
+    // does) rebuilds the body too.
+    model->setSelection({});
+    model->setPlayhead(50);  // the title over the colour clip
+    activate();
+    ASSERT_TRUE(tabToA<CheckToggle>());
+    model->setPlayhead(70);  // past the title: the colour clip
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), timelineHome());
+    expectSpacePlaysAndStops();
+}
+
+TEST_F(MainWindowKeysTest, EscapeHandsTheFocusBackSoSpacePlaysAndStops) {
+    if (!qEnvironmentVariableIsEmpty("ORV_LAYOUT_PROJECT")) GTEST_SKIP() << "made for the small project";
+    struct Case {
+        const char* what;
+        Workspace workspace;
+        Uuid select;
+        std::function<bool(QWidget*)> stop;
+        bool home;  // the workspace shows a timeline to go back to
+    };
+    const std::vector<Case> cases = {
+        {"a workspace tab", Workspace::edit, picture, [](QWidget* w) { return qobject_cast<WorkspaceTab*>(w) != nullptr; }, true},
+        {"the Flip checkbox", Workspace::edit, picture, [](QWidget* w) { return qobject_cast<CheckToggle*>(w) != nullptr; }, true},
+        {"the colour well", Workspace::edit, picture, [](QWidget* w) { return qobject_cast<ColorWell*>(w) != nullptr; }, true},
+        {"a pill button", Workspace::edit, picture, [](QWidget* w) { return qobject_cast<PillButton*>(w) != nullptr; }, true},
+        {"the title's text", Workspace::edit, titleClip, [](QWidget* w) { return qobject_cast<QPlainTextEdit*>(w) != nullptr; }, true},
+        {"the second line", Workspace::edit, titleClip, [](QWidget* w) { return qobject_cast<QLineEdit*>(w) != nullptr; }, true},
+        {"a knob of COLOR", Workspace::color, picture, [](QWidget* w) { return qobject_cast<ChromeKnob*>(w) != nullptr; }, true},
+        {"a preset card", Workspace::deliver, picture, [](QWidget* w) { return qobject_cast<PresetCard*>(w) != nullptr; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        model->setWorkspace(c.workspace);
+        model->setSelection({c.select});
+        activate();
+        QWidget* stop = tabTo(c.stop);
+        ASSERT_TRUE(stop);
+        pressKey(Qt::Key_Escape);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_FALSE(stop->hasFocus());
+        if (c.home) EXPECT_EQ(focus, timelineHome());
+        else EXPECT_EQ(focus, nullptr);
+        if (focus) {
+            EXPECT_FALSE(ChromeFocus::showsRing(focus));
+        }
+        expectSpacePlaysAndStops();
+        // A second Escape leaves the focus where it is.
+        pressKey(Qt::Key_Escape);
+        EXPECT_EQ(QApplication::focusWidget(), focus);
+    }
+}
+
+TEST_F(MainWindowKeysTest, SwitchingTheWorkspaceByKeyboardHandsTheFocusToTheNewTimeline) {
+    model->setWorkspace(Workspace::deliver);
+    activate();
+    ASSERT_TRUE(tabToA<PresetCard>());
+    model->setWorkspace(Workspace::audio);  // as Ctrl+3 or the Workspace menu does
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), timelineHome());
+    expectSpacePlaysAndStops();
 }
 
 }  // namespace

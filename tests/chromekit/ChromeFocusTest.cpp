@@ -2,8 +2,11 @@
 // one draws a ring in the accent (and only it), focus from a click or from
 // the program draws none, an inactive window hides the ring, and the keys a
 // focused control acts on reach it (Space and Return on buttons, arrows on
-// knobs and faders).
+// knobs and faders). The focus goes back home (the window's named resting
+// place) without a ring, or nowhere when the home is not shown.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <QHBoxLayout>
 #include <QShortcut>
@@ -196,6 +199,34 @@ TEST_F(ChromeFocusTest, ArrowsTurnTheFocusedKnobAndMoveTheFaderWithItsRing) {
     const QRect capArea = QRect(fader->mapTo(host.get(), cap.topLeft().toPoint()), cap.size().toSize()).adjusted(-5, -5, 5, 5);
     EXPECT_GT(testing::accentPixelsGained(bare, ringed, accent, capArea), 30);
     EXPECT_EQ(testing::changedOutside(bare, ringed, capArea), 0);
+}
+
+TEST_F(ChromeFocusTest, TheFocusGoesHomeWithoutARingOrNowhereWhenNoHomeShows) {
+    QWidget elsewhere;  // a home of another window is not this one's
+    auto* away = new ChromeButton(QStringLiteral("Away"), ChromeButtonStyle(ChromeButtonStyle::Shape::pill, false, false), &elsewhere);
+    ChromeFocus::setHome(away);
+    elsewhere.show();
+    ChromeFocus::setHome(fader);
+    EXPECT_EQ(ChromeFocus::home(host.get()), fader);
+
+    button->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(ChromeFocus::showsRing(button));
+    ChromeFocus::returnHome(host.get());
+    EXPECT_EQ(QApplication::focusWidget(), fader);
+    EXPECT_FALSE(ChromeFocus::showsRing(fader));
+    EXPECT_FALSE(ChromeFocus::showsRing(button));
+
+    for (const auto& goAway : std::initializer_list<std::function<void()>>{[&] { fader->hide(); },
+                                                                          [&] { fader->setEnabled(false); }}) {
+        fader->show();
+        fader->setEnabled(true);
+        goAway();
+        EXPECT_EQ(ChromeFocus::home(host.get()), nullptr);
+        button->setFocus(Qt::TabFocusReason);
+        ChromeFocus::returnHome(host.get());
+        EXPECT_EQ(QApplication::focusWidget(), nullptr);
+        EXPECT_FALSE(button->hasFocus());
+    }
 }
 
 }  // namespace

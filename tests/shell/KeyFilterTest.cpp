@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "chromekit/ChromeFocus.h"
 #include "shell/KeyFilter.h"
 #include "tests/shell/ShellTestSupport.h"
 
@@ -212,6 +213,53 @@ TEST_F(KeyFilterTest, TextCommandsGoToTheFieldUnlessItDeclines) {
     QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(timelineUndos, 1);
     EXPECT_EQ(field->text(), QString());
+}
+
+TEST_F(KeyFilterTest, EscapeHandsTheFocusHomeInTheViewsWindowOnly) {
+    std::vector<KeyCommand> performed;
+    filter->setPerformer([&](EditorModel&, const KeyCommand& c) { performed.push_back(c); });
+    auto* home = new QWidget;
+    home->setFocusPolicy(Qt::ClickFocus);
+    home->setMinimumHeight(20);
+    window->layout()->addWidget(home);
+    ChromeFocus::setHome(home);
+    QWidget other;
+    auto* otherTarget = new KeyTarget;
+    (new QVBoxLayout(&other))->addWidget(otherTarget);
+    struct Case {
+        const char* what;
+        QWidget* view;    // the filter's view
+        QWidget* focus;   // where Escape is pressed
+        bool homeShown;
+        QWidget* after;   // the focus after Escape
+    };
+    for (const Case& c : {
+             Case{"a control of the view's window", window.get(), target, true, home},
+             Case{"the window shows no home", window.get(), target, false, nullptr},
+             Case{"a field of the view's window", window.get(), field, true, home},
+             Case{"no view: Escape is the control's", nullptr, target, true, target},
+             Case{"another window keeps its own Escape", window.get(), otherTarget, true, otherTarget},
+         }) {
+        SCOPED_TRACE(c.what);
+        filter->setView(c.view);
+        home->setVisible(c.homeShown);
+        QWidget* w = c.focus->window();
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        c.focus->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(c.focus->hasFocus());
+        target->received.clear();
+        otherTarget->received.clear();
+        performed.clear();
+        pressKey(Qt::Key_Escape);
+        EXPECT_EQ(QApplication::focusWidget(), c.after);
+        const bool reached = target->received.contains(Qt::Key_Escape) || otherTarget->received.contains(Qt::Key_Escape);
+        EXPECT_EQ(reached, c.after == c.focus);
+        // Let go of, the keys are the editor's: Space plays.
+        pressKey(Qt::Key_Space);
+        if (c.after != c.focus) EXPECT_EQ(performed, std::vector<KeyCommand>{KeyCommand{KeyCommand::Kind::togglePlay}});
+    }
 }
 
 }  // namespace

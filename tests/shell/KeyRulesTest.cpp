@@ -67,6 +67,38 @@ TEST(KeyRules, EscapeAndReturnEndAnEditWhereTheKeysAreTheFields) {
     }
 }
 
+TEST(KeyRules, EscapeLetsGoOfAControlUnlessAMenuASheetOrAFieldHasIt) {
+    KeyGates menu, modal, sheet, text, control;
+    menu.menuOpen = true;
+    modal.modalWindow = true;
+    sheet.sheetShown = true;
+    text.textFocus = true;
+    control.controlTakesKey = true;
+    struct Case {
+        const char* what;
+        int key;
+        Qt::KeyboardModifiers mods;
+        KeyGates gates;
+        bool letsGo;
+    };
+    for (const Case& c : {
+             Case{"Escape", Qt::Key_Escape, {}, KeyGates{}, true},
+             Case{"Shift+Escape", Qt::Key_Escape, shift, KeyGates{}, true},
+             Case{"Escape on a control that takes Space", Qt::Key_Escape, {}, control, true},
+             Case{"Space", Qt::Key_Space, {}, KeyGates{}, false},
+             Case{"Return", Qt::Key_Return, {}, KeyGates{}, false},
+             Case{"Alt+Escape", Qt::Key_Escape, alt, KeyGates{}, false},
+             Case{"Ctrl+Escape", Qt::Key_Escape, Qt::ControlModifier, KeyGates{}, false},
+             Case{"an open menu's Escape", Qt::Key_Escape, {}, menu, false},
+             Case{"a modal window's Escape", Qt::Key_Escape, {}, modal, false},
+             Case{"a sheet's Escape", Qt::Key_Escape, {}, sheet, false},
+             Case{"a text field's Escape (it ends the editing)", Qt::Key_Escape, {}, text, false},
+         }) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(letsGoOfControl(KeyPress{c.key, QString(), c.mods}, c.gates), c.letsGo);
+    }
+}
+
 TEST(KeyRules, KeysByKeyCodeIgnoreAltAndReadShift) {
     for (const auto mods : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(alt)}) {
         EXPECT_EQ(press(Qt::Key_Space, " ", mods), kind(Kind::togglePlay));

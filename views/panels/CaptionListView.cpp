@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chromekit/ChromeFocus.h"
 #include "chromekit/ChromeZoom.h"
 #include "editor/EditorModel.h"
 #include "views/panels/CaptionRow.h"
 #include "views/panels/CaptionRowGeometry.h"
 #include "views/panels/CaptionRules.h"
 #include "widgets/TAScrollArea.h"
+#include "widgets/TAVOKitHost.h"
 
 namespace orv {
 
@@ -22,6 +24,10 @@ CaptionListView::CaptionListView(EditorModel& m, QWidget* parent) : QAbstractScr
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
+    // Reached by Tab, the list rings itself just inside its edges and scrolls on the arrows.
+    ChromeFocus::attach(
+        this, FocusKey::arrows, [](const QRectF& own) { return ChromeFocus::insideOutline(own, 8); },
+        [] { return TAVOKitHost::theme().accent; });
     playhead_ = m_.playhead();  // the list starts at its top, whatever lies under the playhead
     connect(&m_, &EditorModel::projectChanged, this, &CaptionListView::refresh);
     connect(&m_, &EditorModel::playheadChanged, this, &CaptionListView::playheadChanged);

@@ -8,7 +8,8 @@
 // It follows the playhead: each time the controller's playhead changes to
 // another frame, the first caption of the list that contains it (if any) is
 // scrolled to the vertical centre, without animation; the list starts at its
-// top. Changes of the captions never scroll it.
+// top. Changes of the captions never scroll it. Focused by Tab it shows
+// the focus ring inside its edges and scrolls on the arrow keys.
 // Lengths in points. Main thread; the controller outlives the view.
 #include <QAbstractScrollArea>
 

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "chromekit/ChromeEnvironment.h"
+#include "chromekit/ChromeFocus.h"
 #include "chromekit/ChromeSymbols.h"
 #include "chromekit/ChromeZoom.h"
 #include "widgets/TAVOKitHost.h"
@@ -56,6 +57,15 @@ ColorWell::ColorWell(const QString& title, TextStyle style, bool alpha, QWidget*
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
     connect(this, &QAbstractButton::clicked, this, &ColorWell::openPicker);
+    // The ring follows the swatch; Space and Return open the picker, as a click does.
+    ChromeFocus::attach(
+        this, FocusKey::press,
+        [](const QRectF& own) {
+            return FocusOutline{AnyInsettableShape(RoundedRectShape{4, 0}),
+                                QRectF(own.right() - swatchWidthPt, own.center().y() - swatchHeightPt / 2,
+                                       swatchWidthPt, swatchHeightPt)};
+        },
+        [] { return TAVOKitHost::theme().accent; });
 }
 
 void ColorWell::setColor(const QColor& color) {
@@ -118,6 +128,11 @@ PopUpPicker::PopUpPicker(const QString& title, TextStyle style, Choices choices,
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
     connect(this, &QAbstractButton::clicked, this, &PopUpPicker::openMenu);
+    // The ring follows the capsule; Space and Return open the menu, as a click does.
+    ChromeFocus::attach(
+        this, FocusKey::press,
+        [this](const QRectF& own) { return FocusOutline{AnyInsettableShape(RoundedRectShape{6, 0}), capsuleRect(own)}; },
+        [] { return TAVOKitHost::theme().accent; });
 }
 
 void PopUpPicker::setValue(const QString& value) {

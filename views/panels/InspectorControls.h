@@ -6,6 +6,8 @@
 // - PopUpPicker: a title and a capsule showing the chosen entry, whose click
 //   lists the entries in a menu;
 // - ElidedLabel: one line of plain text cut with "…" when short of room;
+// The well and the picker show the keyboard focus ring (ChromeFocus) round
+// their swatch or capsule and then take Space and Return as a click.
 // The owner sets what a control shows; a user's change is only reported
 // (the owner writes it and shows the result), so a write that changes
 // nothing leaves the control showing the truth.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chromekit/ChromeFocus.h"
 #include "chromekit/ChromeZoom.h"
 #include "widgets/TAVOKitHost.h"
 
@@ -52,6 +53,14 @@ CheckToggle::CheckToggle(const QString& title, TextStyle style, QWidget* parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
     connect(this, &QAbstractButton::clicked, this, [this] { Q_EMIT edited(!on_); });
+    // The ring follows the box; Space and Return toggle, as a click does.
+    ChromeFocus::attach(
+        this, FocusKey::press,
+        [](const QRectF& own) {
+            return FocusOutline{AnyInsettableShape(RoundedRectShape{3.5, 0}),
+                                QRectF(0, (own.height() - boxPt) / 2, boxPt, boxPt)};
+        },
+        [] { return TAVOKitHost::theme().accent; });
 }
 
 void CheckToggle::setOn(bool on) {
@@ -247,6 +256,10 @@ LinkButton::LinkButton(const QString& title, TextStyle style, QWidget* parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    ChromeFocus::attach(
+        this, FocusKey::press,
+        [](const QRectF& own) { return FocusOutline{AnyInsettableShape(RoundedRectShape{3, 0}), own}; },
+        [] { return TAVOKitHost::theme().accent; });
 }
 
 QSize LinkButton::sizeHint() const { return zoomedSize(this, textSize(text(), style_)); }

@@ -5,7 +5,9 @@
 // a link-style text button (LinkButton) and a thin progress bar
 // (ProgressLine). Each shows what its owner sets and reports user edits by a
 // signal; the owner writes through its bindings and sets the shown value
-// again. Colours from TAVOKitHost::theme() at each paint. Lengths in points.
+// again. The buttons among them show the keyboard focus ring (ChromeFocus)
+// round their box or text and then take Space and Return as a click.
+// Colours from TAVOKitHost::theme() at each paint. Lengths in points.
 // Main thread only.
 #include <QAbstractButton>
 #include <QStringList>

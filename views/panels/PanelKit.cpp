@@ -6,6 +6,7 @@
 #include <QScrollBar>
 
 #include "chromekit/ChromeEnvironment.h"
+#include "chromekit/ChromeFocus.h"
 #include "chromekit/ChromeKnob.h"
 #include "chromekit/ChromeZoom.h"
 #include "widgets/TAVOSettings.h"
@@ -29,6 +30,14 @@ PanelCheckBox::PanelCheckBox(const QString& title, TextStyle style, const QStrin
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (!help.isEmpty()) setToolTip(plainToolTip(help));
     setAccessibleName(title);
+    // The ring follows the box; Space and Return toggle, as a click does.
+    ChromeFocus::attach(
+        this, FocusKey::press,
+        [](const QRectF& own) {
+            return FocusOutline{AnyInsettableShape(RoundedRectShape{3.5, 0}),
+                                QRectF(own.left() + 0.5, own.center().y() - boxPt / 2, boxPt, boxPt)};
+        },
+        [] { return TAVOKitHost::theme().accent; });
 }
 
 QSize PanelCheckBox::sizeHint() const {
@@ -56,11 +65,6 @@ void PanelCheckBox::paintEvent(QPaintEvent*) {
     } else {
         p.fillPath(shape(box, 3.5), black(0.3));
         innerBorder(p, box, 3.5, 1, white(0.3));
-    }
-    if (hasFocus()) {
-        p.setPen(QPen(withOpacity(theme.accent, 0.7), 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(shape(box.adjusted(-1.5, -1.5, 1.5, 1.5), 4.5));
     }
 
     p.setFont(style_.font());

@@ -23,7 +23,8 @@ QColor yellow();
 
 // A checkbox in the theme's colours: a 14 pt rounded box (accent with a
 // check mark when on) and its title. The owner sets the state with
-// setChecked; a click toggles it and emits clicked(checked).
+// setChecked; a click toggles it and emits clicked(checked), and so do Space
+// and Return while it shows the keyboard focus ring (ChromeFocus) round its box.
 class PanelCheckBox : public QAbstractButton {
     Q_OBJECT
 public:

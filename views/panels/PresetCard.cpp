@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "chromekit/ChromeFocus.h"
 #include "chromekit/ChromeSymbols.h"
 #include "chromekit/ChromeZoom.h"
 #include "widgets/TAPaint.h"
@@ -58,6 +59,11 @@ PresetCard::PresetCard(ExportPreset preset, QWidget* parent) : QAbstractButton(p
     setAccessibleDescription(QString::fromStdString(preset_.detail));
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Space and Return choose the card showing its ring, as a click does.
+    ChromeFocus::attach(
+        this, FocusKey::press,
+        [](const QRectF& own) { return FocusOutline{AnyInsettableShape(RoundedRectShape{radius, 0}), own}; },
+        [] { return TAVOKitHost::theme().accent; });
 }
 
 void PresetCard::setChosen(bool chosen) {

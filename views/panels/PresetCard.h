@@ -3,7 +3,8 @@
 // on a 40 pt disc (white on the accent when chosen, accent on black 40 %
 // when not), its name (12.5 pt bold rounded) over its detail (10 pt rounded,
 // dim, at most two lines), 10 pt inside, on a rounded rectangle (radius 14)
-// filled and outlined in the accent when chosen. A click reports the card.
+// filled and outlined in the accent when chosen. A click reports the card;
+// so do Space and Return while it shows its keyboard focus ring (ChromeFocus).
 // PresetGrid: the cards in an adaptive grid (columns at least 230 pt wide,
 // 10 pt apart both ways), as tall as its rows need at the width it gets.
 // Lengths in points. Main thread only.

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "chromekit/ChromeFocus.h"
 #include "chromekit/ChromeZoom.h"
 #include "editor/EditorModel.h"
 #include "views/panels/InspectorControls.h"
@@ -42,6 +43,10 @@ public:
         auto* fill = new QVBoxLayout(this);
         followLayoutPoints(this, fill, 0, QMarginsF(4, 3, 4, 3));
         fill->addWidget(content);
+        // The field reached by Tab rings its bed; the keys are its own while it has the focus.
+        ChromeFocus::attach(
+            this, {}, [](const QRectF& own) { return FocusOutline{AnyInsettableShape(RoundedRectShape{8, 0}), own}; },
+            [] { return TAVOKitHost::theme().accent; }, content);
     }
     // None: the content's own height.
     void setHeightPt(std::optional<double> heightPt) {

@@ -4,7 +4,8 @@
 // (lower thirds only) and shadow. The controls show the TitleSpec they were
 // given (refresh() gives the current one after every change of the project)
 // and write through TitleEditorBindings, so each change is one named,
-// undoable edit of the clip. Lengths in points. Main thread only.
+// undoable edit of the clip. The text and second-line fields, reached by
+// Tab, ring the bed they sit on. Lengths in points. Main thread only.
 #include <QWidget>
 
 #include "model/Project.h"

@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "chromekit/ChromeFocus.h"
 #include "chromekit/ChromeZoom.h"
 #include "editor/EditorModel.h"
 #include "views/timeline/RulerView.h"
@@ -18,6 +19,7 @@
 #include "views/timeline/TracksCanvas.h"
 #include "widgets/GlassPanel.h"
 #include "widgets/TAScrollArea.h"
+#include "widgets/TAVOKitHost.h"
 
 namespace orv {
 
@@ -86,6 +88,13 @@ TimelinePanel::TimelinePanel(EditorModel& m, bool compact, QWidget* parent, Canv
     rows_->setAutoFillBackground(false);  // setWidget turns it on; the glass shows through
     bodyColumn->addWidget(rowsView_, 1);
     column->addWidget(body, 1);
+    // The keyboard focus rests on the rows: from here Space, the arrows and
+    // the letters act on the sequence. Tab rings them just inside their edges;
+    // they keep no key of their own.
+    ChromeFocus::attach(
+        rowsView_, {}, [](const QRectF& own) { return ChromeFocus::insideOutline(own, 8); },
+        [] { return TAVOKitHost::theme().accent; });
+    ChromeFocus::setHome(rowsView_);
 
     auto* barRow = new QHBoxLayout;
     scrollBar_ = new TimelineScrollBar(m, *st_, content);

@@ -6,6 +6,10 @@
 // the zoom is the controller's), keeps every part drawn after each change the
 // controller publishes, and follows the playhead while the program plays.
 //
+// The scroll view of the rows is the home of the window's keyboard focus
+// (ChromeFocus::setHome): Escape and a control that goes away hand it back
+// there, where the editor's keys act.
+//
 // The EDIT and AUDIO workspaces show it whole, COLOR and CAPTIONS compact.
 // Lengths in points. Main thread only; the controller outlives the panel.
 #include <QWidget>

@@ -1,0 +1,134 @@
+// Keyboard focus on the panels' own controls (a preset card, the two
+// checkboxes, a colour well, a pop-up picker, a link): Tab rings each in the
+// theme's accent round the part it follows and changes nothing else; focus
+// from a click or from the program rings none; Return acts as a click does.
+#include <gtest/gtest.h>
+
+#include <QColorDialog>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "chromekit/ChromeFocus.h"
+#include "engine/delivery/ExportPreset.h"
+#include "tests/FocusRingPixels.h"
+#include "tests/views/panels/PanelTestFixture.h"
+#include "views/panels/InspectorControls.h"
+#include "views/panels/PanelKit.h"
+#include "views/panels/PresetCard.h"
+#include "widgets/TAVOKitHost.h"
+#include "widgets/TAVOThemeRoot.h"
+
+namespace orv {
+namespace {
+
+const tapaint::TextStyle style{11, QFont::Normal, tapaint::TextStyle::Design::rounded, 0};
+
+class PanelFocusTest : public panelstest::SettingsPanelTest {
+protected:
+    void SetUp() override {
+        SettingsPanelTest::SetUp();
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(16, 16, 16, 16);
+        column->setSpacing(14);
+        card = new PresetCard(ExportPreset::all().at(1));
+        card->setFixedWidth(260);
+        check = new CheckToggle(QStringLiteral("Flip"), style);
+        panelCheck = new PanelCheckBox(QStringLiteral("Bypass"), style, QString());
+        well = new ColorWell(QStringLiteral("Color"), style, false);
+        well->setColor(Qt::darkGray);
+        picker = new PopUpPicker(QStringLiteral("Style"), style, {{"a", "First"}, {"b", "Second"}});
+        picker->setValue(QStringLiteral("a"));
+        link = new LinkButton(QStringLiteral("Reveal"), style);
+        for (QWidget* w : controls()) column->addWidget(w, 0, Qt::AlignLeft);
+        window = std::make_unique<TAVOThemeRoot>(content);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+        accent = TAVOKitHost::theme().accent;
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QColorDialog*>(w)) w->close();
+        window.reset();
+        SettingsPanelTest::TearDown();
+    }
+
+    std::vector<QAbstractButton*> controls() const { return {card, check, panelCheck, well, picker, link}; }
+    QImage grab() {
+        QApplication::processEvents();
+        return window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    }
+    QRect area(QWidget* w) const {
+        return QRect(w->mapTo(window.get(), QPoint(0, 0)), w->size()).adjusted(-7, -7, 7, 7);
+    }
+
+    std::unique_ptr<TAVOThemeRoot> window;
+    PresetCard* card = nullptr;
+    CheckToggle* check = nullptr;
+    PanelCheckBox* panelCheck = nullptr;
+    ColorWell* well = nullptr;
+    PopUpPicker* picker = nullptr;
+    LinkButton* link = nullptr;
+    QColor accent;
+};
+
+TEST_F(PanelFocusTest, TabRingsEachControlAndAClickRingsNone) {
+    const QImage before = grab();
+    for (QAbstractButton* control : controls()) {
+        SCOPED_TRACE(control->metaObject()->className());
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : window.get(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), control);
+        EXPECT_TRUE(ChromeFocus::showsRing(control));
+        const QImage ringed = grab();
+        EXPECT_GT(testing::accentPixelsGained(before, ringed, accent, area(control)), 40);
+        EXPECT_EQ(testing::changedOutside(before, ringed, area(control)), 0);
+    }
+    for (QAbstractButton* control : controls()) {
+        for (const Qt::FocusReason reason : {Qt::MouseFocusReason, Qt::OtherFocusReason}) {
+            SCOPED_TRACE(control->metaObject()->className());
+            control->setFocus(reason);
+            ASSERT_TRUE(control->hasFocus());
+            EXPECT_FALSE(ChromeFocus::showsRing(control));
+            EXPECT_EQ(testing::changedOutside(before, grab(), QRect()), 0) << reason;
+        }
+    }
+}
+
+TEST_F(PanelFocusTest, ReturnActsAsAClickOnTheControlShowingItsRing) {
+    QSignalSpy checks(check, &CheckToggle::edited);
+    for (QAbstractButton* control : controls()) {
+        SCOPED_TRACE(control->metaObject()->className());
+        QSignalSpy clicks(control, &QAbstractButton::clicked);
+        for (const auto& [key, mods] : {std::pair{Qt::Key_Return, Qt::KeyboardModifiers()},
+                                        std::pair{Qt::Key_Enter, Qt::KeyboardModifiers(Qt::KeypadModifier)}}) {
+            control->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(ChromeFocus::showsRing(control));
+            QTest::keyClick(control, key, mods);
+            // What the click opens: the picker's menu, the well's colour picker.
+            QWidget* menu = QApplication::activePopupWidget();
+            EXPECT_EQ(qobject_cast<QMenu*>(menu) != nullptr, control == picker);
+            if (menu) menu->close();
+            QWidget* dialog = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<QColorDialog*>(w) && w->isVisible()) dialog = w;
+            EXPECT_EQ(dialog != nullptr, control == well);
+            if (dialog) {
+                dialog->close();
+                window->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+            }
+        }
+        EXPECT_EQ(clicks.count(), 2);
+    }
+    // The owner sets what the checkbox shows: each click asked for "on".
+    EXPECT_EQ(checks.count(), 2);
+    EXPECT_EQ(checks.value(0).value(0).toBool(), true);
+}
+
+}  // namespace
+}  // namespace orv
