@@ -70,7 +70,8 @@ std::optional<Owner> ownerOf(std::string_view name);
 // link or a folder); failures are passed over. Gives how many were removed.
 std::size_t removeLeftovers(const std::filesystem::path& folder);
 // The same in the temporary folder (TMPDIR, else /tmp), in the support folder
-// and in each of its subfolders: for the editor's launch, off the main thread.
+// and in each of its subfolders, never in one a link leads to: for the
+// editor's launch, off the main thread.
 void removeLeftoversOfDeadRuns();
 
 }  // namespace OwnedFiles
