@@ -136,8 +136,13 @@ void EditorModel::importSRT() {
                    "“" + file.filename().string() + "” is not UTF-8 text. Save it as UTF-8 and import it again.");
         return;
     }
-    const std::vector<Caption> captions = SRT::parse(*bytes, seq().rate);
-    editSeq("Import Captions", false, true, [&captions](OrvSequence& s) { s.captions = SharedList<Caption>(captions); });
+    const SRT::Reading reading = SRT::read(*bytes, seq().rate);
+    editSeq("Import Captions", false, true,
+            [&reading](OrvSequence& s) { s.captions = SharedList<Caption>(reading.captions); });
+    // What the file held but the captions lack is said beside the step's name.
+    if (const std::int64_t skipped = reading.skippedCues; skipped > 0)
+        setStatus("Import Captions (" + std::to_string(skipped) + " cue" + UserTexts::plural(skipped) +
+                  " skipped as unreadable)");
 }
 
 void EditorModel::exportSRT() {

@@ -102,10 +102,11 @@ std::optional<Owner> parse(std::string_view text) {
     return Owner{pid, std::string(host)};
 }
 
-bool processIsGone(std::int64_t pid) {
+bool processIsGone(std::int64_t pid, const SignalProbe& probe) {
     if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;  // 0 and below address groups
     if (pid == ::getpid()) return false;
-    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+    const int answer = probe ? probe(pid) : (::kill(static_cast<pid_t>(pid), 0) == 0 ? 0 : errno);
+    return answer == ESRCH;
 }
 
 bool isGone(const Owner& owner) { return owner.host == hostID() && processIsGone(owner.pid); }
@@ -160,11 +161,12 @@ void removeLeftoversOfDeadRuns() {
     std::error_code error;
     const fs::path temporary = fs::temp_directory_path(error);
     if (!error) removeLeftovers(temporary);
-    // The support folder's files and each folder in it, listed once.
+    // The support folder's files and each folder in it, listed once. A link
+    // is never followed: a folder it names is not ours to sweep.
     fs::directory_iterator entry(AppFolders::support(), error), end;
     for (; !error && entry != end; entry.increment(error)) {
         std::error_code kind;
-        if (entry->is_directory(kind))
+        if (fs::is_directory(entry->symlink_status(kind)))
             removeLeftovers(entry->path());
         else
             removeIfLeftover(*entry);

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -46,9 +47,13 @@ std::string text(const Owner& owner);
 // 0 that fits a pid_t, "-", 8 lower-case hexadecimal digits; none otherwise.
 std::optional<Owner> parse(std::string_view text);
 
-// True only when `pid` is above 0, is not this process, and kill(pid, 0)
-// fails with "no such process".
-bool processIsGone(std::int64_t pid);
+// What kill(pid, 0) answers: 0 when the process may be signalled, else the
+// errno (ESRCH, EPERM, ...). Tests pass their own; empty is the real call.
+using SignalProbe = std::function<int(std::int64_t pid)>;
+
+// True only when `pid` is above 0, is not this process, and the probe says
+// "no such process" (ESRCH); any other answer counts as alive.
+bool processIsGone(std::int64_t pid, const SignalProbe& probe = {});
 // True when the owner ran on this machine and its process is gone.
 bool isGone(const Owner& owner);
 
@@ -65,7 +70,8 @@ std::optional<Owner> ownerOf(std::string_view name);
 // link or a folder); failures are passed over. Gives how many were removed.
 std::size_t removeLeftovers(const std::filesystem::path& folder);
 // The same in the temporary folder (TMPDIR, else /tmp), in the support folder
-// and in each of its subfolders: for the editor's launch, off the main thread.
+// and in each of its subfolders, never in one a link leads to: for the
+// editor's launch, off the main thread.
 void removeLeftoversOfDeadRuns();
 
 }  // namespace OwnedFiles

@@ -214,7 +214,7 @@ std::optional<double> seconds(std::string_view text) {
     return static_cast<double>(whole) + static_cast<double>(*milliseconds) / 1000.0;
 }
 
-std::vector<Caption> parse(std::string_view text, const FrameRate& rate) {
+Reading read(std::string_view text, const FrameRate& rate) {
     std::string unified;
     unified.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -222,8 +222,11 @@ std::vector<Caption> parse(std::string_view text, const FrameRate& rate) {
         unified += text[i];
     }
 
-    std::vector<Caption> captions;
+    Reading reading;
+    std::int64_t blocks = 0;  // not blank
     for (std::string_view block : components(unified, "\n\n")) {
+        if (trim(block, spacesTabsAndLineBreaks).empty()) continue;
+        ++blocks;
         const std::vector<std::string_view> lines = nonEmptyComponents(block, "\n");
         const auto timeLine = std::find_if(lines.begin(), lines.end(),
                                            [](std::string_view line) { return line.find("-->") != std::string_view::npos; });
@@ -246,10 +249,13 @@ std::vector<Caption> parse(std::string_view text, const FrameRate& rate) {
         if (!first || !last || !compositionTime(addSaturating(*first, 1), rate)) continue;
         caption.start = *first;
         caption.end = std::max(*first + 1, *last);
-        captions.push_back(std::move(caption));
+        reading.captions.push_back(std::move(caption));
     }
-    return captions;
+    reading.skippedCues = blocks - static_cast<std::int64_t>(reading.captions.size());
+    return reading;
 }
+
+std::vector<Caption> parse(std::string_view text, const FrameRate& rate) { return read(text, rate).captions; }
 
 std::vector<std::string> validate(std::string_view text) {
     std::vector<std::string> problems;

@@ -42,12 +42,23 @@ std::string make(const std::vector<Caption>& captions, const FrameRate& rate);
 // 1.005 s). None when malformed or when a field or the sum overflows 64 bits.
 std::optional<double> seconds(std::string_view text);
 
+// What the reader makes of a file: its captions, and how many of its blocks
+// (text between empty lines, blank ones aside) it could not read and skipped.
+struct Reading {
+    std::vector<Caption> captions;
+    std::int64_t skippedCues = 0;
+    friend bool operator==(const Reading&, const Reading&) = default;
+};
+
 // Tolerant reader: CR LF or LF line ends, numbering of any kind, a full stop
 // before the milliseconds and cue settings after the end time. Blocks it
-// cannot read are skipped; the rest keep the file's order (not sorted, not
-// checked for overlaps). Each caption gets a new id and lasts at least a frame.
-// A cue timed beyond what the sequence's time line can hold (frame × den past
-// 64 bits) is unreadable, as is every cue at a rate the time line cannot use.
+// cannot read are skipped and counted; the rest keep the file's order (not
+// sorted, not checked for overlaps). Each caption gets a new id and lasts at
+// least a frame. A cue timed beyond what the sequence's time line can hold
+// (frame × den past 64 bits) is unreadable, as is every cue at a rate the
+// time line cannot use.
+Reading read(std::string_view text, const FrameRate& rate);
+// read()'s captions alone.
 std::vector<Caption> parse(std::string_view text, const FrameRate& rate);
 
 // Strict checker of the canonical form: the text exactly as it arrives (line

@@ -116,11 +116,19 @@ TEST_F(MainLayoutTest, HeadingsElideAndNothingDrawsOverThem) {
         for (const Workspace workspace : {Workspace::edit, Workspace::audio, Workspace::color}) {
             model->setWorkspace(workspace);
             QApplication::processEvents();
-            // The sequence's short name beside the Program heading stays whole; its size gives way first.
-            for (ProgramViewer* viewer : window->findChildren<ProgramViewer*>())
-                if (viewer->isVisible())
-                    EXPECT_GE(viewer->nameLabel()->width(), viewer->nameLabel()->sizeHint().width())
-                        << "in " << text(workspace) << " at " << fit.window.width() << "x" << fit.window.height();
+            // The sequence's short name beside the Program heading stays whole, or gives
+            // way only as far as the whole size text beside it needs, never below what it keeps.
+            for (ProgramViewer* viewer : window->findChildren<ProgramViewer*>()) {
+                if (!viewer->isVisible()) continue;
+                const QWidget* name = viewer->nameLabel();
+                const QWidget* size = viewer->sizeLabel();
+                const bool whole = name->width() >= name->sizeHint().width();
+                EXPECT_TRUE(whole || (size->width() == size->sizeHint().width() &&
+                                      name->width() >= std::lround(ProgramViewer::nameKeptPt * fit.zoom) - 1))
+                    << "in " << text(workspace) << " at " << fit.window.width() << "x" << fit.window.height() << ": name "
+                    << name->width() << " of " << name->sizeHint().width() << ", size " << size->width() << " of "
+                    << size->sizeHint().width();
+            }
             for (PanelTitle* title : window->findChildren<PanelTitle*>()) {
                 if (!title->isVisible() || !title->parentWidget()) continue;
                 const std::string what = title->shownText().toStdString() + " in " + std::string(text(workspace)) +
@@ -207,41 +215,51 @@ TEST_F(MainLayoutTest, AWindowOfTheLeastLayoutShowsItAllUnscrolled) {
 }
 
 // A sequence name of 140 characters beside the Program heading gives way
-// first, down to the 120 pt it keeps; only then does the size and rate text,
-// in every workspace that shows the Program viewer.
+// first, down to what it keeps; the size and rate text stays whole in every
+// workspace that shows the Program viewer, EDIT's narrow one at the least
+// layout (1400 x 880 with the menu bar inside) included, for the widest sizes
+// and rates.
 TEST_F(MainLayoutTest, AVeryLongSequenceNameGivesWayBeforeTheSizeText) {
     std::string name;
     while (name.size() < 140) name += "Harbour festival cut, final grade with the new titles and sound mix, ";
     name.resize(140);
-    model->editSeq("Rename", false, false, [&](OrvSequence& seq) { seq.name = name; });
+    struct Size {
+        std::int64_t width, height;
+        FrameRate rate;
+    };
+    const Size sizes[] = {{1920, 1080, {30, 1}}, {1920, 1080, {30000, 1001}}, {3840, 2160, {24000, 1001}}};
     for (const Fit& fit : {Fit{{1400, 858}, 1.0}, Fit{{1100, 720}, 1.0}, Fit{{1610, 990}, 1.15}}) {
         TAVOSettings::shared().setZoom(fit.zoom);
         openWindow();
         showAt(fit.window);
-        for (const Workspace workspace : {Workspace::edit, Workspace::color, Workspace::audio, Workspace::captions}) {
-            model->setWorkspace(workspace);
-            QApplication::processEvents();
-            QApplication::processEvents();
-            int shown = 0;
-            for (ProgramViewer* viewer : window->findChildren<ProgramViewer*>()) {
-                if (!viewer->isVisible()) continue;
-                ++shown;
-                const QWidget* title = viewer->nameLabel();
-                const QWidget* size = viewer->sizeLabel();
-                const int kept = static_cast<int>(std::lround(120 * fit.zoom));
-                const std::string where = std::string(text(workspace)) + " at " + std::to_string(fit.window.width()) +
-                                          "x" + std::to_string(fit.window.height()) + ", " +
-                                          std::to_string(std::lround(fit.zoom * 100)) + " %";
-                EXPECT_LT(title->width(), title->sizeHint().width()) << where;
-                EXPECT_GE(title->width(), kept - 1) << where;
-                if (title->width() > kept + 1)
-                    EXPECT_EQ(size->width(), size->sizeHint().width()) << where << ": the size gave way before the name";
-                // Beside a wide Program viewer (all but EDIT's, which shares its row with
-                // three panels) the windows of the least layout have room for the whole size text.
-                if (fit.window.width() >= 1400 && workspace != Workspace::edit)
+        for (const Size& format : sizes) {
+            model->editSeq("Rename", false, false, [&](OrvSequence& seq) {
+                seq.name = name;
+                seq.width = format.width;
+                seq.height = format.height;
+                seq.rate = format.rate;
+            });
+            for (const Workspace workspace : {Workspace::edit, Workspace::color, Workspace::audio, Workspace::captions}) {
+                model->setWorkspace(workspace);
+                QApplication::processEvents();
+                QApplication::processEvents();
+                int shown = 0;
+                for (ProgramViewer* viewer : window->findChildren<ProgramViewer*>()) {
+                    if (!viewer->isVisible()) continue;
+                    ++shown;
+                    const QWidget* title = viewer->nameLabel();
+                    const QWidget* size = viewer->sizeLabel();
+                    const int kept = static_cast<int>(std::lround(ProgramViewer::nameKeptPt * fit.zoom));
+                    const std::string where =
+                        std::string(text(workspace)) + " at " + std::to_string(fit.window.width()) + "x" +
+                        std::to_string(fit.window.height()) + ", " + std::to_string(std::lround(fit.zoom * 100)) +
+                        " %, " + viewer->sizeLabel()->text().toStdString();
+                    EXPECT_LT(title->width(), title->sizeHint().width()) << where;
+                    EXPECT_GE(title->width(), kept - 1) << where;
                     EXPECT_EQ(size->width(), size->sizeHint().width()) << where << ": the size text is cut";
+                }
+                EXPECT_EQ(shown, 1) << text(workspace);
             }
-            EXPECT_EQ(shown, 1) << text(workspace);
         }
     }
 }

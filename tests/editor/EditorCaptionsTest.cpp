@@ -247,6 +247,33 @@ TEST_F(EditorCaptions, SubRipExportAndImportRoundTrip) {
     EXPECT_EQ(model->history().undo.back().name, "Import Captions");
 }
 
+// Cues the reader cannot take (a time past what the time line holds, a
+// broken time line) are counted in the status; the undo step keeps its name.
+TEST_F(EditorCaptions, AnImportSaysHowManyCuesItSkipped) {
+    make(projectWithClip(300));
+    const std::string good = "1\n00:00:01,000 --> 00:00:02,000\nKept\n\n";
+    const std::string pastTheTimeLine = "2\n99999999999999:00:00,000 --> 99999999999999:00:01,000\nFar\n\n";
+    const std::string brokenTime = "3\n00:00:xx --> 00:00:04,000\nBroken\n\n";
+    struct Case {
+        std::string text;
+        const char* status;
+    };
+    const Case cases[] = {
+        {good, "Import Captions"},
+        {good + pastTheTimeLine, "Import Captions (1 cue skipped as unreadable)"},
+        {pastTheTimeLine + good + brokenTime, "Import Captions (2 cues skipped as unreadable)"},
+    };
+    for (const Case& c : cases) {
+        model->editSeq("Clear", false, true, [](OrvSequence& s) { s.captions = {}; });
+        host->openPanelAnswers.push_back({file("some.srt", c.text)});
+        model->importSRT();
+        EXPECT_EQ(model->status(), c.status);
+        EXPECT_EQ(model->history().undo.back().name, "Import Captions") << c.status;
+        ASSERT_EQ(model->seq().captions.size(), 1u) << c.status;
+        EXPECT_EQ(model->seq().captions[0].text, "Kept");
+    }
+}
+
 TEST_F(EditorCaptions, AFileThatIsNotUTF8IsSaidAndChangesNothing) {
     make();
     const Project before = model->project();

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <limits>
 
@@ -42,6 +43,25 @@ TEST(OwnedFiles, TheOwnerCheckTellsOnlyAGoneProcess) {
                           Case{std::int64_t(std::numeric_limits<pid_t>::max()) + 1, false},
                           Case{std::numeric_limits<std::int64_t>::max(), false}})
         EXPECT_EQ(OwnedFiles::processIsGone(c.pid), c.gone) << c.pid;
+
+    // What the system answers, whoever runs the tests (as root every signal is
+    // allowed, so only a probe shows a process we may not signal).
+    struct Answer {
+        int error;
+        bool gone;
+    };
+    for (const Answer& a : {Answer{0, false}, Answer{ESRCH, true}, Answer{EPERM, false}, Answer{EINVAL, false}}) {
+        std::vector<std::int64_t> probed;
+        const auto probe = [&](std::int64_t pid) {
+            probed.push_back(pid);
+            return a.error;
+        };
+        EXPECT_EQ(OwnedFiles::processIsGone(4242, probe), a.gone) << a.error;
+        EXPECT_EQ(probed, std::vector<std::int64_t>{4242}) << a.error;
+        for (const std::int64_t never : {std::int64_t(::getpid()), std::int64_t(0), std::int64_t(-4242)})
+            EXPECT_FALSE(OwnedFiles::processIsGone(never, probe)) << never << " answered " << a.error;
+        EXPECT_EQ(probed.size(), 1u) << "this process and groups are never probed";
+    }
 
     EXPECT_TRUE(OwnedFiles::isGone({dead, OwnedFiles::hostID()}));
     EXPECT_FALSE(OwnedFiles::isGone({dead, otherHost()})) << "another machine's process cannot be probed here";
@@ -151,6 +171,12 @@ TEST(OwnedFiles, ALaunchSweepsTheTemporaryFolderAndEverySupportFolder) {
         test::writeFile(folder / named(".x", live, host), "being written");
     }
     test::writeFile(support / "Mix Cache" / "deeper" / named(".x", dead, host), "not looked into");
+    // Links in the support folder to a folder and to a file elsewhere: neither is followed.
+    const fs::path outside = temp.path / "Outside";
+    const fs::path outsideFile = outside / named("notes", dead, host);
+    test::writeFile(outsideFile, "the user's own, elsewhere");
+    fs::create_directory_symlink(outside, support / "Elsewhere");
+    fs::create_symlink(outsideFile, support / named(".linked", dead, host));
 
     const char* saved = std::getenv("TMPDIR");
     const std::string previous = saved ? saved : "";
@@ -165,6 +191,9 @@ TEST(OwnedFiles, ALaunchSweepsTheTemporaryFolderAndEverySupportFolder) {
         EXPECT_TRUE(fs::exists(folder / named(".x", live, host))) << folder;
     }
     EXPECT_TRUE(fs::exists(support / "Mix Cache" / "deeper" / named(".x", dead, host)));
+    EXPECT_EQ(test::readFile(outsideFile), "the user's own, elsewhere");
+    EXPECT_TRUE(fs::is_symlink(support / "Elsewhere"));
+    EXPECT_TRUE(fs::is_symlink(support / named(".linked", dead, host)));
 }
 
 TEST(OwnedFile, IsMadeExclusivelyAndGoesUnlessMovedIntoPlace) {

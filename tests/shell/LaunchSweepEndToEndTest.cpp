@@ -2,7 +2,8 @@
 // launch, in the background, it removes the files a dead process was writing
 // aside (an export's mix in the temporary folder, a half-decoded sound in
 // "Audio Cache", a half-written stem in "Mix Cache", a half-made proxy), and
-// keeps the same files of a process that still runs.
+// keeps the same files of a process that still runs, and whatever a link in
+// the support folder leads to.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -47,7 +48,8 @@ TEST(EndToEnd, LaunchRemovesWhatKilledRunsLeftAndKeepsWhatRunningOnesWrite) {
     ASSERT_TRUE(home.isValid());
     const fs::path tmp = home.tmp.toStdString(), support = home.supportFolder().toStdString();
 
-    const std::vector<fs::path> killed = filesWrittenAsideBy(goneProcess(), tmp, support);
+    const std::int64_t dead = goneProcess();
+    const std::vector<fs::path> killed = filesWrittenAsideBy(dead, tmp, support);
     const std::vector<fs::path> running = filesWrittenAsideBy(::getpid(), tmp, support);  // this test runs on
     for (const auto& files : {killed, running})
         for (const fs::path& file : files) {
@@ -55,15 +57,26 @@ TEST(EndToEnd, LaunchRemovesWhatKilledRunsLeftAndKeepsWhatRunningOnesWrite) {
             std::ofstream(file) << "half written";
         }
 
+    // A link in the support folder to a folder elsewhere holding a file a killed run named.
+    const fs::path outside = home.path(QStringLiteral("Outside"));
+    const fs::path outsideFile =
+        outside / ("notes.tavo-orvanel-" + OwnedFiles::text({dead, OwnedFiles::hostID()}) + "-00000000.part");
+    fs::create_directories(outside);
+    std::ofstream(outsideFile) << "the user's own";
+    fs::create_directory_symlink(outside, support / "Elsewhere");
+
     // The window is closed once every killed run's file has gone (or the
-    // driver gives up); the background removal has then finished its pass.
+    // driver gives up) and two seconds more, by when the background removal
+    // has finished its pass.
     QStringList waits;
     for (const fs::path& file : killed) waits << QStringLiteral("--gone") << QString::fromStdString(file.string());
+    waits << QStringLiteral("--hold") << QStringLiteral("2");
     const endtoend::Run run = endtoend::runUnderXvfb(home, QStringLiteral(ORV_EXECUTABLE), {}, waits, 90);
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString() << run.errors.toStdString();
     EXPECT_TRUE(run.output.contains(QStringLiteral("ended: 0"))) << run.output.toStdString();
     for (const fs::path& file : killed) EXPECT_FALSE(fs::exists(file)) << file;
     for (const fs::path& file : running) EXPECT_TRUE(fs::exists(file)) << file;
+    EXPECT_TRUE(fs::exists(outsideFile)) << "followed the link " << support / "Elsewhere";
 }
 
 }  // namespace

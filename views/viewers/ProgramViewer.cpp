@@ -24,7 +24,6 @@ namespace {
 
 constexpr double titleSpacingPt = 8;  // between the title row's items
 constexpr double rowSpacingPt = 6;
-constexpr double nameKeptPt = 120;  // of the sequence's name, before the size beside it gives way
 
 }  // namespace
 

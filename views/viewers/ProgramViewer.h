@@ -33,6 +33,13 @@ class ViewerScreen;
 class ProgramViewer : public GlassPanel {
     Q_OBJECT
 public:
+    // What the sequence's name keeps of the title row before the size text
+    // beside it gives way (points): little enough that the narrowest row the
+    // main window gives it (EDIT at the least layout, 1400 pt wide: 141 pt
+    // for both texts) holds it beside a whole size text, "3840×2160 ·
+    // 23.976 fps" included.
+    static constexpr double nameKeptPt = 40;
+
     ProgramViewer(EditorModel& model, bool showMarks, QWidget* parent = nullptr);
 
     bool showMarks() const { return showMarks_; }

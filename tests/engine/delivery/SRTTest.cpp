@@ -102,6 +102,7 @@ TEST(SRTParse, ReadsTolerantlyAndSkipsWhatItCannotRead) {
         const char* what;
         std::string text;
         std::vector<Caption> expected;  // ids ignored
+        std::int64_t skipped = 0;       // blocks, blank ones aside
     };
     const Case cases[] = {
         {"half a frame rounds up; end forced past start", "1\n00:00:00,020 --> 00:00:00,020\nA\n\n",
@@ -109,17 +110,17 @@ TEST(SRTParse, ReadsTolerantlyAndSkipsWhatItCannotRead) {
         {"CR LF line ends", "1\r\n00:00:01,000 --> 00:00:02,000\r\nOne\r\nTwo\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\nThree\r\n",
          {caption(25, 50, "One\nTwo"), caption(75, 100, "Three")}},
         {"CR-only line ends are not line ends: nothing readable",
-         "1\r00:00:01,000 --> 00:00:02,000\rOne\r\r2\r00:00:03,000 --> 00:00:04,000\rTwo\r\r", {}},
+         "1\r00:00:01,000 --> 00:00:02,000\rOne\r\r2\r00:00:03,000 --> 00:00:04,000\rTwo\r\r", {}, 1},
         {"no number line, cue settings, a full stop before the milliseconds",
          "00:00:01.000 --> 00:00:02.000 X1:40 align:start\nA\n\n", {caption(25, 50, "A")}},
         {"anything before the time line is ignored; text is not trimmed",
          "\xEF\xBB\xBF" "7a\nnote\n00:00:01,000 --> 00:00:02,000\n  spaced  \n\n", {caption(25, 50, "  spaced  ")}},
         {"a block with --> twice is skipped, the next one read",
          "1\n00:00:01,000 --> 00:00:02,000 --> 00:00:03,000\nA\n\n2\n00:00:04,000 --> 00:00:05,000\nB\n\n",
-         {caption(100, 125, "B")}},
+         {caption(100, 125, "B")}, 1},
         {"unreadable start, unreadable end, no time line: skipped",
          "1\nxx --> 00:00:02,000\nA\n\n2\n00:00:01,000 --> \nB\n\n3\njust text\n\n4\n00:00:01,000 --> 00:00:02,000\nC",
-         {caption(25, 50, "C")}},
+         {caption(25, 50, "C")}, 3},
         {"end before start: one frame long; no text: empty; file order kept",
          "1\n00:00:05,000 --> 00:00:01,000\n\n\n2\n00:00:01,000 --> 00:00:02,000\n\n",
          {caption(125, 126, ""), caption(25, 50, "")}},
@@ -129,9 +130,12 @@ TEST(SRTParse, ReadsTolerantlyAndSkipsWhatItCannotRead) {
          "1\n00:00:02,000 --> 00:00:02,000\nA\n\n2\n00:00:01,000 --> 00:00:03,000\nB\n\n",
          {caption(50, 51, "A"), caption(25, 75, "B")}},
         {"empty text", "", {}},
+        {"blank lines only: nothing skipped", "\n\n \t\n\r\n\n\n", {}},
     };
     for (const Case& c : cases) {
-        std::vector<Caption> read = SRT::parse(c.text, rate);
+        const SRT::Reading reading = SRT::read(c.text, rate);
+        EXPECT_EQ(reading.skippedCues, c.skipped) << c.what;
+        const std::vector<Caption>& read = reading.captions;
         ASSERT_EQ(read.size(), c.expected.size()) << c.what;
         for (std::size_t i = 0; i < read.size(); ++i) {
             EXPECT_EQ(read[i].start, c.expected[i].start) << c.what << " #" << i;
@@ -171,7 +175,9 @@ TEST(SRTParse, SkipsCuesBeyondTheTimeLinesRange) {
         // The cue between two ordinary ones: skipping it stops nothing.
         const std::string text = "1\n00:00:01,000 --> 00:00:02,000\nbefore\n\n2\n" + c.times +
                                  "\nfar\n\n3\n00:00:03,000 --> 00:00:04,000\nafter\n\n";
-        const std::vector<Caption> read = SRT::parse(text, c.rate);
+        const SRT::Reading reading = SRT::read(text, c.rate);
+        EXPECT_EQ(reading.skippedCues, c.frames ? 0 : 1) << c.what;
+        const std::vector<Caption>& read = reading.captions;
         ASSERT_EQ(read.size(), c.frames ? 3u : 2u) << c.what;
         EXPECT_EQ(read.front().text, "before") << c.what;
         EXPECT_EQ(read.back().text, "after") << c.what;
@@ -211,6 +217,7 @@ TEST(SRTValidate, ReportsEveryDeviationInOrder) {
     };
     const Case cases[] = {
         {"empty text", "", {}},
+        {"blank lines only: nothing skipped", "\n\n \t\n\r\n\n\n", {}},
         {"canonical", "1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\n00:00:02,000 --> 00:00:03,000\nB\nmore\n\n", {}},
         {"order, then the next block's number and overlap",
          "1\n00:00:02,000 --> 00:00:01,000\nA\n\n3\n00:00:00,500 --> 00:00:00,900\nB\n",

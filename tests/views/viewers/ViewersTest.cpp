@@ -242,7 +242,7 @@ TEST_F(Viewers, ProgramTitleRowLabelAndPlaceholder) {
     }
 }
 
-// A very long sequence name gives way first, down to the 120 pt it keeps;
+// A very long sequence name gives way first, down to what it keeps;
 // only then does the size and rate text beside it.
 TEST_F(Viewers, ProgramHeadingGivesAVeryLongNameWayBeforeTheSize) {
     Project project = projectWithClip(100, {30000, 1001});
@@ -262,15 +262,17 @@ TEST_F(Viewers, ProgramHeadingGivesAVeryLongNameWayBeforeTheSize) {
     // Wide enough for what the name keeps and the size: the name alone gives way.
     showAtWidth(700);
     EXPECT_LT(title->width(), title->sizeHint().width());
-    EXPECT_GT(title->width(), 120);
+    const int kept = static_cast<int>(ProgramViewer::nameKeptPt);
+    EXPECT_GT(title->width(), kept);
     EXPECT_EQ(size->width(), size->sizeHint().width()) << "the size text gave way before the name";
     keepForViewing(grabImage(*viewer), QStringLiteral("program-viewer-long-name-700"));
-    // Narrower: the name keeps its 120 pt and the size text gives way.
-    showAtWidth(420);
-    EXPECT_EQ(title->width(), 120);
+    // Narrower than any row the main window gives it: the name keeps what it
+    // keeps and the size text gives way.
+    showAtWidth(340);
+    EXPECT_EQ(title->width(), kept);
     EXPECT_LT(size->width(), size->sizeHint().width());
     EXPECT_GT(size->width(), 0);
-    keepForViewing(grabImage(*viewer), QStringLiteral("program-viewer-long-name-420"));
+    keepForViewing(grabImage(*viewer), QStringLiteral("program-viewer-long-name-340"));
     viewer.reset();
 }
 
