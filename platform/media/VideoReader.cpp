@@ -694,8 +694,12 @@ std::optional<VideoFrame> VideoReader::nextFrame() {
     }
     if (!s.ahead && !s.drained) s.loadAhead();  // a frame located by its own duration has no next one yet
     const std::int64_t next = s.currentPts + s.currentDurationTimestamp();
-    if (!s.ahead && s.withheldAtTheEnd(next) && s.seekAndDecode(next, false) && s.currentPts >= next)
-        return s.deliver();
+    if (!s.ahead && s.withheldAtTheEnd(next)) {
+        if (s.seekAndDecode(next, false) && s.currentPts >= next) return s.deliver();
+        s.resetPosition();
+        s.exhausted = true;
+        return std::nullopt;
+    }
     if (!s.ahead) {
         s.resetPosition();
         s.exhausted = true;

@@ -7,7 +7,9 @@
 // keeps for its file) and decodes forward, letting the decoder drop frames
 // nothing refers to and converting only the frame asked for; a seek that
 // lands on an H.264 IDR picture does not wait for the frames the decoder's
-// threads were still decoding for the old position. Decoder state and
+// threads were still decoding for the old position; one that lands on a
+// recovery point of an open group of pictures, where the decoder would keep
+// the file's last frames to itself, starts a key frame earlier. Decoder state and
 // scaler are kept between requests, so a reader is meant to be reused.
 // A reader belongs to one thread at a time; open one per thread.
 #include <cstdint>
