@@ -106,7 +106,8 @@ InputPtr openInput(const std::string& path) {
     return input;
 }
 
-CodecPtr openDecoder(const AVFormatContext* format, int streamIndex, int threads, const std::string& path) {
+CodecPtr openDecoder(const AVFormatContext* format, int streamIndex, int threads, const std::string& path,
+                     bool exactThreads) {
     const AVStream* stream = format->streams[streamIndex];
     const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!decoder)
@@ -118,7 +119,10 @@ CodecPtr openDecoder(const AVFormatContext* format, int streamIndex, int threads
     int result = avcodec_parameters_to_context(codec.get(), stream->codecpar);
     if (result >= 0) {
         codec->pkt_timebase = stream->time_base;
-        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+        if (exactThreads && threads > 0) {
+            codec->thread_count = threads;
+            codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+        } else if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
             codec->thread_count = decoderThreads(threads, stream->codecpar->height);
             codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
         } else {

@@ -75,9 +75,11 @@ std::string fileURL(const std::string& path);
 // information read. Throws MediaError::cannotOpen with the reason.
 InputPtr openInput(const std::string& path);
 
-// Opens a decoder for a stream. threads: 0 = as many as the CPU affinity allows.
+// Opens a decoder for a stream. threads: 0 = as many as the CPU affinity
+// allows; above 0 at most that many, or exactly that many with `exactThreads`.
 // Throws MediaError::decode when the codec is missing or refuses to open.
-CodecPtr openDecoder(const AVFormatContext* format, int streamIndex, int threads, const std::string& path);
+CodecPtr openDecoder(const AVFormatContext* format, int streamIndex, int threads, const std::string& path,
+                     bool exactThreads = false);
 
 // Stream timestamps as exact media times. AV_NOPTS_VALUE gives an invalid time.
 MediaTime timeFromStream(std::int64_t timestamp, AVRational timeBase);

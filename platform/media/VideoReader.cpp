@@ -211,6 +211,9 @@ struct VideoReader::State {
     // of being waited for by a flush that then refills the threads.
     std::int64_t generation = 0;
     bool flushUndecided = false;
+    // The first packet after the seek is an H.264 key frame that is no IDR
+    // picture (an open group of pictures' recovery point).
+    bool startedAtRecoveryPoint = false;
     // Single frames: after a seek, the input ends (cutShort) at the first
     // packet decoded after sendLimitDts; of what the decoder then gives out,
     // frames shown after keepLimitPts are dropped (frames between them were
@@ -268,11 +271,14 @@ struct VideoReader::State {
             av_packet_unref(packet.get());
             return;
         }
-        if (flushUndecided) {
+        if (firstPacketDts == noTimestamp) {  // the first packet after a seek
+            firstPacketDts = packet->dts != noTimestamp ? packet->dts : packet->pts;
+            const bool h264 = codec->codec_id == AV_CODEC_ID_H264;
+            const bool idr = h264 && holdsIDRPicture(*packet, *stream->codecpar);
+            startedAtRecoveryPoint = h264 && (packet->flags & AV_PKT_FLAG_KEY) && !idr;
+            if (flushUndecided && !idr) flushDecoder();
             flushUndecided = false;
-            if (!holdsIDRPicture(*packet, *stream->codecpar)) avcodec_flush_buffers(codec.get());
         }
-        if (firstPacketDts == noTimestamp) firstPacketDts = packet->dts != noTimestamp ? packet->dts : packet->pts;
         keyFrames.learn(*packet);
         if (sendLimitDts != noTimestamp && packet->dts != noTimestamp && packet->dts > sendLimitDts) {
             // Nothing shown up to the wanted frame is decoded after this
@@ -356,6 +362,11 @@ struct VideoReader::State {
         exhausted = false;
     }
 
+    void flushDecoder() {
+        avcodec_flush_buffers(codec.get());
+        ++statistics.flushes;
+    }
+
     void seekTo(std::int64_t timestamp, bool toStart) {
         ++statistics.seeks;
         const std::int64_t target = toStart ? std::min(timestamp, startTimestamp) : timestamp;
@@ -367,12 +378,13 @@ struct VideoReader::State {
         // Only a frame-threaded H.264 decoder that is still taking input can go on.
         flushUndecided = !sentFlush && readFailure == 0 && codec->codec_id == AV_CODEC_ID_H264 &&
                          (codec->active_thread_type & FF_THREAD_FRAME);
-        if (!flushUndecided) avcodec_flush_buffers(codec.get());
+        if (!flushUndecided) flushDecoder();
         resetPosition();
         sentFlush = drained = cutShort = limitAtKeyFrame = false;
         sendLimitDts = keepLimitPts = noTimestamp;
         readFailure = 0;
         lastPts = firstPacketDts = skippedMaxPts = noTimestamp;
+        startedAtRecoveryPoint = false;
     }
 
     // The current frame's own interval holds target (known without the next frame).
@@ -396,6 +408,17 @@ struct VideoReader::State {
         skipBefore = noTimestamp;
     }
 
+    // Started at a recovery point, FFmpeg's H.264 decoder gives out the
+    // pictures it still holds when its input ends (the file's end, or the end
+    // a single-frame read puts after the wanted frame) only once it has shown
+    // one past that point: is the frame at target one it kept? Seeking to the
+    // key frame before brings it out, the decoder having shown pictures past
+    // the recovery point by then.
+    bool withheldAtTheEnd(std::int64_t target) const {
+        return startedAtRecoveryPoint && drained && !ahead && current &&
+               target >= currentPts + currentDurationTimestamp() && !pastEnd(timeOf(target));
+    }
+
     // Is a key frame so far past the current frame that seeking beats decoding through?
     bool keyFrameWorthSeeking(std::int64_t target) const {
         if (const std::optional<std::int64_t> key = keyFrames.keyBefore(target))
@@ -414,6 +437,7 @@ struct VideoReader::State {
         std::int64_t seekTimestamp = keyFrames.seekTimestamp(target);
         bool toStart = target <= startTimestamp;
         bool allowSkip = true;
+        bool wentBackAKeyFrame = false;
         for (int attempt = 0; attempt < seekAttempts; ++attempt) {
             seekTo(seekTimestamp, toStart);
             if (single) sendLimitDts = keepLimitPts = std::max(target, startTimestamp);
@@ -440,6 +464,12 @@ struct VideoReader::State {
                 continue;
             }
             forwardTo(target, allowSkip);
+            if (!wentBackAKeyFrame && withheldAtTheEnd(target)) {
+                wentBackAKeyFrame = true;
+                seekTimestamp = keyFrames.seekTimestamp(std::min(seekTimestamp, firstPacketDts) - 1);
+                toStart = seekTimestamp <= startTimestamp;
+                continue;
+            }
             if (allowSkip && skippedMaxPts != noTimestamp && skippedMaxPts > currentPts) {
                 allowSkip = false;  // a dropped frame was the one wanted (uneven frame times): decode them all
                 continue;
@@ -470,7 +500,7 @@ struct VideoReader::State {
             if (!ahead || target < aheadPts) return true;
             if (!keyFrameWorthSeeking(target)) {
                 forwardTo(target, true);
-                if (skippedMaxPts == noTimestamp || skippedMaxPts <= currentPts) return true;
+                if ((skippedMaxPts == noTimestamp || skippedMaxPts <= currentPts) && !withheldAtTheEnd(target)) return true;
             }
         }
         return seekAndDecode(target, limitsSeeks());
@@ -561,7 +591,7 @@ VideoReader::VideoReader(const std::string& path, const VideoReaderOptions& opti
     for (unsigned i = 0; i < s.input->nb_streams; ++i)
         if (static_cast<int>(i) != s.streamIndex) s.input->streams[i]->discard = AVDISCARD_ALL;
     s.stream = s.input->streams[s.streamIndex];
-    s.codec = openDecoder(s.input.get(), s.streamIndex, options.threads, path);
+    s.codec = openDecoder(s.input.get(), s.streamIndex, options.threads, path, options.exactThreads);
     if (s.track.naturalWidth <= 0 || s.track.naturalHeight <= 0)
         throw MediaError(MediaError::Code::decode, quotedName(path) + " has a picture of no size.");
 
@@ -663,6 +693,13 @@ std::optional<VideoFrame> VideoReader::nextFrame() {
         return s.deliver();
     }
     if (!s.ahead && !s.drained) s.loadAhead();  // a frame located by its own duration has no next one yet
+    const std::int64_t next = s.currentPts + s.currentDurationTimestamp();
+    if (!s.ahead && s.withheldAtTheEnd(next)) {
+        if (s.seekAndDecode(next, false) && s.currentPts >= next) return s.deliver();
+        s.resetPosition();
+        s.exhausted = true;
+        return std::nullopt;
+    }
     if (!s.ahead) {
         s.resetPosition();
         s.exhausted = true;

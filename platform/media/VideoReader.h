@@ -7,7 +7,9 @@
 // keeps for its file) and decodes forward, letting the decoder drop frames
 // nothing refers to and converting only the frame asked for; a seek that
 // lands on an H.264 IDR picture does not wait for the frames the decoder's
-// threads were still decoding for the old position. Decoder state and
+// threads were still decoding for the old position; one that lands on a
+// recovery point of an open group of pictures, where the decoder would keep
+// the file's last frames to itself, starts a key frame earlier. Decoder state and
 // scaler are kept between requests, so a reader is meant to be reused.
 // A reader belongs to one thread at a time; open one per thread.
 #include <cstdint>
@@ -28,7 +30,10 @@ struct VideoReaderOptions {
     int outputWidth = 0;
     int outputHeight = 0;
     int trackID = 0;  // 0 = the file's first video track
-    int threads = 0;  // decoder threads; 0 = as many as the CPU affinity allows
+    int threads = 0;  // decoder threads; 0 = as many as the CPU affinity allows, never more than it allows
+    // `threads` as it stands, even above the CPUs the affinity mask allows:
+    // for tests of the frame-threaded paths on a machine of one CPU.
+    bool exactThreads = false;
     // For readers asked for single pictures (posters, filmstrips): a seek
     // gives the decoder nothing past the frame it wants, so the frame-threaded
     // decoder does not also decode the frames after it (one per thread but
@@ -88,6 +93,7 @@ public:
         std::int64_t framesConverted = 0;
         std::int64_t damagedPackets = 0;  // packets the decoder refused
         std::int64_t packetsSent = 0;     // packets given to the decoder
+        std::int64_t flushes = 0;         // seeks that emptied the decoder (the others went on without)
     };
     Statistics statistics() const;
 

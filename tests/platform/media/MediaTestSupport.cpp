@@ -1,10 +1,14 @@
 #include "tests/platform/media/MediaTestSupport.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -81,6 +85,26 @@ int frameNumber(const PixelBuffer& frame) {
 }
 
 void writeNumberedMovie(const std::string& path, const NumberedMovie& movie) {
+    if (movie.openGroups) {
+        // Near-lossless ProRes first, then x264 with open groups.
+        if (movie.codec != VideoCodec::h264 || movie.container != ContainerFormat::mp4 || movie.withSound)
+            throw std::invalid_argument("open groups of pictures: H.264 pictures alone in MP4");
+        NumberedMovie source = movie;
+        source.openGroups = false;
+        source.codec = VideoCodec::prores422HQ;
+        source.container = ContainerFormat::mov;
+        const std::string sourcePath = path + ".source.mov";
+        writeNumberedMovie(sourcePath, source);
+        const int keyint = std::max(movie.keyFrameInterval, 1);
+        const std::string params = "open_gop=1:bframes=2:b-adapt=0:scenecut=0:keyint=" + std::to_string(keyint) +
+                                   ":min-keyint=" + std::to_string(keyint);
+        const int result = runProgram({"ffmpeg", "-nostdin", "-y", "-v", "error", "-i", sourcePath, "-c:v", "libx264",
+                                       "-pix_fmt", "yuv420p", "-b:v", std::to_string(movie.bitRate), "-x264-params",
+                                       params, path});
+        fs::remove(sourcePath);
+        if (result != 0) throw std::runtime_error("ffmpeg could not write " + path);
+        return;
+    }
     MediaWriter writer(path, movie.container);
     VideoWriterSettings video;
     video.codec = movie.codec;
@@ -139,6 +163,31 @@ int wait(pid_t pid) {
 int runProgram(const std::vector<std::string>& arguments) {
     const int pid = spawn(arguments, -1);
     return pid < 0 ? -1 : wait(pid);
+}
+
+KeyFrameKinds keyFrameKinds(const std::string& path) {
+    KeyFrameKinds kinds;
+    std::istringstream flags(programOutput({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                            "packet=flags", "-of", "csv=p=0", path}));
+    for (std::string line; std::getline(flags, line);) kinds.keyPackets += line.find('K') != std::string::npos;
+    const std::string codec = programOutput({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                             "stream=codec_name", "-of", "csv=p=0", path});
+    const bool hevc = codec.rfind("hevc", 0) == 0;
+    // The picture units with start codes, as a decoder reads them.
+    const std::string units = path + (hevc ? ".hevc" : ".h264");
+    runProgram({"ffmpeg", "-nostdin", "-y", "-v", "error", "-i", path, "-map", "0:v:0", "-c", "copy", "-bsf:v",
+                hevc ? "hevc_mp4toannexb" : "h264_mp4toannexb", "-f", hevc ? "hevc" : "h264", units});
+    std::ifstream file(units, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (std::size_t at = 0; at + 3 < bytes.size(); ++at) {
+        if (bytes[at] != 0 || bytes[at + 1] != 0 || bytes[at + 2] != 1) continue;
+        const auto header = static_cast<unsigned char>(bytes[at + 3]);
+        // H.264: type 5. HEVC: IDR_W_RADL (19) and IDR_N_LP (20).
+        const int type = hevc ? (header >> 1) & 0x3f : header & 0x1f;
+        kinds.idrPictures += hevc ? (type == 19 || type == 20) : type == 5;
+    }
+    fs::remove(units);
+    return kinds;
 }
 
 std::string programOutput(const std::vector<std::string>& arguments) {

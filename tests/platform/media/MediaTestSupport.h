@@ -52,9 +52,24 @@ struct NumberedMovie {
     bool constantBitRate = false;  // the file then weighs its full bit rate, padded with filler
     bool withSound = false;  // a 440 Hz tone as long as the picture (AAC in MP4, 24-bit PCM in MOV)
     orv::media::AffineTransform transform;
+    // H.264 in MP4 only: x264's open groups of pictures (through the ffmpeg
+    // command, always two B-frames, key frames exactly keyFrameInterval apart): the
+    // key frames after the first are recovery points, not IDR pictures, and
+    // the B-frames shown just before each refer to the group before it.
+    bool openGroups = false;
 };
 // Writes the movie with our writer; frame i at i × frameDuration.
 void writeNumberedMovie(const std::string& path, const NumberedMovie& movie);
+
+// The key frames of an H.264 or HEVC movie's picture track: how many packets
+// the container marks as key frames, and how many pictures are IDR pictures
+// (the others are open-GOP recovery points or HEVC CRA pictures). Runs the
+// ffmpeg commands; a scratch file goes beside the movie.
+struct KeyFrameKinds {
+    int keyPackets = 0;
+    int idrPictures = 0;
+};
+KeyFrameKinds keyFrameKinds(const std::string& path);
 
 // Runs a program found on PATH with these arguments (no shell); its exit code.
 int runProgram(const std::vector<std::string>& arguments);

@@ -181,8 +181,10 @@ RGB pixelAt(const PixelBuffer& buffer, int x, int y) {
 }  // namespace
 
 // Halving decodes the codes back to their colours, by the frame's own
-// matrix and range (the table above read backwards; BT.601 and full-range
-// codes worked out the same way), into BGRA and RGBA, opaque.
+// matrix and range (the table above read backwards; BT.601, BT.2020 and
+// full-range codes worked out the same way), into BGRA and RGBA, opaque.
+// Read with the BT.709 matrix, the BT.601 and BT.2020 reds come out with a
+// green of 14 or more.
 TEST(PictureConversion, HalvingGivesTheColoursOfTheCodes) {
     struct Case {
         const char* name;
@@ -199,6 +201,8 @@ TEST(PictureConversion, HalvingGivesTheColoursOfTheCodes) {
         {"blue", {32, 240, 118}, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, {0, 0, 255}},
         {"untagged red", {63, 102, 240}, AVCOL_SPC_UNSPECIFIED, AVCOL_RANGE_UNSPECIFIED, {255, 0, 0}},
         {"BT.601 red", {81, 90, 240}, AVCOL_SPC_SMPTE170M, AVCOL_RANGE_MPEG, {255, 0, 0}},
+        {"BT.470BG red (PAL's tag for the BT.601 matrix)", {81, 90, 240}, AVCOL_SPC_BT470BG, AVCOL_RANGE_MPEG, {255, 0, 0}},
+        {"BT.2020 red", {74, 97, 240}, AVCOL_SPC_BT2020_NCL, AVCOL_RANGE_MPEG, {255, 0, 0}},
         {"full-range red", {54, 99, 255}, AVCOL_SPC_BT709, AVCOL_RANGE_JPEG, {255, 0, 0}},
         {"full-range white", {255, 128, 128}, AVCOL_SPC_BT709, AVCOL_RANGE_JPEG, {255, 255, 255}},
     };

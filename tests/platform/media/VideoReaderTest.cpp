@@ -19,10 +19,23 @@ using namespace orv::media;
 
 namespace {
 
+// Frame threads whatever the machine: the paths that exist only for a
+// frame-threaded decoder are taken on a machine of one CPU too.
+VideoReaderOptions frameThreaded(VideoReaderOptions options = {}) {
+    options.threads = 3;
+    options.exactThreads = true;
+    return options;
+}
+
 struct RateCase {
     const char* name;
     MediaTime frameDuration;
     bool singleFrames = false;  // the reader's option: seeks decode nothing past their frame
+    VideoCodec codec = VideoCodec::h264;
+    // Key frames after the first that are no IDR pictures (H.264 open groups
+    // of pictures; HEVC's CRA pictures, which x265 makes by default): a seek
+    // onto one must empty the decoder.
+    bool openGroups = false;
 };
 void PrintTo(const RateCase& c, std::ostream* out) { *out << c.name; }
 
@@ -33,8 +46,14 @@ protected:
         movie.frameDuration = GetParam().frameDuration;
         movie.frames = frames;
         movie.keyFrameInterval = 12;  // several key frames, B-frames between them
+        movie.codec = GetParam().codec;
+        movie.openGroups = GetParam().openGroups && movie.codec == VideoCodec::h264;
         path = dir.file("numbered.mp4");
         writeNumberedMovie(path, movie);
+        const KeyFrameKinds kinds = keyFrameKinds(path);
+        ASSERT_GE(kinds.keyPackets, 3);
+        if (GetParam().openGroups) ASSERT_EQ(kinds.idrPictures, 1) << "only the first key frame is an IDR picture";
+        else ASSERT_EQ(kinds.idrPictures, kinds.keyPackets);
     }
     // Times inside frame i's interval: its start, its middle and just before the next frame.
     std::vector<MediaTime> timesInFrame(int i) const {
@@ -43,10 +62,11 @@ protected:
         return {start, MediaTime::fromSeconds((start.seconds() + next.seconds()) / 2, 90000),
                 next - MediaTime(1, 1'000'000)};
     }
+    // Frame-threaded, so that seeks onto IDR pictures take the path without a flush.
     VideoReaderOptions options() const {
         VideoReaderOptions options;
         options.singleFrames = GetParam().singleFrames;
-        return options;
+        return frameThreaded(options);
     }
     TempDir dir;
     NumberedMovie movie;
@@ -90,12 +110,23 @@ TEST_P(FrameExactness, RandomSeeksLandOnTheExactFrame) {
         for (const MediaTime& t : timesInFrame(i)) requests.emplace_back(i, t);
     std::mt19937 random(7);
     std::shuffle(requests.begin(), requests.end(), random);
+    std::int64_t seeksPastTheFirstGroup = 0;
     for (const auto& [expected, t] : requests) {
+        const std::int64_t seeksBefore = reader.statistics().seeks;
         auto frame = reader.frameAt(t);
         ASSERT_TRUE(frame) << t.description();
         ASSERT_EQ(frameNumber(frame->buffer), expected) << t.description();
         ASSERT_TRUE(frame->interval().containsTime(t));
+        if (expected >= movie.keyFrameInterval) seeksPastTheFirstGroup += reader.statistics().seeks - seeksBefore;
     }
+    // Open groups: a seek onto a later key frame empties the decoder. With
+    // IDR pictures alone most seeks go on without; a seek after the decoder
+    // was given the end of its input flushes, as every seek of a reader for
+    // single frames does.
+    const VideoReader::Statistics statistics = reader.statistics();
+    ASSERT_GT(seeksPastTheFirstGroup, 10);
+    if (GetParam().openGroups) EXPECT_GE(statistics.flushes, seeksPastTheFirstGroup);
+    else if (!GetParam().singleFrames) EXPECT_LT(statistics.flushes, statistics.seeks / 2) << statistics.seeks << " seeks";
 }
 
 TEST_P(FrameExactness, SeekThenReadOnGivesTheFollowingFrames) {
@@ -127,7 +158,11 @@ TEST_P(FrameExactness, SeekThenReadOnGivesTheFollowingFrames) {
 INSTANTIATE_TEST_SUITE_P(Rates, FrameExactness,
                          ::testing::Values(RateCase{"ntsc", MediaTime(1001, 30000)}, RateCase{"pal", MediaTime(1, 25)},
                                            RateCase{"ntscSingleFrames", MediaTime(1001, 30000), true},
-                                           RateCase{"palSingleFrames", MediaTime(1, 25), true}),
+                                           RateCase{"palSingleFrames", MediaTime(1, 25), true},
+                                           RateCase{"ntscOpenGroups", MediaTime(1001, 30000), false, VideoCodec::h264, true},
+                                           RateCase{"palOpenGroupsSingleFrames", MediaTime(1, 25), true, VideoCodec::h264, true},
+                                           RateCase{"ntscHEVC", MediaTime(1001, 30000), false, VideoCodec::hevc, true},
+                                           RateCase{"palHEVCSingleFrames", MediaTime(1, 25), true, VideoCodec::hevc, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VideoReader, RandomSeeksStartAtTheNearestKeyFrameAndConvertOnlyTheTarget) {
@@ -185,7 +220,8 @@ TEST(VideoReader, SingleFramesSendNothingPastTheAskedFrame) {
     writeNumberedMovie(path, movie);
     VideoReaderOptions singleOptions;
     singleOptions.singleFrames = true;
-    VideoReader single(path, singleOptions), streaming(path);
+    VideoReader single(path, frameThreaded(singleOptions)), streaming(path, frameThreaded());
+    ASSERT_GE(streaming.decoderThreadCount(), 2);
     ASSERT_TRUE(single.frameAt(MediaTime::zero()) && streaming.frameAt(MediaTime::zero()));
     const int keyInterval = 16;
     std::int64_t singlePackets = 0, streamingPackets = 0;
@@ -207,7 +243,7 @@ TEST(VideoReader, SingleFramesSendNothingPastTheAskedFrame) {
         EXPECT_EQ(frameNumber(same->buffer), target);
         streamingPackets += streaming.statistics().packetsSent - streamingBefore.packetsSent;
     }
-    if (streaming.decoderThreadCount() > 1) EXPECT_LT(singlePackets, streamingPackets);
+    EXPECT_LT(singlePackets, streamingPackets);
     // Reading on from a single frame gives the frames after it.
     for (int i = 51; i < 56; ++i) {
         auto frame = single.nextFrame();
@@ -226,7 +262,8 @@ TEST(VideoReader, SingleFramesSendNothingPastTheAskedFrame) {
 // frame-threaded decoder: what it still decodes for the old position is
 // dropped, and nothing of it leaks into the new pictures. Every picture of
 // a long series of seeks (in a detailed, moving picture with B-frames) is
-// byte for byte the one a fresh reader decodes.
+// byte for byte the one a fresh reader decodes, and most of the seeks took
+// that path (only a seek after the decoder was given the file's end flushes).
 TEST(VideoReader, SeeksWithoutAFlushGiveTheSamePicturesAsAFreshReader) {
     TempDir dir;
     const std::string path = dir.file("grain.mp4");
@@ -256,7 +293,8 @@ TEST(VideoReader, SeeksWithoutAFlushGiveTheSamePicturesAsAFreshReader) {
         }
         writer.finish();
     }
-    VideoReader reader(path);
+    VideoReader reader(path, frameThreaded());
+    ASSERT_GE(reader.decoderThreadCount(), 2);
     ASSERT_TRUE(reader.frameAt(MediaTime::zero()));
     std::vector<int> targets(frames);
     std::iota(targets.begin(), targets.end(), 0);
@@ -266,13 +304,15 @@ TEST(VideoReader, SeeksWithoutAFlushGiveTheSamePicturesAsAFreshReader) {
         SCOPED_TRACE(target);
         const MediaTime t(2 * target + 1, 60);
         auto got = reader.frameAt(t);
-        auto fresh = VideoReader(path).frameAt(t);
+        auto fresh = VideoReader(path, frameThreaded()).frameAt(t);
         ASSERT_TRUE(got && fresh);
         ASSERT_TRUE(got->presentationTime == MediaTime(target, 30));
         ASSERT_EQ(got->buffer.byteCount(), fresh->buffer.byteCount());
         EXPECT_EQ(std::memcmp(got->buffer.data(), fresh->buffer.data(), got->buffer.byteCount()), 0);
     }
-    EXPECT_GT(reader.statistics().seeks, frames / 2);
+    const VideoReader::Statistics statistics = reader.statistics();
+    EXPECT_GT(statistics.seeks, frames / 2);
+    EXPECT_GT(statistics.seeks - statistics.flushes, statistics.seeks * 3 / 4) << statistics.flushes << " flushes";
 }
 
 TEST(VideoReader, TimeBeforeTheFirstFrameGivesTheFirstFrame) {
