@@ -14,7 +14,7 @@
 
 #include "editor/EditorModel.h"
 #include "editor/UserTexts.h"
-#include "engine/SoundCaches.h"
+#include "engine/SoundCacheLaunch.h"
 #include "engine/delivery/RenderQueue.h"
 #include "model/Autosave.h"
 #include "model/OwnedFile.h"
@@ -190,7 +190,7 @@ bool EditorModel::finishLaunching() {
     // what goes is made again when needed.
     jobQueue_->async([] {
         OwnedFiles::removeLeftoversOfDeadRuns();
-        SoundCaches::trimAtLaunch();
+        SoundCacheLaunch::trimAtLaunch();
     });
     if (crashed && !Autosave::pending().empty())
         scheduler_->after(recoverySheetDelay, guarded([](EditorModel& model) { model.setSheet(SheetKind::recovery); }));

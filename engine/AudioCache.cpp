@@ -73,8 +73,11 @@ private:
     std::size_t length_ = 0;
 };
 
+// The shared lock taken on opening stays with the mapping after the
+// descriptor closes (a mapping keeps its open file), so no editor's trim
+// removes the file while this process reads it.
 PCMSourcePtr mapSource(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = SoundCaches::openInUse(file);
     if (fd < 0) return nullptr;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -197,8 +200,6 @@ PCMSourcePtr AudioCache::source(const std::string& path, std::optional<std::stri
                 if (notStored) *notStored = std::move(problem);
                 return nullptr;
             }
-        } else {
-            SoundCaches::markUsed(file);
         }
         if (auto made = mapSource(file)) {
             std::lock_guard guard(lock);
@@ -216,6 +217,7 @@ SoundCaches::TrimOutcome AudioCache::trim(std::uint64_t budgetBytes) {
                                        // Decided and done under the lock, so a source being stored is never lost.
                                        std::lock_guard guard(lock);
                                        if (sources.count(file.key)) return false;
+                                       // Another editor's are kept while it has them mapped.
                                        return SoundCaches::removeIfUnchanged(file);
                                    });
 }

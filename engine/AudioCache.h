@@ -50,8 +50,9 @@ private:
 using PCMSourcePtr = std::shared_ptr<const PCMSource>;
 
 // The process-wide decoded-audio cache. Entries stay until the process ends;
-// the files on disk are trimmed to a budget at launch (SoundCaches), least
-// recently used first: mapping a file marks it used.
+// the files on disk are trimmed to a budget at launch (SoundCacheLaunch),
+// least recently used first: mapping a file marks it used and holds it in
+// use (SoundCaches::openInUse) for as long as it is mapped.
 // Thread: any; the lock guards only the two tables, never decoding, file work
 // or peak computation, so two threads may decode the same new file and the
 // later insertion wins.
@@ -69,7 +70,8 @@ public:
                         const std::function<bool()>& stop = {});
 
     // Removes the least recently used cache files of the "Audio Cache" folder
-    // until the rest fits `budgetBytes`; files this run has mapped are kept.
+    // until the rest fits `budgetBytes`; files this run or another editor has
+    // mapped are kept.
     SoundCaches::TrimOutcome trim(std::uint64_t budgetBytes);
 
     // Largest absolute sample per 480 frames (10 ms) of the item's file, with

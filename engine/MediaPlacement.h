@@ -139,7 +139,9 @@ image::Affine orientationOf(const media::AffineTransform& preferred);
 // The stem sound tracks: for every audio track of `seq` with clips, in list
 // order, its stem played from time 0 for at most `frames` frames. Tracks
 // whose stem cannot be made or read are left out; the others play on.
-// Appends to `audioTracks` and `stems`. `stop` is asked before each track and
+// Appends to `audioTracks` and `stems`; the player opens the stems by path,
+// and each stem in `stems` keeps its file in use (no editor's launch trim
+// removes it) while the build keeps it. `stop` is asked before each track and
 // while its stem renders; once it answers true the remaining tracks are left
 // out and nothing more is written (the build then stops). Gives the first
 // reason, in the user's words, why some sound could not be prepared (a stem

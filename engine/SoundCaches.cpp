@@ -1,31 +1,21 @@
 #include "engine/SoundCaches.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
-#include "engine/AudioCache.h"
 #include "engine/EngineLog.h"
-#include "engine/Stems.h"
-#include "model/AppFolders.h"
 
 namespace orv::SoundCaches {
 
 namespace fs = std::filesystem;
-
-std::uint64_t budgetFor(std::uint64_t capacityBytes, std::uint64_t availableBytes) {
-    return availableBytes < capacityBytes / 10 ? lowSpaceBudgetBytes : budgetBytes;
-}
-
-std::uint64_t budgetFor(const fs::path& folder) {
-    std::error_code error;
-    const fs::space_info space = fs::space(folder, error);
-    if (error) return budgetBytes;
-    return budgetFor(space.capacity, space.available);
-}
 
 std::optional<std::string> keyOf(std::string_view fileName, std::string_view extension) {
     constexpr std::size_t digits = 16;
@@ -36,11 +26,19 @@ std::optional<std::string> keyOf(std::string_view fileName, std::string_view ext
     return std::string(key);
 }
 
+namespace {
+
+std::int64_t usedNanoseconds(const struct stat& info) {
+    const auto nanoseconds = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
+    return std::max(nanoseconds(info.st_mtim), nanoseconds(info.st_atim));
+}
+
+}  // namespace
+
 std::optional<std::int64_t> lastUsed(const fs::path& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-    const auto nanoseconds = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
-    return std::max(nanoseconds(info.st_mtim), nanoseconds(info.st_atim));
+    return usedNanoseconds(info);
 }
 
 void markUsed(const fs::path& path) {
@@ -48,14 +46,47 @@ void markUsed(const fs::path& path) {
     ::utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
+int openInUse(const fs::path& path) {
+    // A file replaced while this waited (a stem written again under its
+    // name) is opened once more under its new content.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0) return -1;
+        // Waits only while a remover holds the file, which it does just to unlink it.
+        int locked = -1;
+        do locked = ::flock(descriptor, LOCK_SH);
+        while (locked != 0 && errno == EINTR);
+        if (locked != 0)  // a disk without locks: read unguarded rather than not at all
+            qCWarning(lcEngine) << "sound cache: a file cannot be locked in use:" << std::strerror(errno);
+        struct stat info {};
+        if (::fstat(descriptor, &info) == 0 && info.st_nlink > 0) {
+            const timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
+            ::futimens(descriptor, times);
+            return descriptor;
+        }
+        ::close(descriptor);
+    }
+    return -1;
+}
+
+bool lockToRemove(int descriptor) { return ::flock(descriptor, LOCK_EX | LOCK_NB) == 0; }
+
 bool removeIfUnchanged(const CacheFile& file) {
-    std::error_code error;
-    const std::optional<std::int64_t> used = lastUsed(file.path);
-    if (!used) return !fs::exists(file.path, error);  // already gone
-    if (*used != file.usedNanoseconds) return false;
-    fs::remove(file.path, error);
-    if (error) qCWarning(lcEngine) << "sound cache: a file could not be removed:" << error.message().c_str();
-    return !error;
+    const int descriptor = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return errno == ENOENT;  // already gone
+    // Under the exclusive lock: the name still gives this file, and it was
+    // not written or used since it was listed.
+    struct stat opened {}, named {};
+    bool removed = lockToRemove(descriptor) && ::fstat(descriptor, &opened) == 0 &&
+                   ::stat(file.path.c_str(), &named) == 0 && opened.st_ino == named.st_ino &&
+                   opened.st_dev == named.st_dev && usedNanoseconds(opened) == file.usedNanoseconds;
+    // Unlinked before the lock is let go, so a reader waiting for it finds the file gone.
+    if (removed && ::unlink(file.path.c_str()) != 0 && errno != ENOENT) {
+        qCWarning(lcEngine) << "sound cache: a file could not be removed:" << std::strerror(errno);
+        removed = false;
+    }
+    ::close(descriptor);
+    return removed;
 }
 
 TrimOutcome trimFolder(const fs::path& folder, std::string_view extension, std::uint64_t budget,
@@ -93,17 +124,6 @@ TrimOutcome trimFolder(const fs::path& folder, std::string_view extension, std::
         ++outcome.removedFiles;
     }
     return outcome;
-}
-
-void trimAtLaunch() {
-    const auto report = [](const char* name, const TrimOutcome& outcome) {
-        if (outcome.removedFiles > 0)
-            qCInfo(lcEngine) << "sound cache:" << name << "trimmed by" << outcome.removedFiles << "files,"
-                             << outcome.removedBytes / (1024 * 1024) << "MB;" << outcome.keptBytes / (1024 * 1024)
-                             << "MB kept";
-    };
-    report("Mix Cache", Mixer::trimStemFiles(budgetFor(AppFolders::sub("Mix Cache"))));
-    report("Audio Cache", AudioCache::shared().trim(budgetFor(AppFolders::sub("Audio Cache"))));
 }
 
 std::string writeProblem(const fs::path& folder, std::uint64_t bytesWanted) {

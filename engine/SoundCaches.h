@@ -1,10 +1,19 @@
 #pragma once
-// The two sound caches on disk, "Audio Cache" (decoded media sound) and "Mix
-// Cache" (track stems), kept within a budget: at launch each is trimmed,
-// least recently used first, so that the editor never fills the user's disk
-// with copies it can make again. A file its cache is using is never removed.
-// Also the words the user is given when a cache file cannot be written.
-// Thread: any; each cache decides under its own lock whether a file is in use.
+// What the two sound caches on disk, "Audio Cache" (decoded media sound) and
+// "Mix Cache" (track stems), share: their files' names and times of use, the
+// least-recently-used trim of a folder to a budget, the shared lock that keeps
+// a file in use from being removed by any editor, and the words the user is
+// given when a cache file cannot be written. The budgets and the launch trim
+// sit above the caches (SoundCacheLaunch).
+//
+// "In use" across editors: a reader holds a shared lock (flock) on a cache
+// file for as long as it reads it, taken by openInUse; a remover takes the
+// exclusive lock without waiting and removes the file only while it holds
+// it. The order makes the two meet safely whichever comes first: a reader
+// that locked first makes the remover keep the file; a remover that locked
+// first unlinks before it lets go, so the reader, whose lock is granted only
+// then, sees the file has no name any more and treats it as gone.
+// Thread: any; each cache decides under its own lock whether this run uses a file.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -13,16 +22,6 @@
 #include <string_view>
 
 namespace orv::SoundCaches {
-
-// What each cache may keep on disk after its launch trim.
-inline constexpr std::uint64_t budgetBytes = std::uint64_t{2} << 30;  // 2 GiB
-// ... and when the disk has under a tenth of its size free.
-inline constexpr std::uint64_t lowSpaceBudgetBytes = std::uint64_t{512} << 20;
-
-// The budget of a cache on a disk of `capacityBytes` with `availableBytes` free.
-std::uint64_t budgetFor(std::uint64_t capacityBytes, std::uint64_t availableBytes);
-// The budget of a cache folder on its own disk (budgetBytes when the disk cannot be asked).
-std::uint64_t budgetFor(const std::filesystem::path& folder);
 
 // One finished file of a cache: "<16 hex digits><extension>".
 struct CacheFile {
@@ -40,12 +39,24 @@ std::optional<std::int64_t> lastUsed(const std::filesystem::path& path);
 // when it was written). Failures are ignored.
 void markUsed(const std::filesystem::path& path);
 
+// Opens the cache file at `path` for reading under the shared lock, waiting
+// while a remover holds the file, and marks it used. -1 when there is no
+// file there any more (also when it was removed while this waited). The
+// caller owns the descriptor; the lock lasts until it, and every mapping
+// made of it, is closed.
+int openInUse(const std::filesystem::path& path);
+// Tries the exclusive lock on the open cache file `descriptor` (the shared
+// lock it holds itself is turned into it) without waiting: false when
+// another descriptor, of this editor or another, holds it in use.
+bool lockToRemove(int descriptor);
+
 // The key of a cache file's name, or nothing for any other name (hidden
 // working files, files of other kinds).
 std::optional<std::string> keyOf(std::string_view fileName, std::string_view extension);
 
-// Removes `file` unless it was written or used since it was listed; true
-// when it is gone. Called by a cache under its lock.
+// Removes `file` unless a reader holds it (openInUse, in any editor) or it
+// was written, used or replaced since it was listed; true when it is gone.
+// Called by a cache under its lock.
 bool removeIfUnchanged(const CacheFile& file);
 
 struct TrimOutcome {
@@ -60,9 +71,6 @@ struct TrimOutcome {
 // or used after the trim began are never removed.
 TrimOutcome trimFolder(const std::filesystem::path& folder, std::string_view extension, std::uint64_t budget,
                        const std::function<bool(const CacheFile&)>& removeUnlessInUse);
-
-// The launch step: trims "Mix Cache" and "Audio Cache" to their budgets.
-void trimAtLaunch();
 
 // Why a cache file of `bytesWanted` bytes could not be written in `folder`,
 // in the user's words: "no space left on the disk" when the disk has less

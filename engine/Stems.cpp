@@ -1,6 +1,7 @@
 #include "engine/Stems.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,7 +43,9 @@ public:
     std::mutex lock;
     std::map<std::uint64_t, Entry> stems;
 
-    // Under `lock`: a hold on the entry's file, the living one or a new one.
+    // Under `lock`: a hold on the entry's file, the living one or a new one
+    // (which keeps the file open under the shared lock, so that no editor's
+    // trim removes it while it plays); null when the file is gone.
     std::shared_ptr<const void> hold(std::uint64_t key, Entry& entry);
     // Under `lock`: (sequence, track) names `key` as its newest stem; the key
     // it named before goes when nothing holds it.
@@ -50,17 +53,20 @@ public:
     // Under `lock`: every slot of the sequence except those of `tracks`, and
     // of sequences the project does not hold, names nothing.
     void settle(const Project& project, const Uuid& sequenceID, const std::vector<Uuid>& tracks);
-    // The last hold of a file let go (takes `lock`).
-    void released(std::uint64_t key, std::uint64_t serial);
+    // The last hold of a file let go, with the descriptor it kept open (takes `lock`).
+    void released(std::uint64_t key, std::uint64_t serial, int descriptor);
 
 private:
     void unname(std::uint64_t key);
-    void remove(std::map<std::uint64_t, Entry>::iterator entry);
+    // `descriptor`: the file opened by its last hold, or -1.
+    void remove(std::map<std::uint64_t, Entry>::iterator entry, int descriptor = -1);
+    // Closes on a thread of its own: the last close of a removed file waits for the disk.
+    void closeLater(int descriptor);
 
     std::map<std::pair<Uuid, Uuid>, std::uint64_t> slots_;
     std::map<std::uint64_t, int> slotCounts_;  // how many slots name each key
     std::uint64_t serials_ = 0;
-    std::unique_ptr<SerialQueue> closer_;  // closes removed files; made at the first removal
+    std::unique_ptr<SerialQueue> closer_;  // closes files let go; made at the first need
 };
 
 StemTable& stemTable() {
@@ -69,23 +75,28 @@ StemTable& stemTable() {
     return *table;
 }
 
-// Keeps one stem file on disk; the last copy let go tells the table.
+// Keeps one stem file on disk, open under the shared lock; the last copy let
+// go hands the descriptor to the table.
 class StemFileHold {
 public:
-    StemFileHold(std::uint64_t key, std::uint64_t serial) : key_(key), serial_(serial) {}
-    ~StemFileHold() { stemTable().released(key_, serial_); }
+    StemFileHold(std::uint64_t key, std::uint64_t serial, int descriptor)
+        : key_(key), serial_(serial), descriptor_(descriptor) {}
+    ~StemFileHold() { stemTable().released(key_, serial_, descriptor_); }
     StemFileHold(const StemFileHold&) = delete;
     StemFileHold& operator=(const StemFileHold&) = delete;
 
 private:
     std::uint64_t key_;
     std::uint64_t serial_;
+    int descriptor_;
 };
 
 std::shared_ptr<const void> StemTable::hold(std::uint64_t key, Entry& entry) {
     if (auto living = entry.held.lock()) return living;
+    const int descriptor = SoundCaches::openInUse(entry.stem.url);
+    if (descriptor < 0) return nullptr;
     entry.serial = ++serials_;
-    auto made = std::make_shared<const StemFileHold>(key, entry.serial);
+    auto made = std::make_shared<const StemFileHold>(key, entry.serial, descriptor);
     entry.held = made;
     return made;
 }
@@ -122,29 +133,40 @@ void StemTable::unname(std::uint64_t key) {
     if (entry != stems.end() && entry->second.held.expired()) remove(entry);
 }
 
-void StemTable::released(std::uint64_t key, std::uint64_t serial) {
+void StemTable::released(std::uint64_t key, std::uint64_t serial, int descriptor) {
     std::lock_guard guard(lock);
     auto entry = stems.find(key);
     // A newer hold (or a render under way) owns the file now; a named key keeps it.
-    if (entry == stems.end() || entry->second.serial != serial || slotCounts_.count(key)) return;
-    remove(entry);
+    if (entry != stems.end() && entry->second.serial == serial && !slotCounts_.count(key)) remove(entry, descriptor);
+    else {
+        // Not in use from now on, though closed later: a file written over
+        // since may have no other name left.
+        ::flock(descriptor, LOCK_UN);
+        closeLater(descriptor);
+    }
 }
 
-void StemTable::remove(std::map<std::uint64_t, Entry>::iterator entry) {
+void StemTable::closeLater(int descriptor) {
+    if (!closer_) closer_ = std::make_unique<SerialQueue>("tavo.orvanel.stemfiles");
+    closer_->async([descriptor] { ::close(descriptor); });
+}
+
+void StemTable::remove(std::map<std::uint64_t, Entry>::iterator entry, int descriptor) {
     // The name goes at once, under the lock, so a stem made again under the
-    // same key is never touched. The file's room is given back when its last
+    // same key is never touched. Another editor playing the same stem (the
+    // same project open twice) holds it in use: the file is then left to it
+    // and only forgotten here. The file's room is given back when its last
     // descriptor closes, which first waits for the disk to finish writing it
     // (a tenth of a second for a freshly written 10-minute stem): that close
     // runs on a thread of its own, never on the caller's (often the main
     // thread letting a build go).
     const fs::path& file = entry->second.stem.url;
-    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (::unlink(file.c_str()) != 0 && errno != ENOENT)
+    if (descriptor < 0) descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool inUseElsewhere = descriptor >= 0 && !SoundCaches::lockToRemove(descriptor);
+    if (!inUseElsewhere && ::unlink(file.c_str()) != 0 && errno != ENOENT)
         qCWarning(lcEngine) << "track stem not removed:" << std::strerror(errno);
     stems.erase(entry);
-    if (descriptor < 0) return;
-    if (!closer_) closer_ = std::make_unique<SerialQueue>("tavo.orvanel.stemfiles");
-    closer_->async([descriptor] { ::close(descriptor); });
+    if (descriptor >= 0) closeLater(descriptor);
 }
 
 // The compact, key-sorted project-file JSON of a value, or nothing when it
@@ -353,11 +375,13 @@ StemResult prepareStem(const Track& track, const OrvSequence& seq, const Project
         std::lock_guard guard(table.lock);
         if (auto found = table.stems.find(key); found != table.stems.end() && found->second.complete) {
             std::error_code error;
-            if (fs::exists(found->second.stem.url, error)) {
+            std::shared_ptr<const void> held;
+            if (fs::exists(found->second.stem.url, error)) held = table.hold(key, found->second);
+            if (held) {
                 result.stem = found->second.stem;
-                result.stem->file = table.hold(key, found->second);
+                result.stem->file = std::move(held);
                 table.name(slot, key);
-                SoundCaches::markUsed(result.stem->url);
+                SoundCaches::markUsed(result.stem->url);  // used again, also under a living hold
                 return result;
             }
         }
@@ -439,7 +463,8 @@ StemResult prepareStem(const Track& track, const OrvSequence& seq, const Project
 
     // Moved into place and stored under the lock, so no trim or released
     // hold can take the file away between the two.
-    std::shared_ptr<const void> living;  // declared before the lock: a hold let go here would take the lock itself
+    // Declared before the lock: a hold let go here would take the lock itself.
+    std::shared_ptr<const void> living, fresh;
     std::lock_guard guard(table.lock);
     try {
         temporary->moveOver(made.url);
@@ -458,8 +483,15 @@ StemResult prepareStem(const Track& track, const OrvSequence& seq, const Project
         entry.stem = made;
         entry.held.reset();
         entry.complete = !notStored;
+        fresh = table.hold(key, entry);
+        if (!fresh) {
+            // Removed the moment it was moved into place; the next build makes it again.
+            qCWarning(lcEngine) << "track stem not kept:" << made.url.c_str();
+            table.stems.erase(key);
+            return result;
+        }
         result.stem = made;
-        result.stem->file = table.hold(key, entry);
+        result.stem->file = std::move(fresh);
     }
     table.name(slot, key);
     return result;
@@ -483,6 +515,7 @@ SoundCaches::TrimOutcome trimStemFiles(std::uint64_t budgetBytes) {
                                        const std::uint64_t key = std::stoull(file.key, nullptr, 16);
                                        std::lock_guard guard(table.lock);
                                        if (table.stems.count(key)) return false;  // this run's
+                                       // Another editor's are kept while it holds them.
                                        return SoundCaches::removeIfUnchanged(file);
                                    });
 }

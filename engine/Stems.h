@@ -13,7 +13,7 @@
 // a track's old stem goes once the build that replaced it is installed and
 // the one that played it is let go. Stems shared by content (the same track
 // in two places) stay while either names them. Files of earlier runs are
-// trimmed at launch (SoundCaches).
+// trimmed at launch (SoundCacheLaunch).
 // Thread: any; the stem table has one lock, held only to look up, store and
 // remove files, never while rendering or writing.
 #include <cstdint>
@@ -39,7 +39,9 @@ inline constexpr std::int64_t peakFrames = 480;  // 10 ms at 48 kHz
 struct Stem {
     std::filesystem::path url;
     std::vector<float> peaksL, peaksR;
-    // Keeps the file on disk while any copy of this stem lives (not part of the value).
+    // Keeps the file on disk while any copy of this stem lives (not part of
+    // the value): it holds the file open under the shared lock, so that
+    // another editor's trim leaves it too.
     std::shared_ptr<const void> file = nullptr;
     friend bool operator==(const Stem& a, const Stem& b) {
         return a.url == b.url && a.peaksL == b.peaksL && a.peaksR == b.peaksR;
@@ -75,7 +77,8 @@ std::optional<Stem> stem(const Track& track, const OrvSequence& seq, const Proje
 void settleTracks(const Project& project, const Uuid& sequenceID, const std::vector<Uuid>& tracks);
 
 // Removes the least recently used stem files of the "Mix Cache" folder until
-// the rest fits `budgetBytes`; stems this run has made or used are kept.
+// the rest fits `budgetBytes`; stems this run has made or used, and stems any
+// editor holds (builds and compositions playing them), are kept.
 SoundCaches::TrimOutcome trimStemFiles(std::uint64_t budgetBytes);
 
 // 64-bit FNV-1a over the track's JSON (level, mute, solo, lock and name

@@ -1,17 +1,22 @@
 // The sound caches on disk: their budget, the launch trim (least recently
-// used first, never a file its cache is using, never a file of another kind)
-// and the words the user is given when a cache file cannot be written.
+// used first, never a file its cache or a reader is using, never a file of
+// another kind) and the words the user is given when a cache file cannot be
+// written.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
+#include "engine/SoundCacheLaunch.h"
 #include "engine/SoundCaches.h"
 #include "engine/Stems.h"
 #include "SoundTestSupport.h"
@@ -38,7 +43,7 @@ TEST(SoundCacheBudget, SmallerWhenTheDiskHasUnderATenthFree) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.capacity) + " / " + std::to_string(c.available));
-        EXPECT_EQ(SoundCaches::budgetFor(c.capacity, c.available), c.budget);
+        EXPECT_EQ(SoundCacheLaunch::budgetFor(c.capacity, c.available), c.budget);
     }
 }
 
@@ -151,6 +156,107 @@ TEST_F(SoundCacheTrim, TheMixCacheKeepsTheStemsOfThisRun) {
     const SoundCaches::TrimOutcome outcome = Mixer::trimStemFiles(0);
     EXPECT_EQ(outcome.removedFiles, 1);
     EXPECT_EQ(names(dir), (std::vector<std::string>{".00000000000000bb.caf.Ab12Cd", ours.filename().string()}));
+}
+
+TEST_F(SoundCacheTrim, AFileAReaderHoldsStaysUntilItIsClosed) {
+    const fs::path dir = folder / "cache";
+    const fs::path held = plant(dir, "000000000000000a.caf", MiB, 40);
+    plant(dir, "000000000000000b.caf", MiB, 30);
+    const int descriptor = SoundCaches::openInUse(held);
+    ASSERT_GE(descriptor, 0);
+    const auto listed = [&] {
+        std::vector<SoundCaches::CacheFile> files;
+        SoundCaches::trimFolder(dir, ".caf", 0, [&](const SoundCaches::CacheFile& file) {
+            files.push_back(file);
+            return false;
+        });
+        return files;
+    };
+    // Opening it marked it used: it now comes after b.
+    const std::vector<SoundCaches::CacheFile> files = listed();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[1].key, "000000000000000a");
+
+    const SoundCaches::TrimOutcome outcome = SoundCaches::trimFolder(dir, ".caf", 0, SoundCaches::removeIfUnchanged);
+    EXPECT_EQ(outcome.removedFiles, 1);
+    EXPECT_EQ(names(dir), std::vector<std::string>{"000000000000000a.caf"});
+
+    ::close(descriptor);
+    const std::vector<SoundCaches::CacheFile> left = listed();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(SoundCaches::removeIfUnchanged(left[0]));
+    EXPECT_FALSE(fs::exists(held));
+}
+
+TEST_F(SoundCacheTrim, AReaderWaitingOnARemovalFindsTheFileGoneOrItsNewContent) {
+    const fs::path dir = folder / "cache";
+    struct Case {
+        const char* name;
+        bool writtenAgain;  // a new file moved over the name while the reader waited
+    };
+    for (const Case c : {Case{"removed", false}, Case{"removed and written again", true}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = plant(dir, "000000000000000a.caf", 8, 40);
+        // A remover holds the file: the reader waits for it.
+        const int remover = ::open(path.c_str(), O_RDONLY);
+        ASSERT_EQ(::flock(remover, LOCK_EX), 0);
+        std::future<int> reader = std::async(std::launch::async, [&] { return SoundCaches::openInUse(path); });
+        EXPECT_EQ(reader.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+        ASSERT_EQ(::unlink(path.c_str()), 0);
+        if (c.writtenAgain) plant(dir, "000000000000000a.caf", 16, 0);
+        ::close(remover);
+        const int descriptor = reader.get();
+        if (!c.writtenAgain) {
+            EXPECT_EQ(descriptor, -1);
+            continue;
+        }
+        ASSERT_GE(descriptor, 0);
+        struct stat opened {};
+        ASSERT_EQ(::fstat(descriptor, &opened), 0);
+        EXPECT_EQ(opened.st_size, 16) << "the new file is the one read";
+        ::close(descriptor);
+        fs::remove(path);
+    }
+}
+
+// A disk of 1300 MiB whose only files are the support folder's: its free room
+// follows what the trims remove.
+SoundCacheLaunch::SpaceCheck smallDisk(const fs::path& support) {
+    return [support](const fs::path&) -> std::optional<SoundCacheLaunch::DiskSpace> {
+        constexpr std::uint64_t capacity = 1300 * MiB;
+        std::uint64_t used = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(support))
+            if (entry.is_regular_file()) used += entry.file_size();
+        return SoundCacheLaunch::DiskSpace{capacity, capacity - std::min(used, capacity)};
+    };
+}
+
+TEST_F(SoundCacheTrim, OneBudgetFromTheDiskAsTheLaunchFoundItForBothCaches) {
+    // 600 MiB in each cache on a 1300 MiB disk: 100 MiB (7.7 %) free.
+    for (int i = 0; i < 6; ++i) {
+        const std::string key = "00000000000000" + std::string(1, static_cast<char>('a' + i)) + "0";
+        plant(AppFolders::sub("Mix Cache"), key + ".caf", 100 * MiB, 600 - 10 * i);
+        plant(AppFolders::sub("Audio Cache"), key + ".f32", 100 * MiB, 300 - 10 * i);
+    }
+    const SoundCacheLaunch::SpaceCheck disk = smallDisk(AppFolders::support());
+    ASSERT_EQ(disk({}), (SoundCacheLaunch::DiskSpace{1300 * MiB, 100 * MiB}));
+    int asked = 0;
+    const SoundCacheLaunch::Outcome outcome = SoundCacheLaunch::trimAtLaunch([&](const fs::path& folder) {
+        ++asked;
+        return disk(folder);
+    });
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(outcome.budgetBytes, 512 * MiB);
+    // Trimming the Mix Cache lifts the free room over a tenth; the Audio Cache is still held to 512 MiB.
+    EXPECT_EQ(outcome.mixCache.keptBytes, 500 * MiB);
+    EXPECT_EQ(outcome.audioCache.keptBytes, 500 * MiB);
+    EXPECT_EQ(names(AppFolders::sub("Audio Cache")).front(), "00000000000000b0.f32") << "the least recently used went";
+
+    // A disk that cannot be asked gives the full budget.
+    const SoundCacheLaunch::Outcome unknown =
+        SoundCacheLaunch::trimAtLaunch([](const fs::path&) { return std::nullopt; });
+    EXPECT_EQ(unknown.budgetBytes, 2 * GiB);
+    EXPECT_EQ(unknown.audioCache.keptBytes, 500 * MiB);
 }
 
 }  // namespace
