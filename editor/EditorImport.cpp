@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -48,6 +49,14 @@ std::vector<FileTypes> mediaFileTypes() {
             FileTypes{"Pictures", MediaProbe::imageExts()}};
 }
 
+// Makes the item's waveform peaks unless `stopped` answers true while its
+// sound is first decoded (the controller is going away: quitting never waits
+// for a long file).
+void makePeaks(const MediaItem& item, const std::function<bool()>& stopped) {
+    if (!item.hasAudio || !AudioCache::shared().source(item.path, nullptr, stopped)) return;
+    AudioCache::shared().peaks(item);
+}
+
 }  // namespace
 
 void EditorModel::importPanel() {
@@ -62,10 +71,12 @@ void EditorModel::importPanel() {
 void EditorModel::importFiles(std::vector<fs::path> urls, ImportCompletion completion) {
     const auto count = static_cast<long long>(urls.size());
     setBusy("Importing " + std::to_string(count) + " file" + UserTexts::plural(count) + "…");
-    jobQueue_->async([urls = std::move(urls), completion = std::move(completion), back = reply()]() mutable {
+    jobQueue_->async([urls = std::move(urls), completion = std::move(completion), back = reply(),
+                      stopped = jobStopCheck()]() mutable {
         std::vector<MediaItem> probed;
         std::vector<std::string> failures;
         for (const fs::path& url : urls) {
+            if (stopped()) return;
             if (!TextEncoding::isUTF8(url.string())) {
                 failures.push_back(notUTF8Message(url));
                 continue;
@@ -77,8 +88,7 @@ void EditorModel::importFiles(std::vector<fs::path> urls, ImportCompletion compl
             }
         }
         // Made now, so the bin finds the waveform ready.
-        for (const MediaItem& item : probed)
-            if (item.hasAudio) AudioCache::shared().peaks(item);
+        for (const MediaItem& item : probed) makePeaks(item, stopped);
         back([probed = std::move(probed), failures = std::move(failures),
               completion = std::move(completion)](EditorModel& model) mutable {
             model.finishImport(std::move(probed), failures, completion);
@@ -124,8 +134,8 @@ void EditorModel::requestThumbs(const MediaItem& item) {
     const auto redraw = [](EditorModel& model) { model.setThumbsVersion(model.thumbsVersion() + 1); };
     ThumbCache::shared().request(item, [back = reply(), redraw] { back(redraw); });
     if (!item.hasAudio || AudioCache::shared().cachedPeaks(item.path)) return;
-    jobQueue_->async([item, back = reply(), redraw] {
-        AudioCache::shared().peaks(item);
+    jobQueue_->async([item, back = reply(), redraw, stopped = jobStopCheck()] {
+        makePeaks(item, stopped);
         back(redraw);
     });
 }

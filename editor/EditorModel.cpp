@@ -72,6 +72,7 @@ EditorModel::~EditorModel() {
     // goes. A build stops at its next clip, so quitting never waits for a
     // long one.
     builds_.stop.request_stop();
+    jobsStop_.request_stop();
     builds_.queue.reset();
     jobQueue_.reset();
     builds_.rebuildWork.reset();
@@ -96,7 +97,10 @@ std::function<void()> EditorModel::guarded(std::function<void(EditorModel&)> wor
 }
 
 void EditorModel::Reply::operator()(std::function<void(EditorModel&)> work) const {
-    scheduler->post([model = model, work = std::move(work)] {
+    // The scheduler goes with the controller: once it is gone there is nobody to answer.
+    const std::shared_ptr<EditorScheduler> live = scheduler.lock();
+    if (!live) return;
+    live->post([model = model, work = std::move(work)] {
         if (model) work(*model);
     });
 }

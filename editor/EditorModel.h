@@ -538,13 +538,21 @@ private:
     void retryScopes();
 
     // Background jobs: `Reply` hands work back to the main thread from any
-    // thread; it runs only while the controller exists.
+    // thread; it runs only while the controller exists. It holds the
+    // scheduler weakly: a copy waiting in another worker's posted callback
+    // must never be what keeps the scheduler (and its QObject) alive, or the
+    // scheduler could end inside Qt's own teardown of undelivered events.
     struct Reply {
         QPointer<EditorModel> model;
-        std::shared_ptr<EditorScheduler> scheduler;
+        std::weak_ptr<EditorScheduler> scheduler;
         void operator()(std::function<void(EditorModel&)> work) const;
     };
     Reply reply() { return Reply{QPointer<EditorModel>(this), scheduler_}; }
+    // Asked by long jobs (decoding sound for peaks, probing imports) between
+    // steps; true once the controller is going away.
+    std::function<bool()> jobStopCheck() const {
+        return [stop = jobsStop_.get_token()] { return stop.stop_requested(); };
+    }
     // The shared progress setter: each fraction goes to busyProgress on the main thread.
     std::function<void(double)> busyProgressReporter();
     // The shared failure step: busy cleared, then the alert.
@@ -676,6 +684,7 @@ private:
     std::shared_ptr<EditorScheduler> scheduler_;
     PlaybackBuilder builder_;
     std::shared_ptr<WorkQueue> jobQueue_;
+    std::stop_source jobsStop_;  // requested when the controller goes, before jobQueue_ is let go
     RenderQueue* renderQueue_ = nullptr;
     std::shared_ptr<const SpeechPlatform> speech_;
 };

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <mutex>
@@ -43,6 +44,9 @@ QThreadPool& lookupJobs() {
     }();
     return pool;
 }
+
+// Set by stopJobs: no more jobs, and a decode under way ends.
+std::atomic<bool> jobsStopped = false;
 
 }  // namespace
 
@@ -87,6 +91,7 @@ void MediaWatch::recheck() {
 }
 
 void MediaWatch::lookUp(std::vector<std::string> paths) {
+    if (jobsStopped) return;
     for (const std::string& path : paths) presence_[path].pending = true;
     lookupJobs().start([link = link_, paths = std::move(paths)] {
         std::vector<std::pair<std::string, bool>> missing;
@@ -117,11 +122,20 @@ void MediaWatch::answered(const std::vector<std::pair<std::string, bool>>& missi
 
 std::shared_ptr<const std::vector<float>> MediaWatch::peaks(const MediaItem& item) {
     if (auto cached = AudioCache::shared().cachedPeaks(item.path)) return cached;
-    if (!item.hasAudio || !requestedPeaks_.insert(item.path).second) return nullptr;
+    if (!item.hasAudio || jobsStopped || !requestedPeaks_.insert(item.path).second) return nullptr;
     peakJobs().start([link = link_, item] {
+        if (!AudioCache::shared().source(item.path, nullptr, [] { return jobsStopped.load(); })) return;
         if (AudioCache::shared().peaks(item)) post(link, [](MediaWatch& watch) { Q_EMIT watch.changed(); });
     });
     return nullptr;
+}
+
+void MediaWatch::stopJobs() {
+    jobsStopped = true;
+    for (QThreadPool* pool : {&lookupJobs(), &peakJobs()}) {
+        pool->clear();
+        pool->waitForDone();
+    }
 }
 
 void MediaWatch::waitForJobs() {

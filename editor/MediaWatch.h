@@ -58,6 +58,11 @@ public:
     // Waits for the background jobs of every watch started so far (tests).
     void waitForJobs();
 
+    // The application's end: the jobs of every watch not started yet are
+    // dropped, a sound being decoded for peaks stops, and the running jobs
+    // are waited for. Later requests start nothing. Main thread.
+    static void stopJobs();
+
 Q_SIGNALS:
     // Peaks arrived or a file came or went.
     void changed();

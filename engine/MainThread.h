@@ -3,6 +3,7 @@
 // QCoreApplication). Without an application there is no main loop to post to:
 // the work then runs at once on the calling thread.
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMetaObject>
 
 #include <functional>
@@ -16,6 +17,18 @@ inline void postToMainThread(std::function<void()> work) {
     } else {
         work();
     }
+}
+
+// The application's end, on the main thread once its event loop has returned
+// and every worker that posts here has stopped: objects waiting for a
+// deferred delete are deleted, then all other work posted to the main thread
+// is dropped unrun. Left queued, it would be destroyed inside the application
+// object's destructor while Qt holds its posted-event lock, and work whose
+// captures end a QObject that still has events queued would wait for that
+// lock forever. Dropped here, it is destroyed after the lock is released.
+inline void dropPostedWork() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::removePostedEvents(nullptr);
 }
 
 }  // namespace orv

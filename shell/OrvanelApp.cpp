@@ -6,6 +6,10 @@
 #include <QTimer>
 
 #include "chromekit/ChromeEnvironment.h"
+#include "editor/MediaWatch.h"
+#include "engine/MainThread.h"
+#include "engine/delivery/RenderQueue.h"
+#include "engine/delivery/ThumbCache.h"
 #include "shell/ExportBadge.h"
 #include "shell/MainWindow.h"
 #include "shell/OrvAppDelegate.h"
@@ -78,14 +82,30 @@ std::unique_ptr<Session> start(const LaunchPlan& plan, EditorServices services,
     return session;
 }
 
+void end(std::unique_ptr<Session> session) {
+    // The window, then the controller, which stops and joins its build, job
+    // and autosave queues and its players.
+    session.reset();
+    // The workers of the whole process, which would otherwise post until the process ends.
+    ThumbCache::shared().stop();
+    RenderQueue::shared().stop();
+    MediaWatch::stopJobs();
+    dropPostedWork();
+}
+
 int run(QApplication& app, const LaunchPlan& plan, std::function<bool(const QString&, const QStringList&)> screenshots) {
     applyLook(app);
-    const std::unique_ptr<Session> session = start(plan, {}, std::move(screenshots));
+    std::unique_ptr<Session> session = start(plan, {}, std::move(screenshots));
+    int status = 0;
+    {
 #ifndef NDEBUG
-    // Debug builds report every time the window could not answer for a while.
-    const StallWatchdog watchdog(session->window.get());
+        // Debug builds report every time the window could not answer for a while.
+        const StallWatchdog watchdog(session->window.get());
 #endif
-    return app.exec();
+        status = app.exec();
+    }
+    end(std::move(session));
+    return status;
 }
 
 }  // namespace orv::OrvanelApp

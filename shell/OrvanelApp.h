@@ -45,7 +45,13 @@ struct Session {
 std::unique_ptr<Session> start(const LaunchPlan& plan, EditorServices services = {},
                                std::function<bool(const QString&, const QStringList&)> screenshots = {});
 
-// The interactive editor until the window closes; the process's exit status.
+// The end of an interactive run, before the application object goes: the
+// session is destroyed, every worker that posts to the main thread is
+// stopped (queued work dropped, running work ended early and joined, a
+// running export cancelled), and what they posted is dropped unrun.
+void end(std::unique_ptr<Session> session);
+
+// The interactive editor until the window closes, then end(); the process's exit status.
 int run(QApplication& app, const LaunchPlan& plan, std::function<bool(const QString&, const QStringList&)> screenshots);
 
 }  // namespace OrvanelApp

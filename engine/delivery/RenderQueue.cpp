@@ -48,7 +48,9 @@ RenderQueue::RenderQueue(ExportFunction exporter, QObject* parent)
                            })),
       queue_(std::make_unique<SerialQueue>(std::string(queueLabel))) {}
 
-RenderQueue::~RenderQueue() {
+RenderQueue::~RenderQueue() { stop(); }
+
+void RenderQueue::stop() {
     for (const RenderJobPtr& job : jobs_)
         if (job->status().value == RenderJob::Status::Case::rendering) job->cancelRequested_ = true;
     queue_.reset();  // waits for the export in progress
@@ -72,12 +74,13 @@ void RenderQueue::append(RenderJobPtr job) {
 }
 
 void RenderQueue::start() {
-    if (running_) return;
+    if (running_ || !queue_) return;
     setRunning(true);
     runNext();
 }
 
 void RenderQueue::runNext() {
+    if (!queue_) return;  // stopped
     for (const RenderJobPtr& job : jobs_) {
         if (job->status().value != RenderJob::Status::Case::waiting) continue;
         job->setStatus(RenderJob::Status::rendering());

@@ -117,6 +117,12 @@ public:
     // Waits for a running export to end; its outcome is no longer posted.
     ~RenderQueue() override;
 
+    // The application's end (the shared queue is never destroyed): a running
+    // export is asked to stop and waited for, and no job starts any more.
+    // What it posted stays queued for the main loop, which the application
+    // then drops unrun.
+    void stop();
+
     const std::vector<RenderJobPtr>& jobs() const { return jobs_; }
     bool running() const { return running_; }
 
@@ -149,7 +155,7 @@ private:
     ExportFunction exporter_;
     std::vector<RenderJobPtr> jobs_;
     bool running_ = false;
-    std::unique_ptr<SerialQueue> queue_;  // last: its thread posts to everything above
+    std::unique_ptr<SerialQueue> queue_;  // last: its thread posts to everything above; null once stopped
 };
 
 }  // namespace orv

@@ -50,13 +50,27 @@ void ThumbCache::request(const MediaItem& item, std::function<void()> done) {
     std::string key = item.id.text();
     {
         std::lock_guard guard(lock);
-        if (thumbs.contains(key) || pending.contains(key)) return;
+        if (stopped_ || thumbs.contains(key) || pending.contains(key)) return;
         pending.insert(key);
     }
     enqueue([this, item, key = std::move(key), done = std::move(done)] { make(item, key, done); });
 }
 
-void ThumbCache::enqueue(std::function<void()> job) { queue_.async(std::move(job)); }
+void ThumbCache::enqueue(std::function<void()> job) {
+    std::lock_guard guard(lock);
+    if (queue_) queue_->async(std::move(job));
+}
+
+void ThumbCache::stop() {
+    std::unique_ptr<SerialQueue> queue;
+    {
+        std::lock_guard guard(lock);
+        stopped_ = true;
+        queue = std::move(queue_);
+    }
+    // Outside the lock: the running job takes it to store what it made.
+    queue.reset();
+}
 
 void ThumbCache::forget(const Uuid& id) {
     std::lock_guard guard(lock);
@@ -116,7 +130,8 @@ void ThumbCache::make(const MediaItem& item, const std::string& key, const std::
                     item.proxyPath && fileExists(*item.proxyPath) ? *item.proxyPath : item.path;
                 const media::MediaTime tolerance(timescale / 2, timescale);
                 media::FrameGrabber grabber(source, movieFrameWidth, movieFrameHeight, tolerance, tolerance);
-                auto frameAt = [&grabber, &source](const media::MediaTime& t) -> std::optional<QImage> {
+                auto frameAt = [this, &grabber, &source](const media::MediaTime& t) -> std::optional<QImage> {
+                    if (stopped_) return std::nullopt;  // a long movie's strip is not waited for at the end
                     try {
                         QImage picture = grabber.imageAt(t);
                         if (picture.isNull()) return std::nullopt;
@@ -151,7 +166,7 @@ void ThumbCache::make(const MediaItem& item, const std::string& key, const std::
         if (!pictures.empty()) strips[item.id] = std::move(pictures);
         pending.erase(key);
     }
-    deliverOnMainThread(done);
+    if (!stopped_) deliverOnMainThread(done);
 }
 
 }  // namespace orv

@@ -13,9 +13,12 @@
 // Qt main thread (the thread of the QCoreApplication) after the job has stored
 // its results, so views may redraw from it directly; it runs when that
 // thread's event loop next turns. Without a QCoreApplication there is no main
-// loop to post to, and `done` runs on the worker.
+// loop to post to, and `done` runs on the worker. Once stopped (the
+// application's end) nothing more is made or posted.
 #include <QImage>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -47,6 +50,12 @@ public:
     // Drops the item's poster and filmstrip. A job already queued or running for
     // it still finishes and stores what it makes.
     void forget(const Uuid& id);
+
+    // The application's end, before its event loop's leftovers are dropped:
+    // queued jobs are dropped (their `done` never runs), the running one skips
+    // the frames it has not made yet and posts nothing, and the worker is
+    // joined. Later requests are ignored. Not on the worker.
+    void stop();
 
     // The item's poster; none when none was made. QImage copies share pixels.
     std::optional<QImage> thumb(const Uuid& id) const;
@@ -82,10 +91,12 @@ private:
     std::unordered_map<std::string, QImage> thumbs;      // by id's UUID text
     std::unordered_map<Uuid, std::vector<QImage>> strips;  // by id
     std::unordered_set<std::string> pending;               // UUID texts queued or running
+    std::atomic<bool> stopped_ = false;
 
     // Last: its jobs use the members above. Below playback and export, which
-    // run at the default priority.
-    SerialQueue queue_{"tavo.orvanel.thumbs", {SerialQueue::AtEnd::dropQueued, 10}};
+    // run at the default priority. Under `lock`; null once stopped.
+    std::unique_ptr<SerialQueue> queue_ =
+        std::make_unique<SerialQueue>("tavo.orvanel.thumbs", SerialQueue::Options{SerialQueue::AtEnd::dropQueued, 10});
 };
 
 }  // namespace orv

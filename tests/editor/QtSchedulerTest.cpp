@@ -1,16 +1,37 @@
 // The application's scheduler on the Qt main loop: delayed work, repeating
 // timers, cancelling by dropping the handle (also from inside its own tick),
-// and work posted from another thread.
+// and work posted from another thread. And the application's end: work a
+// worker posts once the loop has ended never hangs the destruction of the
+// application object (each case runs in a process of its own, which is
+// killed when it does not end).
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "editor/EditorScheduler.h"
+#include "engine/AudioCache.h"
+#include "engine/MainThread.h"
+#include "engine/delivery/ThumbCache.h"
+#include "model/AppFolders.h"
 #include "tests/editor/EditorTestSupport.h"
+#include "tools/media/Synthetic.h"
+
+extern char** environ;
 
 using namespace orv;
 
@@ -64,6 +85,118 @@ TEST(QtScheduler, RunsWorkPostedFromAnotherThreadOnTheMainThread) {
     EXPECT_EQ(ranOn, std::this_thread::get_id());
     const Date now = scheduler.now();
     EXPECT_GT(now.secondsSince2001, 700'000'000);  // after 2023
+}
+
+// ---- The application's end ---------------------------------------------------
+// The parent runs each DISABLED_ case of QtSchedulerEnd in a fresh process of
+// this program (a process has one application object, and the case destroys
+// it) and fails the case when that process has not ended within the limit.
+
+constexpr int childSeconds = 60;
+
+// The child's exit status; -1 when it was killed after `seconds` or died of a signal.
+int runAlone(const std::string& test, int seconds) {
+    std::vector<std::string> arguments{std::filesystem::read_symlink("/proc/self/exe").string(),
+                                       "--gtest_filter=" + test, "--gtest_also_run_disabled_tests"};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -2;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) != child) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(QtScheduler, TheApplicationObjectEndsWhateverWorkersPostedAfterTheLoopEnded) {
+    for (const char* test : {"QtSchedulerEnd.DISABLED_ThumbnailReplyOutlivesTheController",
+                             "QtSchedulerEnd.DISABLED_DroppedWorkEndsOutsideQtsLock"})
+        EXPECT_EQ(runAlone(test, childSeconds), 0) << test << ": -1 is a hang (killed after " << childSeconds << " s)";
+}
+
+// A fresh application whose event loop has run and ended, as at the end of the editor.
+std::unique_ptr<QGuiApplication> applicationAfterItsLoop() {
+    std::unique_ptr<QGuiApplication> app(orv::testing::makeTestApplication<QGuiApplication>("editor_tests"));
+    if (app) {
+        QTimer::singleShot(0, app.get(), &QCoreApplication::quit);
+        app->exec();
+    }
+    return app;
+}
+
+// The field hang: a finished thumbnail job posts its callback, which holds
+// the controller's way back, to the application object after the loop has
+// ended; then the peaks job posts a redraw to the scheduler. The controller
+// goes, then the application object, which destroys the undelivered
+// callback while holding Qt's posted-event lock. Had the callback kept the
+// scheduler alive, the scheduler would end right there, deleting its QObject
+// that has the redraw queued, which takes that lock again.
+TEST(QtSchedulerEnd, DISABLED_ThumbnailReplyOutlivesTheController) {
+    std::unique_ptr<QGuiApplication> app = applicationAfterItsLoop();
+    ASSERT_TRUE(app);
+    QTemporaryDir folder;
+    AppFolders::baseOverride() = folder.filePath(QStringLiteral("Support")).toStdString();
+    const auto movieItem = [&folder](const char* name) {
+        Synthetic::VideoSpec spec;
+        spec.width = 64;
+        spec.height = 36;
+        spec.frames = 15;
+        MediaItem item;
+        item.name = name;
+        item.path = Synthetic::movie(spec, folder.filePath(QString::fromUtf8(name)).toStdString(), true).string();
+        item.kind = MediaKind::video;
+        item.duration = 0.5;
+        item.width = 64;
+        item.height = 36;
+        item.hasVideo = item.hasAudio = true;
+        return item;
+    };
+    const MediaItem item = movieItem("clip.mp4"), after = movieItem("after.mp4");
+
+    auto jobs = std::make_shared<orv::testing::ManualWorkQueue>();
+    EditorServices services;
+    services.jobQueue = jobs;
+    services.playerOptions.silent = true;
+    auto model = std::make_unique<EditorModel>(EditorModel::defaultProject(), services);
+    model->requestThumbs(item);
+    // The worker makes one job at a time: once the next job's poster is
+    // there, the first job has posted its callback and let go of its own copy.
+    ThumbCache::shared().request(after, {});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!ThumbCache::shared().thumb(after.id) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(ThumbCache::shared().thumb(after.id));
+    // The peaks job runs on a worker and posts its redraw to the scheduler.
+    ASSERT_EQ(jobs->size(), 1U);
+    std::thread([&jobs] { jobs->runAll(); }).join();
+    ASSERT_TRUE(AudioCache::shared().cachedPeaks(item.path));
+
+    model.reset();
+    app.reset();
+    AppFolders::baseOverride().reset();
+}
+
+// The application's end drops what is still posted: destroyed after Qt has
+// released its posted-event lock, so dropped work that is the last owner of
+// a QObject with calls of its own queued behind it ends. Left for the
+// application object's destructor, the same work hangs.
+TEST(QtSchedulerEnd, DISABLED_DroppedWorkEndsOutsideQtsLock) {
+    std::unique_ptr<QGuiApplication> app = applicationAfterItsLoop();
+    ASSERT_TRUE(app);
+    auto owned = std::make_shared<QObject>();
+    QObject* const target = owned.get();
+    std::thread([keep = std::move(owned)]() mutable { postToMainThread([keep = std::move(keep)] {}); }).join();
+    QMetaObject::invokeMethod(target, [] {}, Qt::QueuedConnection);
+    dropPostedWork();
+    app.reset();
 }
 
 }  // namespace
