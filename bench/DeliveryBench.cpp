@@ -140,9 +140,13 @@ constexpr double timelineFPS = 30;
 // picture, the references' own scalers and their transitions' progress,
 // which differs from ours by at most a step.
 constexpr double maxMeanDifference = 6;
-// The bounds over the layers' own areas: MEASURE.
-constexpr double maxLowerThirdDifference = 6;
-constexpr double maxPictureInPictureDifference = 6;
+// The bounds over the layers' own areas: about twice the most two honest
+// exports differed there (the lower third up to 4.5 at full opacity, where
+// its text's edges and the bar's colour are converted twice; the picture in
+// picture up to 3.5), and far below what a layer left out gives (its area
+// then shows the picture under it).
+constexpr double maxLowerThirdDifference = 9;
+constexpr double maxPictureInPictureDifference = 7;
 
 std::string number(double value) {
     char text[32];

@@ -94,10 +94,14 @@ Stills stills;
 // reference's own approximations (curves of transitions, bicubic instead of
 // our resampling, whole-pixel positions of zoompan).
 constexpr double maxMeanDifference = 6;
-// The bounds over the layers' own areas: MEASURE.
-constexpr double maxTitleDifference = 6;
+// The bounds over the layers' own areas: about twice the most two honest
+// exports differed there (titles up to 4.5, where text edges and bar colours
+// are converted twice; the picture in picture up to 3.5; captions 2.6), and
+// far below what a layer left out gives (its area then shows the picture
+// under it).
+constexpr double maxTitleDifference = 9;
 constexpr double maxCaptionDifference = 6;
-constexpr double maxPictureInPictureDifference = 6;
+constexpr double maxPictureInPictureDifference = 7;
 
 // The frames compared: one in every stretch of the timeline (the opening
 // title, Lantern's Ken Burns, Skyline's grade, Motion at half speed under the
