@@ -403,18 +403,6 @@ std::vector<std::string> ourExport(const fs::path& out) {
     return command;
 }
 
-// The seconds our child spent in the export call itself, per run, as it printed them.
-void printOwnSeconds(const benchsupport::ProcessSide& ours) {
-    std::printf("  ours: the export call itself took");
-    for (const std::string& printed : ours.printed) {
-        double exportSeconds = -1;
-        const std::size_t at = printed.find("seconds ");
-        if (at != std::string::npos) exportSeconds = std::atof(printed.c_str() + at + 8);
-        std::printf(" %.3f s", exportSeconds);
-    }
-    std::printf(" of the process's time\n");
-}
-
 void exportVersusPeers(benchmark::State& state) {
     const Project project = perfProject();
     const Timeline timeline = referenceTimeline(project);
@@ -439,7 +427,7 @@ void exportVersusPeers(benchmark::State& state) {
             "Export of the 600-frame 4K timeline to YouTube 1080p, " + std::to_string(benchsupport::cpusGiven()) +
                 " CPUs (every side a whole process)",
             result);
-        printOwnSeconds(sides[0]);
+        benchsupport::printExportCallSeconds(sides[0]);
         bool same = true;
         for (std::size_t s = 1; s < sides.size(); ++s)
             same = benchsupport::samePictures(mine.string(), sides[s].output.string(), timeline.comparedFrames(),

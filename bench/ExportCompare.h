@@ -183,6 +183,18 @@ inline void leaveOutTrack(Project& project, const std::string& name) {
     track->clips = {};
 }
 
+// The seconds our child spent in the export call itself in each run (what
+// it printed after "seconds "; -1 when it printed none), beside the whole
+// process's: the rest is its start-up and ending.
+inline void printExportCallSeconds(const ProcessSide& ours) {
+    std::printf("  %s: the export call itself took", ours.name.c_str());
+    for (const std::string& printed : ours.printed) {
+        const std::size_t at = printed.find("seconds ");
+        std::printf(" %.3f s", at == std::string::npos ? -1.0 : std::atof(printed.c_str() + at + 8));
+    }
+    std::printf(" of the process's time\n");
+}
+
 // The sides as bench/Rounds.h runs them, each run being `run()` of that
 // side; `sides` must outlive what is returned (the runs record in it).
 inline std::vector<Side> timedAsProcesses(std::vector<ProcessSide>& sides) {

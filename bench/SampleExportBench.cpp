@@ -437,9 +437,7 @@ void sampleExportVersusFFmpeg(benchmark::State& state) {
             "Sample export (750 frames, YouTube 1080p), " + std::to_string(benchsupport::cpusGiven()) +
                 " CPUs (ffmpeg's lean graph; both sides whole processes)",
             result);
-        std::printf("  ours: the export call itself took");
-        for (const std::string& printed : sides[0].printed) std::printf(" %s", printed.empty() ? "?" : printed.c_str());
-        std::printf(" of the process's time\n");
+        benchsupport::printExportCallSeconds(sides[0]);
         if (!benchsupport::samePictures(mine, theirs, comparedFrames(), 30, maxMeanDifference, layerAreas(), "ffmpeg"))
             state.SkipWithError("the pictures differ");
         else if (!clean)
@@ -459,7 +457,7 @@ int childExport(const fs::path& projectFile, const fs::path& out) {
     if (!leaveOut.empty()) benchsupport::leaveOutTrack(project, leaveOut);
     const double took = benchsupport::secondsOf(
         [&] { Exporter::exportSequence(project, project.active(), OrvSample::preset(), out); });
-    std::printf("%.3f s", took);
+    std::printf("seconds %.3f\n", took);
     return 0;
 }
 
