@@ -502,8 +502,8 @@ int childExportOnce() {
     const fs::path out = childOutput.empty() ? workFolder / "export-ours.mp4" : childOutput;
     const double took =
         seconds([&] { Exporter::exportSequence(project, project.active(), *ExportPreset::withID("yt1080"), out); });
-    std::printf("peak_kb %ld seconds %.3f duration %.2f\n", benchsupport::peakKilobytes(), took,
-                ExportCheck::inspect(out).duration);
+    // The file is not read back here: that is no part of the time a user waits (the parent checks it).
+    std::printf("peak_kb %ld seconds %.3f\n", benchsupport::peakKilobytes(), took);
     return 0;
 }
 
