@@ -2,8 +2,9 @@
 // order turning each round (bench/Rounds.h), at least 3 rounds; each round's
 // times, ours / reference per round, the load and the medians are printed,
 // and a side whose rounds differ by more than 25 % gets no ratio ("too
-// noisy, run again"). Command-line references are timed without their
-// start-up: a one-frame run of the same work is taken off each run.
+// noisy, run again"). Every side is timed as a whole process, from its start
+// to its exit, as a user waits for it: ours as this program's child
+// (--child=export, --child=proxy), each reference as its command.
 //
 //  - Export: the playback measurement's 600-frame timeline (the two 10 s
 //    3840 × 2160 30 fps H.264 clips of the measurement; the second graded
@@ -23,9 +24,13 @@
 //        part it covers), faded in and out over its 12 frames; the picture in
 //        picture at the same place and size.
 //    Both outputs are compared with ours at frames inside the crossfade and
-//    the title's fades and in every stretch between them (mean absolute
-//    difference of B, G and R within maxMeanDifference of 255), so a fast
-//    wrong export cannot pass.
+//    the title's fades and in every stretch between them: the mean absolute
+//    difference of B, G and R over the whole frame within maxMeanDifference
+//    of 255, and over the lower third's area and the picture in picture's,
+//    where they show, within bounds of their own (a lower third left out
+//    moves the whole frame's difference by less than that bound), so a fast
+//    wrong export cannot pass. --leave-out=V2 (or V3) leaves that track out
+//    of our export (one round, its times meaningless), to see the check fail.
 //  - Proxy: ProxyMaker on one of the 4K clips, against the same transcode by
 //    ffmpeg (scaled to 1920 × 1080, x264 at 10 Mbit/s, a key frame a second,
 //    AAC 256 kbit/s, QuickTime).
@@ -35,6 +40,7 @@
 //
 //   taskset -c 4-7 build/release/bench/delivery_bench --benchmark_filter=Export_ [--rounds=N]
 //   taskset -c 6,7 build/release/bench/delivery_bench --benchmark_filter=Export_
+//   build/release/bench/delivery_bench --child=export [--out=FILE]   (one export of ours, for a profiler)
 //
 // The synthetic clips are the benchmarks' kept ones (bench/SyntheticClips.h:
 // $ORV_BENCH_MEDIA, default /tmp/orv-bench-media), made only when missing;
@@ -87,6 +93,8 @@ namespace {
 
 int rounds = 3;
 fs::path workFolder;
+fs::path childOutput;  // --out=FILE: where a child writes its export or proxy
+std::string leaveOut;   // --leave-out=TRACK: a video track our export leaves out (to see the picture check fail)
 
 template <class F>
 double seconds(F&& work) {
@@ -132,6 +140,13 @@ constexpr double timelineFPS = 30;
 // picture, the references' own scalers and their transitions' progress,
 // which differs from ours by at most a step.
 constexpr double maxMeanDifference = 6;
+// The bounds over the layers' own areas: about twice the most two honest
+// exports differed there (the lower third up to 4.5 at full opacity, where
+// its text's edges and the bar's colour are converted twice; the picture in
+// picture up to 3.5), and far below what a layer left out gives (its area
+// then shows the picture under it).
+constexpr double maxLowerThirdDifference = 9;
+constexpr double maxPictureInPictureDifference = 7;
 
 std::string number(double value) {
     char text[32];
@@ -175,7 +190,7 @@ struct Timeline {
     int firstFrames = 0;  // the first clip's length, all of its file
     LinearGrade grade;
     fs::path titlePicture;
-    benchsupport::CutPicture title;
+    benchsupport::Region title;
     int titleStart = 0, titleFrames = 0, titleFade = 0;
     // The crossfade: the second clip starts at `cut`; the window runs over
     // frames from ... to - 1, where the first clip holds its last picture
@@ -191,6 +206,13 @@ struct Timeline {
         const int titleEnd = titleStart + titleFrames;
         return {titleStart + titleFade / 2, 100, 200, titleEnd - titleFade / 2, from, (from + cut) / 2, cut,
                 (cut + to) / 2, to - 1, 350, 450, timelineFrames - 1};
+    }
+
+    // The lower third's area and the picture in picture's, each compared on the frames it shows.
+    std::vector<benchsupport::LayerArea> layerAreas() const {
+        return {{"lower third", title, titleStart, titleStart + titleFrames, maxLowerThirdDifference},
+                {"picture in picture", {pipX, pipY, pipWidth, pipHeight}, pipStart, pipStart + pipFrames,
+                 maxPictureInPictureDifference}};
     }
 };
 
@@ -315,7 +337,7 @@ std::vector<std::string> meltExport(const Timeline& t, const fs::path& out) {
     auto append = [](std::vector<std::string>& to, const std::vector<std::string>& more) {
         to.insert(to.end(), more.begin(), more.end());
     };
-    const benchsupport::CutPicture& title = t.title;
+    const benchsupport::Region& title = t.title;
     const int last = t.titleFrames - 1, before = t.from - 1;
     const std::string titleGeometry =
         "0=" + rect(title.x, title.y, title.width, title.height, 0) + ";" + std::to_string(t.titleFade - 1) + "=" +
@@ -342,19 +364,6 @@ std::vector<std::string> meltExport(const Timeline& t, const fs::path& out) {
                      "out=" + std::to_string(t.pipStart + t.pipFrames - 1), "a_track=1", "b_track=3",
                      "geometry=" + rect(t.pipX, t.pipY, t.pipWidth, t.pipHeight, 1), "distort=1"});
     append(command, meltConsumer(out));
-    return command;
-}
-
-// melt's start-up: the same producers opened (each cut to its first frame,
-// one track each), one frame rendered and encoded by the same consumer.
-std::vector<std::string> meltFirstFrame(const Timeline& t, const fs::path& out) {
-    std::vector<std::string> command{"melt", "-silent", "-quiet", "-profile", "atsc_1080p_30",
-                                     t.first.string(), "in=0", "out=0", "audio_index=-1",
-                                     "-track", t.second.string(), "in=0", "out=0", "audio_index=-1",
-                                     "-track", t.titlePicture.string(), "in=0", "out=0",
-                                     "-track", t.second.string(), "in=0", "out=0", "audio_index=-1"};
-    const std::vector<std::string> consumer = meltConsumer(out);
-    command.insert(command.end(), consumer.begin(), consumer.end());
     return command;
 }
 
@@ -387,56 +396,43 @@ void printClips(const std::vector<fs::path>& clips) {
     }
 }
 
+// Our export as a whole process: this program's child, into `out`.
+std::vector<std::string> ourExport(const fs::path& out) {
+    std::vector<std::string> command{"/proc/self/exe", "--child=export", "--out=" + out.string()};
+    if (!leaveOut.empty()) command.push_back("--leave-out=" + leaveOut);
+    return command;
+}
+
 void exportVersusPeers(benchmark::State& state) {
     const Project project = perfProject();
-    const ExportPreset preset = *ExportPreset::withID("yt1080");
     const Timeline timeline = referenceTimeline(project);
     const fs::path mine = workFolder / "export-ours.mp4";
     benchsupport::printMachine();
     printClips({timeline.first, timeline.second});
 
-    std::vector<benchsupport::CommandReference> references;
     const fs::path ffmpegFile = workFolder / "export-ffmpeg.mp4", meltFile = workFolder / "export-melt.mp4";
-    const std::vector<std::string> ffmpegCommand = ffmpegExport(timeline, ffmpegFile);
-    references.push_back({"ffmpeg", ffmpegCommand,
-                          benchsupport::ffmpegFirstFrame(ffmpegCommand, timelineFPS, (workFolder / "first-ffmpeg.mp4").string()),
-                          sameShape(mine, ffmpegFile), {}});
+    std::vector<benchsupport::ProcessSide> sides;
+    sides.push_back({"ours", ourExport(mine), mine, [mine] { return ExportCheck::inspect(mine).width == 1920; }, {}});
+    sides.push_back({"ffmpeg", ffmpegExport(timeline, ffmpegFile), ffmpegFile, sameShape(mine, ffmpegFile), {}});
     if (meltInstalled())
-        references.push_back({"melt", meltExport(timeline, meltFile), meltFirstFrame(timeline, workFolder / "first-melt.mp4"),
-                              sameShape(mine, meltFile), {}});
+        sides.push_back({"melt", meltExport(timeline, meltFile), meltFile, sameShape(mine, meltFile), {}});
     else
         std::printf("melt is not installed: no melt comparison\n");
-    for (const auto& reference : references)
-        std::ofstream(workFolder / (reference.name + "-command.sh")) << benchsupport::shellLine(reference.command) << "\n";
-
-    std::vector<benchsupport::Side> sides;
-    sides.push_back({"ours", [&] {
-                         try {
-                             return benchsupport::secondsOf(
-                                 [&] { Exporter::exportSequence(project, project.active(), preset, mine); });
-                         } catch (const std::exception& error) {
-                             std::fprintf(stderr, "our export failed: %s\n", error.what());
-                             return -1.0;
-                         }
-                     }});
-    for (auto& reference : references) sides.push_back({reference.name, [&reference] { return reference.run(); }});
+    for (std::size_t s = 1; s < sides.size(); ++s)
+        std::ofstream(workFolder / (sides[s].name + "-command.sh")) << benchsupport::shellLine(sides[s].command) << "\n";
 
     for (auto _ : state) {
-        const benchsupport::Rounds result = benchsupport::alternate(sides, rounds);
+        const benchsupport::Rounds result = benchsupport::alternate(benchsupport::timedAsProcesses(sides), rounds);
         const bool clean = benchsupport::printRounds(
             "Export of the 600-frame 4K timeline to YouTube 1080p, " + std::to_string(benchsupport::cpusGiven()) +
-                " CPUs (references without their start-up)",
+                " CPUs (every side a whole process)",
             result);
-        for (const auto& reference : references) {
-            std::printf("  %s start-up taken off each run:", reference.name.c_str());
-            for (const double s : reference.startupSeconds) std::printf(" %.3f s", s);
-            std::printf("\n");
-        }
+        benchsupport::printExportCallSeconds(sides[0]);
         bool same = true;
-        for (const auto& reference : references)
-            same = benchsupport::samePictures(mine.string(), (workFolder / ("export-" + reference.name + ".mp4")).string(),
-                                              timeline.comparedFrames(), timelineFPS, maxMeanDifference,
-                                              reference.name.c_str()) && same;
+        for (std::size_t s = 1; s < sides.size(); ++s)
+            same = benchsupport::samePictures(mine.string(), sides[s].output.string(), timeline.comparedFrames(),
+                                              timelineFPS, maxMeanDifference, timeline.layerAreas(),
+                                              sides[s].name.c_str()) && same;
         if (!same) state.SkipWithError("the pictures differ");
         else if (!clean) state.SkipWithError("a run failed or the rounds are too noisy");
         state.SetIterationTime(benchsupport::median(result.seconds[0]));
@@ -449,36 +445,21 @@ void exportVersusPeers(benchmark::State& state) {
 void proxyVersusFFmpeg(benchmark::State& state) {
     const MediaItem item = MediaProbe::probe(benchsupport::measurementClip4K(1).string());
     benchsupport::printMachine();
-    const fs::path theirs = workFolder / "proxy-ffmpeg.mov";
+    const fs::path ours = workFolder / "proxy-ours.mov", theirs = workFolder / "proxy-ffmpeg.mov";
     const std::vector<std::string> command{"ffmpeg", "-nostdin", "-y", "-v", "error", "-i", item.path, "-vf",
                                            "scale=1920:1080:flags=bicubic", "-c:v", "libx264", "-b:v", "10M", "-g", "29",
                                            "-profile:v", "high", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "256k",
                                            "-ac", "2", theirs.string()};
-    benchsupport::CommandReference ffmpeg{
-        "ffmpeg", command,
-        benchsupport::ffmpegFirstFrame(command, timelineFPS, (workFolder / "first-proxy-ffmpeg.mov").string()),
-        [theirs] { return ExportCheck::inspect(theirs).width == 1920; }, {}};
-    const std::vector<benchsupport::Side> sides{
-        {"ours", [&] {
-             std::error_code ignored;
-             fs::remove(ProxyMaker::proxyPath(item), ignored);
-             try {
-                 return benchsupport::secondsOf([&] { ProxyMaker::make(item); });
-             } catch (const std::exception& error) {
-                 std::fprintf(stderr, "our proxy failed: %s\n", error.what());
-                 return -1.0;
-             }
-         }},
-        {"ffmpeg", [&] { return ffmpeg.run(); }}};
+    auto madeProxy = [](const fs::path& file) { return [file] { return ExportCheck::inspect(file).width == 1920; }; };
+    std::vector<benchsupport::ProcessSide> sides{
+        {"ours", {"/proc/self/exe", "--child=proxy", "--out=" + ours.string()}, ours, madeProxy(ours), {}},
+        {"ffmpeg", command, theirs, madeProxy(theirs), {}}};
     for (auto _ : state) {
-        const benchsupport::Rounds result = benchsupport::alternate(sides, rounds);
+        const benchsupport::Rounds result = benchsupport::alternate(benchsupport::timedAsProcesses(sides), rounds);
         if (!benchsupport::printRounds("Proxy of a 4K clip, " + std::to_string(benchsupport::cpusGiven()) +
-                                           " CPUs (ffmpeg without its start-up)",
+                                           " CPUs (both sides whole processes)",
                                        result))
             state.SkipWithError("a run failed or the rounds are too noisy");
-        std::printf("  ffmpeg start-up taken off each run:");
-        for (const double s : ffmpeg.startupSeconds) std::printf(" %.3f s", s);
-        std::printf("\n");
         state.SetIterationTime(benchsupport::median(result.seconds[0]));
         state.counters["ours_s"] = benchsupport::median(result.seconds[0]);
         state.counters["ffmpeg_s"] = benchsupport::median(result.seconds[1]);
@@ -512,13 +493,27 @@ int childExport10Minutes() {
     return 0;
 }
 
-// One export of the timeline, for profiling: --child=export.
+// One export of the timeline (--child=export): the side of ours the
+// comparison times as a whole process, and a run for a profiler. Prints
+// the seconds of the export call itself.
 int childExportOnce() {
-    const Project project = perfProject();
-    const fs::path out = workFolder / "export-ours.mp4";
+    Project project = perfProject();
+    if (!leaveOut.empty()) benchsupport::leaveOutTrack(project, leaveOut);
+    const fs::path out = childOutput.empty() ? workFolder / "export-ours.mp4" : childOutput;
     const double took =
         seconds([&] { Exporter::exportSequence(project, project.active(), *ExportPreset::withID("yt1080"), out); });
-    std::printf("peak_kb %ld seconds %.2f duration %.2f\n", benchsupport::peakKilobytes(), took, ExportCheck::inspect(out).duration);
+    // The file is not read back here: that is no part of the time a user waits (the parent checks it).
+    std::printf("peak_kb %ld seconds %.3f\n", benchsupport::peakKilobytes(), took);
+    return 0;
+}
+
+// One proxy of the first 4K clip (--child=proxy), moved to --out=FILE.
+int childProxy() {
+    const MediaItem item = MediaProbe::probe(benchsupport::measurementClip4K(1).string());
+    std::error_code ignored;
+    fs::remove(ProxyMaker::proxyPath(item), ignored);
+    const std::string proxy = ProxyMaker::make(item);
+    if (!childOutput.empty()) fs::rename(proxy, childOutput);
     return 0;
 }
 
@@ -567,30 +562,40 @@ int main(int argc, char** argv) {
         const std::string argument = argv[i];
         if (argument.starts_with("--child=")) child = argument.substr(8);
         else if (argument.starts_with("--rounds=")) rounds = std::max(3, std::atoi(argument.c_str() + 9));
+        else if (argument.starts_with("--out=")) childOutput = argument.substr(6);
+        else if (argument.starts_with("--leave-out=")) leaveOut = argument.substr(12);
         else rest.push_back(argv[i]);
     }
+    if (!leaveOut.empty()) rounds = 1;  // an export with a layer left out is there to be compared, not timed
     int status = 0;
-    if (child == "export10") {
-        status = childExport10Minutes();
-    } else if (child == "export") {
-        status = childExportOnce();
-    } else if (child == "reverse4k") {
-        status = childReverse4K();
-    } else {
-        int restCount = static_cast<int>(rest.size());
-        benchmark::Initialize(&restCount, rest.data());
-        benchsupport::measurementClip4K(1);
-        benchsupport::measurementClip4K(2);
-        benchmark::RegisterBenchmark("Export_YouTube1080p_vs_FFmpeg_and_melt", exportVersusPeers)
-            ->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
-        benchmark::RegisterBenchmark("Proxy4K_vs_FFmpeg", proxyVersusFFmpeg)
-            ->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
-        benchmark::RegisterBenchmark("PeakMemory_Reverse4K", peakMemory, "reverse4k")
-            ->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
-        benchmark::RegisterBenchmark("PeakMemory_Export10Minutes1080p", peakMemory, "export10")
-            ->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+    try {
+        if (child == "export10") {
+            status = childExport10Minutes();
+        } else if (child == "export") {
+            status = childExportOnce();
+        } else if (child == "proxy") {
+            status = childProxy();
+        } else if (child == "reverse4k") {
+            status = childReverse4K();
+        } else {
+            int restCount = static_cast<int>(rest.size());
+            benchmark::Initialize(&restCount, rest.data());
+            benchsupport::measurementClip4K(1);
+            benchsupport::measurementClip4K(2);
+            benchmark::RegisterBenchmark("Export_YouTube1080p_vs_FFmpeg_and_melt", exportVersusPeers)
+                ->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+            benchmark::RegisterBenchmark("Proxy4K_vs_FFmpeg", proxyVersusFFmpeg)
+                ->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+            benchmark::RegisterBenchmark("PeakMemory_Reverse4K", peakMemory, "reverse4k")
+                ->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+            benchmark::RegisterBenchmark("PeakMemory_Export10Minutes1080p", peakMemory, "export10")
+                ->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+            benchmark::RunSpecifiedBenchmarks();
+            benchmark::Shutdown();
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "delivery_bench: %s\n", error.what());
+        status = 1;
     }
     std::error_code ignored;
     if (!std::getenv("ORV_BENCH_KEEP")) fs::remove_all(workFolder, ignored);

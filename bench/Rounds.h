@@ -4,7 +4,7 @@
 // the references first), so a change of machine load falls on both sides.
 // The report gives each round's times and ratios ours / reference, the load
 // average beside them, and the medians; a side whose rounds differ by more
-// than 25 % gets no ratio: "too noisy, run again".
+// than 25 % gets no ratio: "too noisy, run again"; fewer than 3 rounds give none either.
 //
 // Thread: the caller's; each side's run is synchronous.
 #include <algorithm>
@@ -43,6 +43,7 @@ inline double spread(const std::vector<double>& values) {
 }
 
 inline constexpr double noisySpread = 0.25;
+inline constexpr std::size_t minimumRounds = 3;
 
 inline double loadAverage() {
     double load[1] = {0};
@@ -65,7 +66,8 @@ inline Rounds alternate(const std::vector<Side>& sides, int rounds) {
 }
 
 // Prints the rounds under `title`: per round every side's time and ours over
-// each reference, then medians and the median ratio, or "too noisy, run again".
+// each reference, then medians and the median ratio, or "too noisy, run
+// again", or none for fewer than 3 rounds (their spread says nothing).
 // Returns false when a ratio was refused or a run failed.
 inline bool printRounds(const std::string& title, const Rounds& r) {
     bool ok = true;
@@ -89,6 +91,11 @@ inline bool printRounds(const std::string& title, const Rounds& r) {
                     spread(values) * 100, failed ? " (a run failed)" : "");
     }
     for (std::size_t s = 1; s < sides; ++s) {
+        if (rounds < minimumRounds) {
+            std::printf("  ours/%s: fewer than %zu rounds, no ratio\n", r.names[s].c_str(), minimumRounds);
+            ok = false;
+            continue;
+        }
         if (noisy[0] || noisy[s]) {
             std::printf("  ours/%s: too noisy, run again\n", r.names[s].c_str());
             ok = false;

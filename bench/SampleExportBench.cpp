@@ -3,15 +3,17 @@
 // once per round, the order turning each round (bench/Rounds.h), at least 3
 // rounds; each round's times, ours / ffmpeg per round, the load and the
 // medians are printed, and rounds that differ by more than 25 % give no
-// ratio ("too noisy, run again"). The goal is ours / ffmpeg <= 0.7.
+// ratio ("too noisy, run again"). The goal is ours / ffmpeg <= 0.7. Both
+// sides are timed as whole processes, from start to exit, as a user waits:
 //
-//  - ours: Exporter::exportSequence of "Sample Edit" (750 frames, 1920 × 1080
-//    at 30 fps, five tracks) with the sample's "YouTube 1080p" preset;
+//  - ours: this program's child (--child=export) loading the saved project
+//    and exporting "Sample Edit" (750 frames, 1920 × 1080 at 30 fps, five
+//    tracks) with Exporter::exportSequence and the sample's "YouTube 1080p"
+//    preset;
 //  - ffmpeg: one filter graph with the same cuts, transitions and layer order,
 //    encoded with the same settings (libx264 default preset, High profile,
 //    16 Mbit/s, a key frame at least every 60 frames, yuv420p tagged BT.709;
-//    AAC 256 kbit/s stereo at 48 kHz), timed without its start-up (a
-//    one-frame run of the same command is taken off each run). The graph is
+//    AAC 256 kbit/s stereo at 48 kHz). The graph is
 //    the leanest faithful one: each still (title, lower third, credits strip,
 //    captions: cut to the part they cover; the photo) is turned into YUV
 //    once, with the BT.709 matrix, and only that part is laid over the
@@ -21,8 +23,13 @@
 //
 // Both outputs are compared at frames in every stretch of the timeline and
 // inside the titles' fades: the mean absolute difference of B, G and R over
-// the picture must stay within maxMeanDifference (of 255), so a fast export
-// that draws the wrong picture cannot pass.
+// the picture must stay within maxMeanDifference (of 255), and over the
+// area of each title, caption and the picture in picture, on the frames it
+// shows, within a bound of its own (a layer left out moves the whole
+// picture's difference by less than that bound), so a fast export that
+// draws the wrong picture or leaves a layer out cannot pass. --leave-out=V2
+// (or V3) leaves that track out of our export (one round, its times
+// meaningless), to see the check fail.
 //
 //   taskset -c 4-7 build/release/bench/sample_export_bench [--rounds=N]
 //   taskset -c 6,7 build/release/bench/sample_export_bench
@@ -60,6 +67,7 @@
 #include "engine/delivery/Exporter.h"
 #include "model/AppFolders.h"
 #include "model/Project.h"
+#include "model/ProjectFile.h"
 #include "tests/RunProgram.h"
 #include "tools/media/ExportCheck.h"
 #include "tools/modes/OrvSample.h"
@@ -73,10 +81,11 @@ int rounds = 3;
 fs::path workFolder;
 Project sample;
 std::vector<std::string> ffmpegArguments;
+std::string leaveOut;  // --leave-out=TRACK: a video track our export leaves out (to see the picture check fail)
 
 // The pictures the graph lays, cut to the parts they cover.
 struct Stills {
-    benchsupport::CutPicture title, lower, credits, captions[2];
+    benchsupport::Region title, lower, credits, captions[2];
     int creditsHeight = 0;  // the whole strip's, before the cut
 };
 Stills stills;
@@ -85,6 +94,14 @@ Stills stills;
 // reference's own approximations (curves of transitions, bicubic instead of
 // our resampling, whole-pixel positions of zoompan).
 constexpr double maxMeanDifference = 6;
+// The bounds over the layers' own areas: about twice the most two honest
+// exports differed there (titles up to 4.5, where text edges and bar colours
+// are converted twice; the picture in picture up to 3.5; captions 2.6), and
+// far below what a layer left out gives (its area then shows the picture
+// under it).
+constexpr double maxTitleDifference = 9;
+constexpr double maxCaptionDifference = 6;
+constexpr double maxPictureInPictureDifference = 7;
 
 // The frames compared: one in every stretch of the timeline (the opening
 // title, Lantern's Ken Burns, Skyline's grade, Motion at half speed under the
@@ -102,6 +119,33 @@ std::vector<int> comparedFrames() {
     }
     std::sort(frames.begin(), frames.end());
     return frames;
+}
+
+// Where the picture in picture lies: fitted to the canvas, scaled, centred on
+// the canvas's centre moved by (x, y up), at whole pixels.
+benchsupport::Region pictureInPicture(const Clip& pip) {
+    const double width = std::round(1920 * pip.transform.scale), height = std::round(1080 * pip.transform.scale);
+    return {static_cast<int>(std::round(960 + pip.transform.x - width / 2)),
+            static_cast<int>(std::round(540 - pip.transform.y - height / 2)), static_cast<int>(width),
+            static_cast<int>(height)};
+}
+
+// The areas of the titles, the captions and the picture in picture, each
+// compared on the frames it shows.
+std::vector<benchsupport::LayerArea> layerAreas() {
+    const OrvSequence& seq = sample.active();
+    const Clip &title = seq.video[1].clips[0], &lower = seq.video[1].clips[1], &pip = seq.video[2].clips[0];
+    auto area = [](std::string name, benchsupport::Region region, std::int64_t first, std::int64_t end, double bound) {
+        return benchsupport::LayerArea{std::move(name), region, static_cast<int>(first), static_cast<int>(end), bound};
+    };
+    std::vector<benchsupport::LayerArea> areas{
+        area("title", stills.title, title.start, title.end(), maxTitleDifference),
+        area("lower third", stills.lower, lower.start, lower.end(), maxTitleDifference),
+        area("picture in picture", pictureInPicture(pip), pip.start, pip.end(), maxPictureInPictureDifference)};
+    for (std::size_t i = 0; i < seq.captions.size(); ++i)
+        areas.push_back(area("caption " + std::to_string(i + 1), stills.captions[i], seq.captions[i].start,
+                             seq.captions[i].end, maxCaptionDifference));
+    return areas;
 }
 
 // Seconds of a frame count at the sample's 30 fps, as filter text.
@@ -269,20 +313,19 @@ std::vector<std::string> ffmpegCommand(const fs::path& media, const fs::path& ou
     g += pictureLayer(5, v2[0].start, v2[0].duration, v2[0].source.titleSpec()->fadeFrames, "title");
     g += pictureLayer(6, v2[1].start, v2[1].duration, v2[1].source.titleSpec()->fadeFrames, "lower");
     // Picture in picture, fit then scaled 0.32, centred at the canvas centre moved by (x, y up).
-    const double pipW = std::round(1920 * pip.transform.scale), pipH = std::round(1080 * pip.transform.scale);
-    const double pipX = std::round(960 + pip.transform.x - pipW / 2), pipY = std::round(540 - pip.transform.y - pipH / 2);
+    const benchsupport::Region pipArea = pictureInPicture(pip);
     g += "[10:v]trim=start_frame=" + frames(pip.sourceIn) + ":end_frame=" + frames(pip.sourceIn + pip.duration) +
-         ",setpts=PTS-STARTPTS+" + frames(pip.start) + "/30/TB,scale=" + number(pipW) + ":" + number(pipH) +
-         ":flags=bicubic[pip];";
+         ",setpts=PTS-STARTPTS+" + frames(pip.start) + "/30/TB,scale=" + std::to_string(pipArea.width) + ":" +
+         std::to_string(pipArea.height) + ":flags=bicubic[pip];";
     for (int i = 0; i < 2; ++i) {
         const Caption& caption = seq.captions[static_cast<std::size_t>(i)];
         g += pictureLayer(8 + i, caption.start, caption.end - caption.start, 0, "cap" + std::to_string(i));
     }
-    auto place = [](const benchsupport::CutPicture& cut) {
+    auto place = [](const benchsupport::Region& cut) {
         return "x=" + std::to_string(cut.x) + ":y=" + std::to_string(cut.y);
     };
     g += "[v1][title]overlay=" + place(stills.title) + ":eof_action=pass[o1];[o1][lower]overlay=" + place(stills.lower) +
-         ":eof_action=pass[o2];[o2][pip]overlay=x=" + number(pipX) + ":y=" + number(pipY) + ":eof_action=pass[o3];"
+         ":eof_action=pass[o2];[o2][pip]overlay=" + place(pipArea) + ":eof_action=pass[o3];"
          "[o3][cap0]overlay=" + place(stills.captions[0]) + ":eof_action=pass[o4];[o4][cap1]overlay=" +
          place(stills.captions[1]) + ":eof_action=pass,format=yuv420p[vout];";
 
@@ -365,6 +408,7 @@ void prepare() {
             benchsupport::cutToCover(TitleRenderer::captionBitmap(seq.captions[i].text, seq.captionStyle, 1920, 1080),
                                      workFolder / ("caption" + std::to_string(i) + ".png"));
     writeCube(*seq.video[0].clips[2].grade, workFolder / "grade.cube");
+    ProjectFile::save(sample, workFolder / OrvSample::projectFileName);
     ffmpegArguments = ffmpegCommand(media, workFolder / "export-ffmpeg.mp4");
     std::ofstream(workFolder / "ffmpeg-command.sh") << benchsupport::shellLine(ffmpegArguments) << "\n";
 }
@@ -378,42 +422,43 @@ bool comparable(const ExportCheck& a, const ExportCheck& b) {
 }
 
 void sampleExportVersusFFmpeg(benchmark::State& state) {
-    const ExportPreset preset = OrvSample::preset();
     const fs::path mine = workFolder / OrvSample::exportFileName, theirs = workFolder / "export-ffmpeg.mp4";
     benchsupport::printMachine();
-    benchsupport::CommandReference ffmpeg{
-        "ffmpeg", ffmpegArguments,
-        benchsupport::ffmpegFirstFrame(ffmpegArguments, 30, (workFolder / "first-ffmpeg.mp4").string()),
-        [&] { return comparable(ExportCheck::inspect(mine), ExportCheck::inspect(theirs)); }, {}};
-    const std::vector<benchsupport::Side> sides{
-        {"ours", [&] {
-             try {
-                 return benchsupport::secondsOf([&] { Exporter::exportSequence(sample, sample.active(), preset, mine); });
-             } catch (const std::exception& error) {
-                 std::fprintf(stderr, "our export failed: %s\n", error.what());
-                 return -1.0;
-             }
-         }},
-        {"ffmpeg", [&] { return ffmpeg.run(); }}};
+    std::vector<std::string> ours{"/proc/self/exe", "--child=export",
+                                  "--project=" + (workFolder / OrvSample::projectFileName).string(), "--out=" + mine.string()};
+    if (!leaveOut.empty()) ours.push_back("--leave-out=" + leaveOut);
+    std::vector<benchsupport::ProcessSide> sides{
+        {"ours", ours, mine, [&] { return ExportCheck::inspect(mine).width == 1920; }, {}},
+        {"ffmpeg", ffmpegArguments, theirs,
+         [&] { return comparable(ExportCheck::inspect(mine), ExportCheck::inspect(theirs)); }, {}}};
     for (auto _ : state) {
-        const benchsupport::Rounds result = benchsupport::alternate(sides, rounds);
+        const benchsupport::Rounds result = benchsupport::alternate(benchsupport::timedAsProcesses(sides), rounds);
         const bool clean = benchsupport::printRounds(
             "Sample export (750 frames, YouTube 1080p), " + std::to_string(benchsupport::cpusGiven()) +
-                " CPUs (ffmpeg's lean graph, without its start-up)",
+                " CPUs (ffmpeg's lean graph; both sides whole processes)",
             result);
-        std::printf("  ffmpeg start-up taken off each run:");
-        for (const double s : ffmpeg.startupSeconds) std::printf(" %.3f s", s);
-        std::printf("\n");
-        if (!benchsupport::samePictures(mine, theirs, comparedFrames(), 30, maxMeanDifference, "ffmpeg"))
+        benchsupport::printExportCallSeconds(sides[0]);
+        if (!benchsupport::samePictures(mine, theirs, comparedFrames(), 30, maxMeanDifference, layerAreas(), "ffmpeg"))
             state.SkipWithError("the pictures differ");
         else if (!clean)
             state.SkipWithError("a run failed or the rounds are too noisy");
-        const double ours = benchsupport::median(result.seconds[0]);
-        state.SetIterationTime(ours);
-        state.counters["ours_s"] = ours;
+        const double median = benchsupport::median(result.seconds[0]);
+        state.SetIterationTime(median);
+        state.counters["ours_s"] = median;
         state.counters["ffmpeg_s"] = benchsupport::median(result.seconds[1]);
-        state.counters["ours_fps"] = static_cast<double>(sample.active().duration()) / ours;
+        state.counters["ours_fps"] = static_cast<double>(sample.active().duration()) / median;
     }
+}
+
+// One export of the saved sample project into `out` (--child=export): our
+// side as a whole process. Prints the seconds of the export call itself.
+int childExport(const fs::path& projectFile, const fs::path& out) {
+    Project project = ProjectFile::load(projectFile);
+    if (!leaveOut.empty()) benchsupport::leaveOutTrack(project, leaveOut);
+    const double took = benchsupport::secondsOf(
+        [&] { Exporter::exportSequence(project, project.active(), OrvSample::preset(), out); });
+    std::printf("seconds %.3f\n", took);
+    return 0;
 }
 
 }  // namespace
@@ -431,32 +476,42 @@ int main(int argc, char** argv) {
 
     std::vector<char*> rest;
     bool oursOnce = false;
+    std::string child, projectFile, out;
     for (int i = 0; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument.starts_with("--rounds=")) rounds = std::max(3, std::atoi(argument.c_str() + 9));
         else if (argument == "--ours-once") oursOnce = true;
+        else if (argument.starts_with("--child=")) child = argument.substr(8);
+        else if (argument.starts_with("--project=")) projectFile = argument.substr(10);
+        else if (argument.starts_with("--out=")) out = argument.substr(6);
+        else if (argument.starts_with("--leave-out=")) leaveOut = argument.substr(12);
         else rest.push_back(argv[i]);
     }
+    if (!leaveOut.empty()) rounds = 1;  // an export with a layer left out is there to be compared, not timed
     int status = 0;
     try {
-        int restCount = static_cast<int>(rest.size());
-        benchmark::Initialize(&restCount, rest.data());
-        prepare();
-        if (oursOnce) {  // one export of ours alone, for a profiler (monotonic clock at its start and end)
-            timespec from{}, to{};
-            clock_gettime(CLOCK_MONOTONIC, &from);
-            Exporter::exportSequence(sample, sample.active(), OrvSample::preset(), workFolder / OrvSample::exportFileName);
-            clock_gettime(CLOCK_MONOTONIC, &to);
-            std::printf("ours %.2f s, from %ld.%06ld to %ld.%06ld\n",
-                        static_cast<double>(to.tv_sec - from.tv_sec) + (to.tv_nsec - from.tv_nsec) / 1e9,
-                        static_cast<long>(from.tv_sec), from.tv_nsec / 1000, static_cast<long>(to.tv_sec),
-                        to.tv_nsec / 1000);
+        if (child == "export") {
+            status = childExport(projectFile, out);
         } else {
-            benchmark::RegisterBenchmark("SampleExport_YouTube1080p_vs_FFmpeg", sampleExportVersusFFmpeg)
-                ->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
-            benchmark::RunSpecifiedBenchmarks();
+            int restCount = static_cast<int>(rest.size());
+            benchmark::Initialize(&restCount, rest.data());
+            prepare();
+            if (oursOnce) {  // one export of ours alone, for a profiler (monotonic clock at its start and end)
+                timespec from{}, to{};
+                clock_gettime(CLOCK_MONOTONIC, &from);
+                Exporter::exportSequence(sample, sample.active(), OrvSample::preset(), workFolder / OrvSample::exportFileName);
+                clock_gettime(CLOCK_MONOTONIC, &to);
+                std::printf("ours %.2f s, from %ld.%06ld to %ld.%06ld\n",
+                            static_cast<double>(to.tv_sec - from.tv_sec) + (to.tv_nsec - from.tv_nsec) / 1e9,
+                            static_cast<long>(from.tv_sec), from.tv_nsec / 1000, static_cast<long>(to.tv_sec),
+                            to.tv_nsec / 1000);
+            } else {
+                benchmark::RegisterBenchmark("SampleExport_YouTube1080p_vs_FFmpeg", sampleExportVersusFFmpeg)
+                    ->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+                benchmark::RunSpecifiedBenchmarks();
+            }
+            benchmark::Shutdown();
         }
-        benchmark::Shutdown();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "sample_export_bench: %s\n", error.what());
         status = 1;
