@@ -223,7 +223,20 @@ bool MainWindow::focusNextPrevChild(bool next) {
         ChromeFocus::returnHome(this);
         return true;
     }
+    // Resting at home (no ring), the focus is on no stop yet: Tab starts
+    // from the first stop, Shift+Tab from the last.
+    if (focused && focused == ChromeFocus::home(this) && !ChromeFocus::showsRing(focused)) focused->clearFocus();
     return QMainWindow::focusNextPrevChild(next);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    // Qt gives a window made active with no focused control the first one
+    // along the Tab order (a workspace tab): the focus rests at home instead.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !focusWidget()) {
+        ChromeFocus::returnHome(this);
+        if (!focusWidget()) setFocus(Qt::ActiveWindowFocusReason);
+    }
+    QMainWindow::changeEvent(event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

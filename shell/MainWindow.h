@@ -9,7 +9,10 @@
 // Closing it asks the application delegate whether to quit, exactly like
 // File ▸ Quit. A focused control that is hidden or disabled hands
 // the keyboard focus back to the timeline (ChromeFocus::returnHome), never on
-// along the Tab order.
+// along the Tab order. Made active with no control focused, the window rests
+// its focus on the timeline (or, showing none, on itself) rather than on its
+// first Tab stop, so Space plays; Tab from the focus at rest reaches the
+// first stop, Shift+Tab the last.
 // Main thread only; the controller, delegate and queue outlive it.
 #include <QHash>
 #include <QMainWindow>
@@ -54,6 +57,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:

@@ -56,6 +56,13 @@ protected:
         // Activation hands a control the focus, silently: start from none.
         if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
     }
+    // The offscreen platform makes a menu the active window and leaves the
+    // window inactive after it closes, where a desktop gives it back.
+    void menuClosed() {
+        QApplication::processEvents();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
     // A click through the window, as the window system delivers it.
     void clickOn(QWidget* w, QPoint at) {
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, w->mapTo(window.get(), at));
@@ -212,6 +219,47 @@ TEST_F(MainWindowKeysTest, ALetterInAnOpenMenuChoosesItsItem) {
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
+TEST_F(MainWindowKeysTest, AWindowMadeActiveRestsItsFocusOnTheTimeline) {
+    struct Case {
+        const char* what;
+        Workspace workspace;
+        bool home;  // the workspace shows a timeline
+    };
+    for (const Case& c : {Case{"EDIT", Workspace::edit, true}, Case{"COLOR", Workspace::color, true},
+                          Case{"AUDIO", Workspace::audio, true}, Case{"CAPTIONS", Workspace::captions, true},
+                          Case{"DELIVER", Workspace::deliver, false}}) {
+        SCOPED_TRACE(c.what);
+        model->setWorkspace(c.workspace);
+        openWindow();  // as at launch: nothing focused yet
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        EXPECT_EQ(focus, c.home ? timelineHome() : window.get()) << describe(focus).toStdString();
+        EXPECT_FALSE(ChromeFocus::showsRing(focus));
+        expectSpacePlaysAndStops();
+        // The first Tab rings the first stop, EDIT, even when controls made
+        // since (the Inspector's for another clip) follow the timeline in
+        // Qt's order; Shift+Tab from the rest rings the last one.
+        model->setSelection({picture});
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), focus);
+        pressKey(Qt::Key_Tab);
+        auto* tab = qobject_cast<WorkspaceTab*>(QApplication::focusWidget());
+        ASSERT_TRUE(tab);
+        EXPECT_EQ(tab->workspace(), Workspace::edit);
+        EXPECT_TRUE(ChromeFocus::showsRing(tab));
+        pressKey(Qt::Key_Escape);
+        ASSERT_EQ(QApplication::focusWidget(), c.home ? timelineHome() : nullptr);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Tab,
+                        Qt::ShiftModifier);
+        QWidget* last = QApplication::focusWidget();
+        ASSERT_TRUE(last);
+        EXPECT_TRUE(ChromeFocus::showsRing(last)) << describe(last).toStdString();
+        model->setWorkspace(Workspace::edit);
+    }
+}
+
 TEST_F(MainWindowKeysTest, TabShowsTheFocusAndTheFocusedButtonTakesSpace) {
     activate();
     QApplication::processEvents();
@@ -323,6 +371,45 @@ TEST_F(MainWindowKeysTest, DeliverChoosesAPresetAndExportsByKeyboardAlone) {
     pressKey(Qt::Key_Return);
     EXPECT_TRUE(cards[2]->isChosen());
     EXPECT_EQ(deliver->choices().preset.id, cards[2]->preset().id);
+
+    // That preset is upright and the sequence is not: the next stops are the
+    // "Reframe" picker, ringed round its button, whose menu Space opens.
+    ChoicePicker* reframe = deliver->reframePicker();
+    ASSERT_EQ(cards[2]->preset().id, "vertical");
+    QApplication::processEvents();
+    ASSERT_TRUE(reframe->isVisible()) << "the sequence is as upright as the preset";
+    const QImage unringed = window->grab().toImage();
+    ASSERT_EQ(tabTo([&](QWidget* w) { return w == reframe || w == deliver->exportNowButton(); }), reframe);
+    EXPECT_TRUE(ChromeFocus::showsRing(reframe));
+    EXPECT_TRUE(ringDrawnOver(reframe));
+    QApplication::processEvents();
+    const QImage reframeRinged = window->grab().toImage();
+    keep(QStringLiteral("reframe-1-ring"));
+    const QRect pickerArea =
+        QRect(reframe->mapTo(window.get(), QPoint(0, 0)), reframe->size()).adjusted(-7, -7, 7, 7);
+    EXPECT_GT(testing::accentPixelsGained(unringed, reframeRinged, TAVOKitHost::theme().accent, pickerArea), 200);
+    ASSERT_EQ(deliver->choices().reframe, Reframe::fill);
+    pressKey(Qt::Key_Space);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(menu->activeAction());
+    EXPECT_EQ(menu->activeAction()->text(), reframe->currentText());
+    QTest::keyClick(menu, Qt::Key_Up);
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    menuClosed();
+    EXPECT_EQ(deliver->choices().reframe, Reframe::fitBlur);
+    EXPECT_EQ(reframe->currentText(), QStringLiteral("Fit (blurred background)"));
+    EXPECT_EQ(model->playRate(), 0.0f);
+    // The picker keeps the focus and its ring; Return opens the menu too.
+    ASSERT_EQ(QApplication::focusWidget(), reframe);
+    EXPECT_TRUE(ChromeFocus::showsRing(reframe));
+    pressKey(Qt::Key_Return);
+    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    menuClosed();
+    EXPECT_EQ(deliver->choices().reframe, Reframe::fitBlur);
 
     // On to "Export Now": Return asks where to save the chosen preset's file.
     QWidget* exportNow = tabTo([&](QWidget* w) { return w == deliver->exportNowButton(); });

@@ -187,10 +187,17 @@ constexpr double pickerGapPt = 8;
 }  // namespace
 
 ChoicePicker::ChoicePicker(const QString& title, QStringList items, TextStyle style, QWidget* parent)
-    : QWidget(parent), title_(title), items_(std::move(items)), style_(style) {
+    : QAbstractButton(parent), title_(title), items_(std::move(items)), style_(style) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(title);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    connect(this, &QAbstractButton::clicked, this, &ChoicePicker::openMenu);
+    // The ring follows the button; Space and Return open the menu, as a click does.
+    ChromeFocus::attach(
+        this, FocusKey::press,
+        [this](const QRectF& own) { return FocusOutline{AnyInsettableShape(RoundedRectShape{6, 0}), buttonRect(own)}; },
+        [] { return TAVOKitHost::theme().accent; });
 }
 
 void ChoicePicker::setCurrent(int index) {
@@ -208,10 +215,14 @@ QSize ChoicePicker::sizeHint() const {
     return zoomedSize(this, {pickerWidthPt, std::max(pickerHeightPt, textSize(title_, style_).height())});
 }
 
-QRectF ChoicePicker::buttonRect() const {
-    const QRectF area = rectInPoints(this);
-    const double left = textSize(title_, style_).width() + pickerGapPt;
-    return {left, (area.height() - pickerHeightPt) / 2, std::max(0.0, area.width() - left), pickerHeightPt};
+QRectF ChoicePicker::buttonRect(const QRectF& area) const {
+    const double left = area.left() + textSize(title_, style_).width() + pickerGapPt;
+    return {left, area.top() + (area.height() - pickerHeightPt) / 2, std::max(0.0, area.right() - left),
+            pickerHeightPt};
+}
+
+bool ChoicePicker::hitButton(const QPoint& pos) const {
+    return buttonRect(rectInPoints(this)).contains(toPoints(this, QPointF(pos)));
 }
 
 void ChoicePicker::paintEvent(QPaintEvent*) {
@@ -223,7 +234,7 @@ void ChoicePicker::paintEvent(QPaintEvent*) {
     p.setPen(theme.text);
     p.drawText(QRectF(0, 0, area.width(), area.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                title_);
-    const QRectF button = buttonRect();
+    const QRectF button = buttonRect(area);
     paintBezel(p, button, 6);
     const QRectF arrows(button.right() - 18, button.top(), 14, button.height());
     p.setFont(style_.font());
@@ -234,17 +245,18 @@ void ChoicePicker::paintEvent(QPaintEvent*) {
     paintChevron(p, QRectF(arrows.left(), arrows.center().y(), arrows.width(), 7), false, theme.text);
 }
 
-void ChoicePicker::mousePressEvent(QMouseEvent* event) {
-    if (!buttonRect().contains(toPoints(this, event->position()))) return;
+void ChoicePicker::openMenu() {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (int i = 0; i < items_.size(); ++i) {
         QAction* action = menu->addAction(items_[i]);
         action->setCheckable(true);
         action->setChecked(i == current_);
+        // The chosen item is the active one: the arrows start from it.
+        if (i == current_) menu->setActiveAction(action);
         connect(action, &QAction::triggered, this, [this, i] { choose(i); });
     }
-    menu->popup(mapToGlobal(toPixels(this, buttonRect()).bottomLeft()));
+    menu->popup(mapToGlobal(toPixels(this, buttonRect(rectInPoints(this))).bottomLeft()));
 }
 
 // ---- LinkButton ----

@@ -88,10 +88,11 @@ private:
     int pressed_ = 0;  // the half held down
 };
 
-// A title and a pop-up button showing the chosen item; a click opens a menu
-// of the items (the chosen one checked). A menu choice, or choose(), reports
-// the index (chosen) and leaves the shown index to the owner.
-class ChoicePicker : public QWidget {
+// A title and a pop-up button showing the chosen item; a click on the button
+// opens a menu of the items (the chosen one checked and active). A menu
+// choice, or choose(), reports the index (chosen) and leaves the shown index
+// to the owner.
+class ChoicePicker : public QAbstractButton {
     Q_OBJECT
 public:
     ChoicePicker(const QString& title, QStringList items, tapaint::TextStyle style, QWidget* parent = nullptr);
@@ -111,10 +112,11 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
 
 private:
-    QRectF buttonRect() const;
+    void openMenu();
+    QRectF buttonRect(const QRectF& area) const;
     QString title_;
     QStringList items_;
     tapaint::TextStyle style_;

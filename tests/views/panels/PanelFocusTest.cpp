@@ -1,5 +1,5 @@
 // Keyboard focus on the panels' own controls (a preset card, the two
-// checkboxes, a colour well, a pop-up picker, a link): Tab rings each in the
+// checkboxes, a colour well, the two pop-up pickers, a link): Tab rings each in the
 // theme's accent round the part it follows and changes nothing else; focus
 // from a click or from the program rings none; Return acts as a click does.
 #include <gtest/gtest.h>
@@ -41,6 +41,7 @@ protected:
         well->setColor(Qt::darkGray);
         picker = new PopUpPicker(QStringLiteral("Style"), style, {{"a", "First"}, {"b", "Second"}});
         picker->setValue(QStringLiteral("a"));
+        choice = new ChoicePicker(QStringLiteral("Reframe"), {QStringLiteral("Fit"), QStringLiteral("Fill")}, style);
         link = new LinkButton(QStringLiteral("Reveal"), style);
         for (QWidget* w : controls()) column->addWidget(w, 0, Qt::AlignLeft);
         window = std::make_unique<TAVOThemeRoot>(content);
@@ -57,7 +58,7 @@ protected:
         SettingsPanelTest::TearDown();
     }
 
-    std::vector<QAbstractButton*> controls() const { return {card, check, panelCheck, well, picker, link}; }
+    std::vector<QAbstractButton*> controls() const { return {card, check, panelCheck, well, picker, choice, link}; }
     QImage grab() {
         QApplication::processEvents();
         return window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
@@ -72,6 +73,7 @@ protected:
     PanelCheckBox* panelCheck = nullptr;
     ColorWell* well = nullptr;
     PopUpPicker* picker = nullptr;
+    ChoicePicker* choice = nullptr;
     LinkButton* link = nullptr;
     QColor accent;
 };
@@ -109,9 +111,9 @@ TEST_F(PanelFocusTest, ReturnActsAsAClickOnTheControlShowingItsRing) {
             control->setFocus(Qt::TabFocusReason);
             ASSERT_TRUE(ChromeFocus::showsRing(control));
             QTest::keyClick(control, key, mods);
-            // What the click opens: the picker's menu, the well's colour picker.
+            // What the click opens: a picker's menu, the well's colour picker.
             QWidget* menu = QApplication::activePopupWidget();
-            EXPECT_EQ(qobject_cast<QMenu*>(menu) != nullptr, control == picker);
+            EXPECT_EQ(qobject_cast<QMenu*>(menu) != nullptr, control == picker || control == choice);
             if (menu) menu->close();
             QWidget* dialog = nullptr;
             for (QWidget* w : QApplication::topLevelWidgets())
