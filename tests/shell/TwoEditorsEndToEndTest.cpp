@@ -104,8 +104,12 @@ TEST(EndToEnd, AnEditorThatQuitsLeavesAnotherEditorsCrashRecoverable) {
     crashB.now();
 
     // The next launch takes B's marker as the sign of a crash; B's work waits to be recovered.
-    const endtoend::Run next = endtoend::runUnderXvfb(home, QStringLiteral(ORV_EXECUTABLE), {},
-                                                      {QStringLiteral("--gone"), QString::fromStdString(markerB.string())});
+    // The recovery sheet it offers is window-modal, so a close request that
+    // came while it showed would be refused: the sheet is closed first.
+    const endtoend::Run next = endtoend::runUnderXvfb(
+        home, QStringLiteral(ORV_EXECUTABLE), {},
+        {QStringLiteral("--gone"), QString::fromStdString(markerB.string()), QStringLiteral("--dismiss"),
+         QStringLiteral("Recover Unsaved Work")});
     EXPECT_EQ(next.exitCode, 0) << next.output.toStdString() << next.errors.toStdString();
     ASSERT_TRUE(fs::exists(record));
     std::ifstream in(record, std::ios::binary);

@@ -130,6 +130,8 @@ int main(int argc, char** argv) {
     char** program = argv + at + 1;
 
     Display* display = XOpenDisplay(nullptr);
+    // A window that goes between being found and being asked is no error of the run.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     if (!display) {
         std::fprintf(stderr, "xdriver: no display\n");
         return 2;
@@ -170,10 +172,11 @@ int main(int argc, char** argv) {
         }
         std::printf("shown: %s\n", dismiss.c_str());
         std::fflush(stdout);
-        askToClose(display, second);
-        while (findWindow(display, dismiss)) {
+        // A window made again under the same title (a sheet shown anew) is asked again.
+        while ((second = findWindow(display, dismiss))) {
+            askToClose(display, second);
             if (Clock::now() > deadline) return giveUp(child, 96, "the second window did not close");
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
         }
     }
     for (const auto until = Clock::now() + hold; Clock::now() < until;) {
