@@ -89,7 +89,7 @@ HelpTopicRow::HelpTopicRow(const HelpViewerModel::Row& row, QWidget* parent) : Q
     constexpr double inside = ChromeFocus::ringGapPt + ChromeFocus::ringWidthPt;
     ChromeFocus::attach(
         this, FocusKey::press, [](const QRectF& own) { return ChromeFocus::insideOutline(own, 10 - inside); },
-        [] { return TAVOKitHost::theme().accent; });
+        TAVOKitHost::accent);
 }
 
 QSize HelpTopicRow::sizeHint() const {

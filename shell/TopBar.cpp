@@ -91,7 +91,7 @@ WorkspaceTab::WorkspaceTab(Workspace workspace, QWidget* parent) : QAbstractButt
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     ChromeFocus::attach(
         this, FocusKey::press, [](const QRectF& own) { return FocusOutline{AnyInsettableShape(CapsuleShape{}), own}; },
-        [] { return TAVOKitHost::theme().accent; });
+        TAVOKitHost::accent);
 }
 
 void WorkspaceTab::setSelected(bool selected) {

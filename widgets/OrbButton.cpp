@@ -47,7 +47,7 @@ OrbButton::OrbButton(const QString& symbol, double size, bool on, std::optional<
     });
     ChromeFocus::attach(
         this, FocusKey::press, [](const QRectF& own) { return FocusOutline{AnyInsettableShape(CircleShape{}), own}; },
-        [] { return TAVOKitHost::theme().accent; });
+        TAVOKitHost::accent);
 }
 
 void OrbButton::setSymbol(const QString& symbol) {

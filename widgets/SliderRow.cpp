@@ -27,7 +27,7 @@ TASlider::TASlider(SliderScale scale, double value, QWidget* parent)
     ChromeFocus::attach(
         this, FocusKey::arrows | FocusKey::homeEnd,
         [this](const QRectF& own) { return FocusOutline{AnyInsettableShape(CircleShape{}), knobRect(own)}; },
-        [] { return TAVOKitHost::theme().accent; });
+        TAVOKitHost::accent);
 }
 
 QRectF TASlider::knobRect(const QRectF& area) const {

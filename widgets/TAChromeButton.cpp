@@ -45,7 +45,7 @@ TAButton::TAButton(const QString& title, const QString& symbol, TAChromeButton s
     connect(this, &QAbstractButton::released, shadow_, qOverload<>(&QWidget::update));
     ChromeFocus::attach(
         this, FocusKey::press, [](const QRectF& own) { return FocusOutline{AnyInsettableShape(CapsuleShape{}), own}; },
-        [] { return TAVOKitHost::theme().accent; });
+        TAVOKitHost::accent);
 }
 
 void TAButton::setSymbol(const QString& symbol) {

@@ -130,7 +130,7 @@ TAScrollArea::TAScrollArea(Qt::Orientation scrolling, QWidget* content, QWidget*
     // just inside the area, whose edges often meet its panel's.
     ChromeFocus::attach(
         this, FocusKey::arrows | FocusKey::homeEnd, [](const QRectF& own) { return ChromeFocus::insideOutline(own, 8); },
-        [] { return TAVOKitHost::theme().accent; });
+        TAVOKitHost::accent);
 }
 
 void TAScrollArea::setContent(QWidget* content) {

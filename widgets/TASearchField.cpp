@@ -49,7 +49,7 @@ TASearchField::TASearchField(const QString& prompt, Binding<QString> text, QWidg
     // The text field takes the focus; the ring goes round the whole capsule.
     ChromeFocus::attach(
         this, {}, [](const QRectF& own) { return FocusOutline{AnyInsettableShape(CapsuleShape{}), own}; },
-        [] { return TAVOKitHost::theme().accent; }, edit_);
+        TAVOKitHost::accent, edit_);
 
     applyColours();
     refresh();

@@ -44,6 +44,8 @@ TAVOTheme currentTheme() { return TAVOThemes::resolve(TAVOSettings::shared().the
 
 TAKitTheme theme() { return currentTheme().kitTheme(); }
 
+QColor accent() { return theme().accent; }
+
 const QUrl& creditURL() {
     static const QUrl url(QStringLiteral("https://tavo.online"));
     return url;

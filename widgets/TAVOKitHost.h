@@ -22,6 +22,9 @@ void setAppName(const QString& name);
 TAVOTheme currentTheme();
 // currentTheme().kitTheme(): what every application view paints with.
 TAKitTheme theme();
+// theme().accent: the colour of focus rings and highlights, as a
+// ChromeFocus::Accent reads it at each paint.
+QColor accent();
 
 // The maker's website, "https://tavo.online". The one source of this address.
 const QUrl& creditURL();

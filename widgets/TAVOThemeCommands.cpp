@@ -65,7 +65,7 @@ ThemeDot::ThemeDot(const QString& themeID, QWidget* parent) : QAbstractButton(pa
     });
     ChromeFocus::attach(
         this, FocusKey::press, [](const QRectF& own) { return FocusOutline{AnyInsettableShape(CircleShape{}), own}; },
-        [] { return TAVOKitHost::theme().accent; });
+        TAVOKitHost::accent);
 }
 
 bool ThemeDot::isCurrent() const { return TAVOSettings::shared().themeID() == themeID_; }

@@ -142,7 +142,7 @@ SymbolButton::SymbolButton(const QString& symbol, double fontPt, bool bold, Them
     ChromeFocus::attach(
         this, FocusKey::press,
         [](const QRectF& own) { return FocusOutline{AnyInsettableShape(RoundedRectShape{3, 0}), own}; },
-        [] { return TAVOKitHost::theme().accent; });
+        TAVOKitHost::accent);
 }
 
 QSize SymbolButton::sizeHint() const { return zoomedSize(this, symbolBox(fontPt_)); }

@@ -27,7 +27,7 @@ CaptionListView::CaptionListView(EditorModel& m, QWidget* parent) : QAbstractScr
     // Reached by Tab, the list rings itself just inside its edges and scrolls on the arrows.
     ChromeFocus::attach(
         this, FocusKey::arrows, [](const QRectF& own) { return ChromeFocus::insideOutline(own, 8); },
-        [] { return TAVOKitHost::theme().accent; });
+        TAVOKitHost::accent);
     playhead_ = m_.playhead();  // the list starts at its top, whatever lies under the playhead
     connect(&m_, &EditorModel::projectChanged, this, &CaptionListView::refresh);
     connect(&m_, &EditorModel::playheadChanged, this, &CaptionListView::playheadChanged);

@@ -65,7 +65,7 @@ ColorWell::ColorWell(const QString& title, TextStyle style, bool alpha, QWidget*
                                 QRectF(own.right() - swatchWidthPt, own.center().y() - swatchHeightPt / 2,
                                        swatchWidthPt, swatchHeightPt)};
         },
-        [] { return TAVOKitHost::theme().accent; });
+        TAVOKitHost::accent);
 }
 
 void ColorWell::setColor(const QColor& color) {
@@ -132,7 +132,7 @@ PopUpPicker::PopUpPicker(const QString& title, TextStyle style, Choices choices,
     ChromeFocus::attach(
         this, FocusKey::press,
         [this](const QRectF& own) { return FocusOutline{AnyInsettableShape(RoundedRectShape{6, 0}), capsuleRect(own)}; },
-        [] { return TAVOKitHost::theme().accent; });
+        TAVOKitHost::accent);
 }
 
 void PopUpPicker::setValue(const QString& value) {

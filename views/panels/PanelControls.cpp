@@ -60,7 +60,7 @@ CheckToggle::CheckToggle(const QString& title, TextStyle style, QWidget* parent)
             return FocusOutline{AnyInsettableShape(RoundedRectShape{3.5, 0}),
                                 QRectF(0, (own.height() - boxPt) / 2, boxPt, boxPt)};
         },
-        [] { return TAVOKitHost::theme().accent; });
+        TAVOKitHost::accent);
 }
 
 void CheckToggle::setOn(bool on) {
@@ -197,7 +197,7 @@ ChoicePicker::ChoicePicker(const QString& title, QStringList items, TextStyle st
     ChromeFocus::attach(
         this, FocusKey::press,
         [this](const QRectF& own) { return FocusOutline{AnyInsettableShape(RoundedRectShape{6, 0}), buttonRect(own)}; },
-        [] { return TAVOKitHost::theme().accent; });
+        TAVOKitHost::accent);
 }
 
 void ChoicePicker::setCurrent(int index) {
@@ -271,7 +271,7 @@ LinkButton::LinkButton(const QString& title, TextStyle style, QWidget* parent)
     ChromeFocus::attach(
         this, FocusKey::press,
         [](const QRectF& own) { return FocusOutline{AnyInsettableShape(RoundedRectShape{3, 0}), own}; },
-        [] { return TAVOKitHost::theme().accent; });
+        TAVOKitHost::accent);
 }
 
 QSize LinkButton::sizeHint() const { return zoomedSize(this, textSize(text(), style_)); }

@@ -37,7 +37,7 @@ PanelCheckBox::PanelCheckBox(const QString& title, TextStyle style, const QStrin
             return FocusOutline{AnyInsettableShape(RoundedRectShape{3.5, 0}),
                                 QRectF(own.left() + 0.5, own.center().y() - boxPt / 2, boxPt, boxPt)};
         },
-        [] { return TAVOKitHost::theme().accent; });
+        TAVOKitHost::accent);
 }
 
 QSize PanelCheckBox::sizeHint() const {

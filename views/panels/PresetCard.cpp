@@ -63,7 +63,7 @@ PresetCard::PresetCard(ExportPreset preset, QWidget* parent) : QAbstractButton(p
     ChromeFocus::attach(
         this, FocusKey::press,
         [](const QRectF& own) { return FocusOutline{AnyInsettableShape(RoundedRectShape{radius, 0}), own}; },
-        [] { return TAVOKitHost::theme().accent; });
+        TAVOKitHost::accent);
 }
 
 void PresetCard::setChosen(bool chosen) {

@@ -46,7 +46,7 @@ public:
         // The field reached by Tab rings its bed; the keys are its own while it has the focus.
         ChromeFocus::attach(
             this, {}, [](const QRectF& own) { return FocusOutline{AnyInsettableShape(RoundedRectShape{8, 0}), own}; },
-            [] { return TAVOKitHost::theme().accent; }, content);
+            TAVOKitHost::accent, content);
     }
     // None: the content's own height.
     void setHeightPt(std::optional<double> heightPt) {

@@ -93,7 +93,7 @@ TimelinePanel::TimelinePanel(EditorModel& m, bool compact, QWidget* parent, Canv
     // they keep no key of their own.
     ChromeFocus::attach(
         rowsView_, {}, [](const QRectF& own) { return ChromeFocus::insideOutline(own, 8); },
-        [] { return TAVOKitHost::theme().accent; });
+        TAVOKitHost::accent);
     ChromeFocus::setHome(rowsView_);
 
     auto* barRow = new QHBoxLayout;
