@@ -20,7 +20,6 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
