@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -73,31 +75,40 @@ private:
     std::size_t length_ = 0;
 };
 
+// A cache file mapped, or why not: `gone` when there is no file to open any
+// more (removed, or being removed by a trim), else unreadable.
+struct Mapped {
+    PCMSourcePtr sound;
+    bool gone = false;
+};
+
 // The shared lock taken on opening stays with the mapping after the
 // descriptor closes (a mapping keeps its open file), so no editor's trim
 // removes the file while this process reads it.
-PCMSourcePtr mapSource(const std::filesystem::path& file) {
+Mapped mapSource(const std::filesystem::path& file) {
     const int fd = SoundCaches::openInUse(file);
-    if (fd < 0) return nullptr;
+    if (fd < 0) return {nullptr, true};
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        return nullptr;
+        return {};
     }
     const auto length = static_cast<std::size_t>(info.st_size);
     if (length < 8) {
         // No whole frame: an empty source (a zero-length mapping cannot be made).
         ::close(fd);
         static const float none[2] = {0, 0};
-        return std::make_shared<const PCMSource>(nullptr, none, 0);
+        return {std::make_shared<const PCMSource>(nullptr, none, 0), false};
     }
     void* address = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0);
     ::close(fd);
-    if (address == MAP_FAILED) return nullptr;
+    if (address == MAP_FAILED) return {};
     auto mapping = std::make_shared<const MappedFile>(address, length);
     const auto* samples = static_cast<const float*>(mapping->address());
-    return std::make_shared<const PCMSource>(std::move(mapping), samples, static_cast<std::int64_t>(length / 8));
+    return {std::make_shared<const PCMSource>(std::move(mapping), samples, static_cast<std::int64_t>(length / 8)), false};
 }
+
+std::atomic<std::int64_t> decodingsBegunCount{0};
 
 enum class Decoded { written, noSound, notWritten, stopped };
 
@@ -109,6 +120,7 @@ enum class Decoded { written, noSound, notWritten, stopped };
 Decoded decodeInto(const std::string& path, const std::filesystem::path& target, std::string& problem,
                    const std::function<bool()>& stop) {
     std::optional<media::AudioReader> reader;
+    ++decodingsBegunCount;
     try {
         reader.emplace(path);
     } catch (const media::MediaError& error) {
@@ -145,6 +157,36 @@ Decoded decodeInto(const std::string& path, const std::filesystem::path& target,
     return Decoded::written;
 }
 
+// What one request's decoding ended with.
+struct Made {
+    PCMSourcePtr sound;
+    std::optional<std::string> notStored;
+    bool stopped = false;
+};
+
+// The sound of `path` mapped from its cache file `file`, decoded into it first
+// when it is not there. A launch trim (of this or another editor) may remove
+// the file between its writing and its mapping: it is then decoded once more.
+Made decodeAndMap(const std::string& path, const std::filesystem::path& file, const std::function<bool()>& stop) {
+    std::error_code error;
+    bool decodeFirst = !std::filesystem::exists(file, error);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (decodeFirst) {
+            std::string problem;
+            switch (decodeInto(path, file, problem, stop)) {
+                case Decoded::noSound: return {};
+                case Decoded::stopped: return {nullptr, std::nullopt, true};
+                case Decoded::notWritten: return {nullptr, std::move(problem), false};
+                case Decoded::written: break;
+            }
+        }
+        Mapped mapped = mapSource(file);
+        if (!mapped.gone) return {std::move(mapped.sound), std::nullopt, false};  // null: there but unreadable
+        decodeFirst = true;
+    }
+    return {};
+}
+
 std::string shortestWithPoint(double value) {
     char text[400];
     const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
@@ -179,37 +221,98 @@ std::string AudioCache::keyText(const std::string& path) {
 
 std::string AudioCache::key(const std::string& path) { return hex16(fnv1a64(keyText(path))); }
 
+struct AudioCache::Pending {
+    bool done = false;
+    // Ended without an answer (stopped, or by an exception): a waiter that
+    // still wants one works it out itself.
+    bool handedOver = false;
+    PCMSourcePtr sound;
+    std::optional<std::string> notStored;
+    std::shared_ptr<const std::vector<float>> peaks;
+};
+
+// This request's turn to work on a key: its Pending stays in `table` until the
+// turn ends, and waiters are told. A turn left without end() (an exception)
+// hands the work over.
+class AudioCache::Turn {
+public:
+    // Under `guard`, which stays the caller's.
+    Turn(AudioCache& cache, std::unique_lock<std::mutex>& guard, std::map<std::string, std::shared_ptr<Pending>>& table,
+         std::string key)
+        : cache_(cache), guard_(guard), table_(table), key_(std::move(key)), pending_(std::make_shared<Pending>()) {
+        table_.emplace(key_, pending_);
+    }
+    ~Turn() {
+        if (pending_->done) return;
+        if (!guard_.owns_lock()) guard_.lock();
+        end(true);
+    }
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+
+    Pending& pending() { return *pending_; }
+    // Under the guard, once the answer is in pending().
+    void end(bool handedOver) {
+        pending_->done = true;
+        pending_->handedOver = handedOver;
+        table_.erase(key_);
+        cache_.answered.notify_all();
+    }
+
+private:
+    AudioCache& cache_;
+    std::unique_lock<std::mutex>& guard_;
+    std::map<std::string, std::shared_ptr<Pending>>& table_;
+    std::string key_;
+    std::shared_ptr<Pending> pending_;
+};
+
+bool AudioCache::await(std::unique_lock<std::mutex>& guard, const Pending& pending, const std::function<bool()>& stop) {
+    while (!pending.done) {
+        if (!stop) {
+            answered.wait(guard);
+            continue;
+        }
+        // Asked without the lock: a stop check may take its own locks.
+        guard.unlock();
+        const bool stopped = stop();
+        guard.lock();
+        if (stopped) return false;
+        if (!pending.done) answered.wait_for(guard, std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 PCMSourcePtr AudioCache::source(const std::string& path, std::optional<std::string>* notStored,
                                 const std::function<bool()>& stop) {
     const std::string cacheKey = key(path);
-    {
-        std::lock_guard guard(lock);
+    std::unique_lock guard(lock);
+    for (;;) {
         if (auto found = sources.find(cacheKey); found != sources.end()) return found->second;
+        const auto under = decodings.find(cacheKey);
+        if (under == decodings.end()) break;
+        const std::shared_ptr<const Pending> pending = under->second;
+        if (!await(guard, *pending, stop)) return nullptr;
+        if (pending->handedOver) continue;  // decoded here, unless another waiter took it first
+        // A decoding that could not be stored is not tried again at once by
+        // every request that waited for it: the next request tries again.
+        if (pending->notStored && notStored) *notStored = *pending->notStored;
+        return pending->sound;
     }
-    const auto file = AppFolders::sub("Audio Cache") / (cacheKey + ".f32");
-    // A launch trim (of this or another editor) may remove a file between its
-    // writing and its mapping: it is then decoded once more.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        std::error_code error;
-        if (!std::filesystem::exists(file, error)) {
-            std::string problem;
-            const Decoded decoded = decodeInto(path, file, problem, stop);
-            if (decoded == Decoded::noSound || decoded == Decoded::stopped) return nullptr;
-            if (decoded == Decoded::notWritten) {
-                // Nothing is remembered: the next request decodes again.
-                if (notStored) *notStored = std::move(problem);
-                return nullptr;
-            }
-        }
-        if (auto made = mapSource(file)) {
-            std::lock_guard guard(lock);
-            sources[cacheKey] = made;
-            return made;
-        }
-        if (std::filesystem::exists(file, error)) return nullptr;  // there but unreadable
-    }
-    return nullptr;
+    Turn turn(*this, guard, decodings, cacheKey);
+    guard.unlock();
+    Made made = decodeAndMap(path, AppFolders::sub("Audio Cache") / (cacheKey + ".f32"), stop);
+    guard.lock();
+    // Nothing unstored is remembered: the next request decodes again.
+    if (made.sound) sources[cacheKey] = made.sound;
+    turn.pending().sound = made.sound;
+    turn.pending().notStored = made.notStored;
+    turn.end(made.stopped);
+    if (made.notStored && notStored) *notStored = std::move(made.notStored);
+    return made.sound;
 }
+
+std::int64_t AudioCache::decodingsBegun() { return decodingsBegunCount; }
 
 SoundCaches::TrimOutcome AudioCache::trim(std::uint64_t budgetBytes) {
     return SoundCaches::trimFolder(AppFolders::sub("Audio Cache"), ".f32", budgetBytes,
@@ -249,16 +352,24 @@ std::vector<float> AudioCache::framePeaks(std::span<const float> interleaved, st
 }
 
 std::shared_ptr<const std::vector<float>> AudioCache::peaks(const MediaItem& item) {
-    {
-        std::lock_guard guard(lock);
+    std::unique_lock guard(lock);
+    for (;;) {
         if (auto found = peakTable.find(item.path); found != peakTable.end()) return found->second;
+        if (!item.hasAudio) return nullptr;
+        const auto under = peakWork.find(item.path);
+        if (under == peakWork.end()) break;
+        const std::shared_ptr<const Pending> pending = under->second;
+        await(guard, *pending, {});
+        if (!pending->handedOver) return pending->peaks;
     }
-    if (!item.hasAudio) return nullptr;
+    Turn turn(*this, guard, peakWork, item.path);
+    guard.unlock();
     const auto sound = source(item.path);
-    if (!sound) return nullptr;
-    auto made = std::make_shared<const std::vector<float>>(framePeaks(sound->interleaved(), 480));
-    std::lock_guard guard(lock);
-    peakTable[item.path] = made;
+    auto made = sound ? std::make_shared<const std::vector<float>>(framePeaks(sound->interleaved(), 480)) : nullptr;
+    guard.lock();
+    if (made) peakTable[item.path] = made;
+    turn.pending().peaks = made;
+    turn.end(false);
     return made;
 }
 

@@ -2,6 +2,7 @@
 // Decoded sound of media files: each file is decoded once to 48000 Hz
 // interleaved stereo 32-bit float, stored as a raw ".f32" file in the
 // "Audio Cache" support folder and read back memory-mapped.
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -53,9 +54,10 @@ using PCMSourcePtr = std::shared_ptr<const PCMSource>;
 // the files on disk are trimmed to a budget at launch (SoundCacheLaunch),
 // least recently used first: mapping a file marks it used and holds it in
 // use (SoundCaches::openInUse) for as long as it is mapped.
-// Thread: any; the lock guards only the two tables, never decoding, file work
-// or peak computation, so two threads may decode the same new file and the
-// later insertion wins.
+// Thread: any. One request at a time decodes a file (or computes its peaks);
+// the requests for it that come meanwhile wait for that answer. The lock
+// guards only the tables, never decoding, file work, peak computation or
+// waiting.
 class AudioCache {
 public:
     static AudioCache& shared();
@@ -64,10 +66,18 @@ public:
     // has no sound that can be read to its end, or its decoded sound could
     // not be stored: then `notStored` (when given) is told why, in the user's
     // words ("no space left on the disk"), and the next request decodes again.
-    // `stop` is asked between chunks of a first decoding; once it answers
-    // true the decoding ends, nothing is kept and null is given.
+    // `stop` is asked between chunks of a first decoding, and every few
+    // milliseconds while this request waits for another's decoding of the
+    // same file; once it answers true this request ends with null, and a
+    // decoding it did ends, keeping nothing: a request that was waiting for
+    // it decodes the file itself. A request that waited is given the answer
+    // of the decoding it waited for, `notStored` included.
     PCMSourcePtr source(const std::string& path, std::optional<std::string>* notStored = nullptr,
                         const std::function<bool()>& stop = {});
+
+    // How many decodings of media files this process has begun, for the
+    // checks that a file is decoded once.
+    static std::int64_t decodingsBegun();
 
     // Removes the least recently used cache files of the "Audio Cache" folder
     // until the rest fits `budgetBytes`; files this run or another editor has
@@ -76,7 +86,8 @@ public:
 
     // Largest absolute sample per 480 frames (10 ms) of the item's file, with
     // a last entry for the unfinished 10 ms; null when the item has no sound.
-    // Kept per path for the rest of the process.
+    // Kept per path for the rest of the process; computed by one request at
+    // a time, the others asking meanwhile are given its answer.
     std::shared_ptr<const std::vector<float>> peaks(const MediaItem& item);
     // The peaks already kept for the file at `path`, or null; never computes.
     std::shared_ptr<const std::vector<float>> cachedPeaks(const std::string& path);
@@ -103,10 +114,21 @@ public:
     static bool wavFits(std::uint64_t sampleCount, std::int64_t sampleRate);
 
 private:
+    // A decoding or a peak computation under way; defined with the code.
+    struct Pending;
+    class Turn;
+
     AudioCache() = default;
+    // Waits, letting go of `guard`, until `pending` is answered: false when
+    // `stop` answered true first.
+    bool await(std::unique_lock<std::mutex>& guard, const Pending& pending, const std::function<bool()>& stop);
+
     std::mutex lock;
+    std::condition_variable answered;  // told whenever a Pending is answered
     std::map<std::string, PCMSourcePtr> sources;
+    std::map<std::string, std::shared_ptr<Pending>> decodings;  // by cache key
     std::map<std::string, std::shared_ptr<const std::vector<float>>> peakTable;
+    std::map<std::string, std::shared_ptr<Pending>> peakWork;  // by path
 };
 
 // 64-bit FNV-1a over bytes, continuing from `hash`.

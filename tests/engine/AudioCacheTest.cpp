@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <ctime>
 #include <fstream>
+#include <future>
+#include <latch>
+#include <set>
 #include <thread>
 
 #include "engine/AudioCache.h"
@@ -219,6 +224,153 @@ TEST_F(AudioCacheFiles, ParallelRequestsForOneFileAgree) {
         EXPECT_TRUE(std::equal(source->samples(), source->samples() + 96000, got[0]->samples()));
     }
     EXPECT_EQ(cacheFiles().size(), 1u);  // no temporary file left behind
+}
+
+// ------------------------------------------------- one decoding at a time
+
+// The working files the "Audio Cache" folder was seen to hold, read from
+// inotify, and the decodings begun meanwhile.
+class DecodingWatch {
+public:
+    explicit DecodingWatch(const fs::path& cacheFolder)
+        : fd_(::inotify_init1(IN_NONBLOCK)), decodingsBefore_(AudioCache::decodingsBegun()) {
+        EXPECT_GE(fd_, 0);
+        EXPECT_GE(::inotify_add_watch(fd_, cacheFolder.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_FROM), 0);
+    }
+    ~DecodingWatch() { ::close(fd_); }
+
+    std::int64_t decodings = 0;
+    int workingFilesMade = 0;
+    int mostWorkingFilesAtOnce = 0;
+
+    // Reads what happened so far (every event of a finished call is queued).
+    void read() {
+        decodings = AudioCache::decodingsBegun() - decodingsBefore_;
+        alignas(inotify_event) char buffer[1 << 16];
+        for (ssize_t got; (got = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                at += sizeof(inotify_event) + event->len;
+                const std::string name = event->len ? event->name : "";
+                if (!name.ends_with(".part")) continue;
+                if (event->mask & IN_CREATE) {
+                    ++workingFilesMade;
+                    working_.insert(name);
+                } else {
+                    working_.erase(name);
+                }
+                mostWorkingFilesAtOnce = std::max(mostWorkingFilesAtOnce, static_cast<int>(working_.size()));
+            }
+        }
+    }
+
+private:
+    int fd_ = -1;
+    std::int64_t decodingsBefore_ = 0;
+    std::set<std::string> working_;
+};
+
+// A first request whose decoding holds at its first stop check until every
+// other request has been made, so they all come while it decodes.
+struct HeldFirstRequest {
+    std::promise<void> decoding;
+    std::latch othersAsked;
+    bool stopAfterwards = false;
+
+    explicit HeldFirstRequest(std::ptrdiff_t others, bool stop) : othersAsked(others), stopAfterwards(stop) {}
+    std::function<bool()> stopCheck() {
+        return [this, first = true]() mutable {
+            if (!std::exchange(first, false)) return false;
+            decoding.set_value();
+            othersAsked.wait();
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the others reach the cache
+            return stopAfterwards;
+        };
+    }
+};
+
+TEST_F(AudioCacheFiles, RequestsThatComeDuringADecodingGetItsAnswer) {
+    struct Case {
+        const char* name;
+        std::uint64_t writeLimitBytes;  // 0: none
+    };
+    for (const Case& c : {Case{"stored", 0}, Case{"no room", 100'000}}) {
+        SCOPED_TRACE(c.name);
+        const auto path = wav(std::string(c.name) + ".wav", monoTone(0.5, 440, 10 * 48000));
+        const MediaItem item = audioItem(path.string(), 10.0);
+        DecodingWatch watch(AppFolders::sub("Audio Cache"));
+        std::optional<testing::WriteLimit> limit;
+        if (c.writeLimitBytes) limit.emplace(c.writeLimitBytes);
+
+        // Half the others ask for the sound, half for its peaks.
+        constexpr int others = 8;
+        HeldFirstRequest first(others, false);
+        std::optional<std::string> firstWhy;
+        PCMSourcePtr firstGot;
+        std::thread firstThread([&] { firstGot = AudioCache::shared().source(path.string(), &firstWhy, first.stopCheck()); });
+        first.decoding.get_future().wait();
+        std::vector<PCMSourcePtr> sounds(others / 2);
+        std::vector<std::optional<std::string>> whys(others / 2);
+        std::vector<std::shared_ptr<const std::vector<float>>> peaks(others / 2);
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < others / 2; ++i) {
+            threads.emplace_back([&, i] {
+                first.othersAsked.count_down();
+                sounds[i] = AudioCache::shared().source(path.string(), &whys[i]);
+            });
+            threads.emplace_back([&, i] {
+                first.othersAsked.count_down();
+                peaks[i] = AudioCache::shared().peaks(item);
+            });
+        }
+        firstThread.join();
+        for (auto& t : threads) t.join();
+        limit.reset();
+        watch.read();
+
+        EXPECT_EQ(watch.decodings, 1);
+        EXPECT_EQ(watch.workingFilesMade, 1);
+        for (std::size_t i = 0; i < others / 2; ++i) {
+            EXPECT_EQ(sounds[i], firstGot) << i;
+            EXPECT_EQ(whys[i], firstWhy) << i;
+            EXPECT_EQ(peaks[i], peaks[0]) << i;
+        }
+        if (c.writeLimitBytes) {
+            EXPECT_FALSE(firstGot);
+            EXPECT_EQ(firstWhy, "the folder \u201CAudio Cache\u201D cannot be written to");
+            EXPECT_FALSE(peaks[0]);
+        } else {
+            ASSERT_TRUE(firstGot);
+            EXPECT_EQ(firstGot->frames(), 480000);
+            EXPECT_FALSE(firstWhy);
+            ASSERT_TRUE(peaks[0]);
+            EXPECT_EQ(peaks[0]->size(), 1001u);
+        }
+    }
+}
+
+TEST_F(AudioCacheFiles, AStoppedDecodingIsTakenOverByARequestThatWaited) {
+    const auto path = wav("handed-over.wav", monoTone(0.5, 440, 10 * 48000));
+    DecodingWatch watch(AppFolders::sub("Audio Cache"));
+    HeldFirstRequest first(1, true);
+    PCMSourcePtr firstGot;
+    std::thread firstThread([&] { firstGot = AudioCache::shared().source(path.string(), nullptr, first.stopCheck()); });
+    first.decoding.get_future().wait();
+    PCMSourcePtr waiterGot;
+    std::thread waiter([&] {
+        first.othersAsked.count_down();
+        waiterGot = AudioCache::shared().source(path.string(), nullptr, [] { return false; });
+    });
+    firstThread.join();
+    waiter.join();
+    watch.read();
+
+    EXPECT_FALSE(firstGot);
+    ASSERT_TRUE(waiterGot);
+    EXPECT_EQ(waiterGot->frames(), 480000);
+    EXPECT_EQ(watch.decodings, 2);
+    EXPECT_EQ(watch.mostWorkingFilesAtOnce, 1) << "the waiter decodes only once the first has stopped";
+    EXPECT_EQ(cacheFiles().size(), 1u);
 }
 
 TEST(AudioCachePeaks, OneEntryPerTenMilliseconds) {
