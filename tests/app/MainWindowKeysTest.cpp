@@ -320,6 +320,8 @@ TEST_F(MainWindowKeysTest, TabShowsTheFocusAndTheFocusedButtonTakesSpace) {
     EXPECT_NE(model->playRate(), 0.0f);
 }
 
+// At every stop the ring is seen on screen, its stop inside the shown part
+// of the scrolled views it is in (the Inspector starts at its top).
 TEST_F(MainWindowKeysTest, EveryStopTabReachesInEveryWorkspaceShowsTheRing) {
     struct Case {
         const char* what;
@@ -336,34 +338,39 @@ TEST_F(MainWindowKeysTest, EveryStopTabReachesInEveryWorkspaceShowsTheRing) {
         {"CAPTIONS", Workspace::captions, picture, {"orv::LabelledStepper"}},
         {"DELIVER", Workspace::deliver, picture, {"orv::PresetCard", "orv::PillButton"}},
     };
+    // Both ways round: Shift+Tab from the rest reaches the last stops first.
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (c.select.isNil()) continue;  // a project of the layout runs has no title
-        if (c.workspace == Workspace::audio) turnGateAndCompressorOn(c.select);
-        model->setWorkspace(c.workspace);
-        model->setSelection({c.select});
-        activate();
-        QApplication::processEvents();
-        if (auto* inspector = shown<Inspector>()) inspector->scrollArea()->verticalScrollBar()->setValue(0);
-        QWidget* first = nullptr;
-        QWidget* last = nullptr;
-        QStringList ringless, reached;
-        int stops = 0;
-        for (; stops < 400; ++stops) {
-            pressKey(Qt::Key_Tab);
-            QWidget* focus = QApplication::focusWidget();
-            ASSERT_TRUE(focus) << "Tab left no focus after " << describe(last).toStdString();
-            if (focus == first) break;
-            ASSERT_NE(focus, last) << describe(focus).toStdString() << " keeps the Tab key";
-            if (!first) first = focus;
-            last = focus;
-            reached << QString::fromLatin1(focus->metaObject()->className());
-            if (!ChromeFocus::showsRing(focus) || !ringSeen(focus)) ringless << describe(focus);
+        for (const bool forward : {true, false}) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(forward ? "Tab" : "Shift+Tab");
+            if (c.select.isNil()) continue;  // a project of the layout runs has no title
+            if (c.workspace == Workspace::audio) turnGateAndCompressorOn(c.select);
+            model->setWorkspace(c.workspace);
+            model->setSelection({c.select});
+            activate();
+            QApplication::processEvents();
+            if (auto* inspector = shown<Inspector>()) inspector->scrollArea()->verticalScrollBar()->setValue(0);
+            QWidget* first = nullptr;
+            QWidget* last = nullptr;
+            QStringList ringless, reached;
+            int stops = 0;
+            for (; stops < 400; ++stops) {
+                QWidget* from = QApplication::focusWidget();
+                QTest::keyClick(from ? from : window.get(), Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+                QWidget* focus = QApplication::focusWidget();
+                ASSERT_TRUE(focus) << "Tab left no focus after " << describe(last).toStdString();
+                if (focus == first) break;
+                ASSERT_NE(focus, last) << describe(focus).toStdString() << " keeps the Tab key";
+                if (!first) first = focus;
+                last = focus;
+                reached << QString::fromLatin1(focus->metaObject()->className());
+                if (!ChromeFocus::showsRing(focus) || !ringSeen(focus)) ringless << describe(focus);
+            }
+            EXPECT_LT(stops, 400) << "Tab never came back to the first stop";
+            EXPECT_TRUE(ringless.isEmpty()) << "stops without a ring:\n" << ringless.join(u'\n').toStdString();
+            for (const QString& kind : c.mustReach) EXPECT_TRUE(reached.contains(kind)) << kind.toStdString();
+            EXPECT_EQ(model->playRate(), 0.0f);
         }
-        EXPECT_LT(stops, 400) << "Tab never came back to the first stop";
-        EXPECT_TRUE(ringless.isEmpty()) << "stops without a ring:\n" << ringless.join(u'\n').toStdString();
-        for (const QString& kind : c.mustReach) EXPECT_TRUE(reached.contains(kind)) << kind.toStdString();
-        EXPECT_EQ(model->playRate(), 0.0f);
     }
 }
 
