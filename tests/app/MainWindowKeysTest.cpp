@@ -364,7 +364,9 @@ TEST_F(MainWindowKeysTest, EveryStopTabReachesInEveryWorkspaceShowsTheRing) {
                 if (!first) first = focus;
                 last = focus;
                 reached << QString::fromLatin1(focus->metaObject()->className());
-                if (!ChromeFocus::showsRing(focus) || !ringSeen(focus)) ringless << describe(focus);
+                if (!ChromeFocus::showsRing(focus)) ringless << describe(focus) + QStringLiteral(": no ring");
+                else if (!testing::insideScrolledViews(focus)) ringless << describe(focus) + QStringLiteral(": out of sight");
+                else if (ringPixelsOn(focus) <= 25) ringless << describe(focus) + QStringLiteral(": no ring on screen");
             }
             EXPECT_LT(stops, 400) << "Tab never came back to the first stop";
             EXPECT_TRUE(ringless.isEmpty()) << "stops without a ring:\n" << ringless.join(u'\n').toStdString();
