@@ -1,7 +1,8 @@
 #pragma once
-// Small painted controls the CAPTIONS and DELIVER panels use where the
-// platform would offer a stock one: a check box (CheckToggle), a stepper with
-// its label (LabelledStepper), a pop-up choice with its title (PopUpPicker),
+// Small painted controls the CAPTIONS and DELIVER panels (and the Inspector's
+// editors) use where the platform would offer a stock one: a check box
+// (CheckToggle), a stepper with its label (LabelledStepper), a pop-up choice
+// with its title (PopUpPicker),
 // a link-style text button (LinkButton) and a thin progress bar
 // (ProgressLine). Each shows what its owner sets and reports user edits by a
 // signal; the owner writes through its bindings and sets the shown value
