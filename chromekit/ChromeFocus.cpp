@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QWidget>
 
@@ -83,6 +84,30 @@ QWidget* ringHost(const QWidget* control) {
     return nullptr;
 }
 
+// The least move of `bar` that brings the span [from, to] (pixels along the
+// viewport, whose length is `room`) into view; a span longer than the room
+// shows its start.
+void bringSpanIn(QScrollBar* bar, int from, int to, int room) {
+    if (!bar) return;
+    int delta = 0;
+    if (from < 0) delta = from;
+    else if (to > room) delta = std::min(to - room, from);
+    if (delta != 0) bar->setValue(bar->value() + delta);
+}
+
+// Each scrolled view around `control`, the nearest first, scrolls the least
+// that shows `ring` (in the control's pixels) whole. The bars count pixels,
+// as every scrolled view of this kit does.
+void scrollIntoView(QWidget* control, const QRect& ring) {
+    for (QWidget* w = control->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+        if (!isViewport(w)) continue;
+        auto* area = static_cast<QAbstractScrollArea*>(w->parentWidget());
+        const QRect at(control->mapTo(w, ring.topLeft()), ring.size());
+        bringSpanIn(area->horizontalScrollBar(), at.left(), at.right() + 1, w->width());
+        bringSpanIn(area->verticalScrollBar(), at.top(), at.bottom() + 1, w->height());
+    }
+}
+
 class FocusTracker;
 
 // Paints one control's ring, a child of the ancestor that holds it (ringHost), stacked on top.
@@ -118,6 +143,8 @@ public:
     QWidget* control() const { return control_; }
     FocusOutline outline(const QRectF& controlPt) const { return outline_(controlPt); }
     QColor accent() const { return accent_ ? accent_() : chromeTheme(control_).accent().color(); }
+    // The ring's rectangle with its reach, in the control's pixels.
+    QRect ringBounds() const;
     void refresh();
 
 protected:
@@ -201,6 +228,14 @@ void FocusTracker::refresh() {
     overlay_->follow(control_, host);
 }
 
+QRect FocusTracker::ringBounds() const {
+    if (!outline_) return ringRect(control_);
+    const double z = chromeZoom(control_);
+    const QRectF ring = outline_(QRectF(0, 0, control_->width() / z, control_->height() / z))
+                            .rect.adjusted(-reachPt, -reachPt, reachPt, reachPt);
+    return QRectF(ring.topLeft() * z, ring.size() * z).toAlignedRect();
+}
+
 void FocusTracker::watchAncestors(QWidget* host) {
     for (const QPointer<QWidget>& w : std::as_const(ancestors_))
         if (w) w->removeEventFilter(this);
@@ -223,6 +258,8 @@ bool FocusTracker::eventFilter(QObject* watched, QEvent* event) {
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             if (fromKeyboard(reason)) keyboard_ = true;
             else if (!keepsOrigin(reason)) keyboard_ = false;
+            // Reached by the keyboard inside a scrolled view, the control scrolls into sight with its ring.
+            if (fromKeyboard(reason) && control_) scrollIntoView(control_, ringBounds());
             refresh();
             break;
         }
@@ -360,6 +397,8 @@ QWidget* home(const QWidget* window) {
 void returnHome(QWidget* window) {
     if (!window) return;
     if (QWidget* to = home(window)) {
+        // Home already, reached by Tab: it keeps the focus but lets go of its ring.
+        if (to->hasFocus()) to->clearFocus();
         to->setFocus(Qt::OtherFocusReason);
         return;
     }

@@ -8,6 +8,8 @@
 // is painted by an overlay stacked above the control (in the nearest ancestor
 // with room for it); a control that keeps room around its shape (ChromeKnob)
 // paints it itself.
+// A control reached by the keyboard inside scrolled views scrolls each of
+// them the least that shows it with its ring whole.
 // A button showing its ring also clicks on Return and Enter, as on Space.
 // A window may name a home for its focus (the timeline): where the focus
 // goes back, without a ring, when the user lets go of a control (Escape) or
@@ -85,7 +87,8 @@ bool takesKey(const QWidget* focused, int key, Qt::KeyboardModifiers modifiers);
 void setHome(QWidget* home);
 // The shown, enabled home of `window`; null when it shows none.
 QWidget* home(const QWidget* window);
-// Gives the focus of `window` to its home (as the program does: no ring), or
+// Gives the focus of `window` to its home (as the program does: no ring; a
+// home focused with its ring keeps the focus without it), or
 // takes it from the focused control when there is no home shown, so that
 // the keys go to the window itself.
 void returnHome(QWidget* window);

@@ -87,7 +87,8 @@ void KeyFilter::endEditing(QWidget* field, bool byKey) {
 bool KeyFilter::letGo(QWidget* receiver, const QKeyEvent& key) const {
     QWidget* focused = QApplication::focusWidget();
     if (!view_ || !focused || receiver != focused || focused->window() != view_->window()) return false;
-    if (focused == ChromeFocus::home(focused->window())) return false;
+    // At home, only a ring (Tab went round to it) is let go of.
+    if (focused == ChromeFocus::home(focused->window()) && !ChromeFocus::showsRing(focused)) return false;
     if (!letsGoOfControl(KeyPress{key.key(), key.text(), key.modifiers()}, currentGates())) return false;
     ChromeFocus::returnHome(focused->window());
     return true;

@@ -1,9 +1,12 @@
 #pragma once
 // How a test sees a focus ring in a grab: the pixels that changed to the
-// ring's accent between a grab without keyboard focus and one with it.
+// ring's accent between a grab without keyboard focus and one with it, and
+// whether a control lies in the shown part of its scrolled views.
+#include <QAbstractScrollArea>
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QWidget>
 
 #include <cstdlib>
 
@@ -47,6 +50,16 @@ inline int changedOutside(const QImage& before, const QImage& after, const QRect
         for (int x = 0; x < after.width(); ++x)
             if (!area.contains(x, y) && before.pixel(x, y) != after.pixel(x, y)) ++count;
     return count;
+}
+
+// Whether `w` lies whole inside the shown part of every scrolled view it is in.
+inline bool insideScrolledViews(const QWidget* w) {
+    for (const QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+        const auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget());
+        if (area && area->viewport() == p && !p->rect().contains(QRect(w->mapTo(p, QPoint(0, 0)), w->size())))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace orv::testing

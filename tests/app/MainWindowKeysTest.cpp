@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include "chromekit/ChromeFocus.h"
 #include "chromekit/ChromeKnob.h"
@@ -23,13 +24,16 @@
 #include "views/panels/DeliverWorkspace.h"
 #include "views/panels/Inspector.h"
 #include "views/panels/InspectorControls.h"
+#include "views/panels/PanelControls.h"
 #include "views/panels/PresetCard.h"
 #include "views/panels/TitleEditor.h"
 #include "views/timeline/RulerView.h"
 #include "views/timeline/TimelinePanel.h"
+#include "views/timeline/TrackHeaders.h"
 #include "views/viewers/ProgramViewer.h"
 #include "views/viewers/ViewerScreen.h"
 #include "widgets/PillButton.h"
+#include "widgets/TAScrollArea.h"
 #include "widgets/TAVOKitHost.h"
 #include "widgets/TAVOThemeCommands.h"
 
@@ -81,14 +85,39 @@ protected:
     T* tabToA() {
         return qobject_cast<T*>(tabTo([](QWidget* w) { return qobject_cast<T*>(w) != nullptr; }));
     }
-    // Whether a ring is drawn over `w` now: a ring overlay shown over it, or a knob's own.
-    bool ringDrawnOver(QWidget* w) const {
-        if (qobject_cast<ChromeKnob*>(w)) return ChromeFocus::showsRing(w);
-        const QRect at(w->mapTo(window.get(), QPoint(0, 0)), w->size());
-        for (QWidget* ring : window->findChildren<QWidget*>(QStringLiteral("orv-focus-ring")))
-            if (ring->isVisible() && QRect(ring->mapTo(window.get(), QPoint(0, 0)), ring->size()).intersects(at))
-                return true;
-        return false;
+    // The accent pixels the ring of `stop` shows on screen: the window's grab
+    // round the stop, against one once the focus has left it (it comes back
+    // as by Tab). A ring painted anywhere else adds none here. The area has
+    // room for a ring round a text field's capsule (its padding, the gap and
+    // the ring's width).
+    int ringPixelsOn(QWidget* stop) {
+        constexpr int room = 12;
+        const QRect area =
+            QRect(stop->mapTo(window.get(), QPoint(0, 0)), stop->size()).adjusted(-room, -room, room, room) &
+            window->rect();
+        QApplication::processEvents();
+        const QImage ringed = window->grab(area).toImage();
+        stop->clearFocus();
+        QApplication::processEvents();
+        const QImage bare = window->grab(area).toImage();
+        stop->setFocus(Qt::TabFocusReason);
+        return testing::accentPixelsGained(bare, ringed, TAVOKitHost::theme().accent);
+    }
+    // Whether the ring of `stop` is seen: drawn round it on screen, and the
+    // stop inside the shown part of every scrolled view it is in.
+    bool ringSeen(QWidget* stop) { return testing::insideScrolledViews(stop) && ringPixelsOn(stop) > 25; }
+    // The clip's gate and compressor on: their knobs show undimmed.
+    void turnGateAndCompressorOn(const Uuid& clip) {
+        model->editSeq("Effects", false, false, [&](OrvSequence& seq) {
+            for (Track& track : seq.audio)
+                for (std::size_t i = 0; i < track.clips.size(); ++i)
+                    if (track.clips[i].id == clip) {
+                        AudioFX& fx = track.clips.mut(i).audio.edit();
+                        fx.gateOn = true;
+                        fx.compOn = true;
+                    }
+        });
+        QApplication::processEvents();
     }
     // A stop as a person finds it: its class, name and the classes it sits in.
     static QString describe(QWidget* w) {
@@ -291,6 +320,8 @@ TEST_F(MainWindowKeysTest, TabShowsTheFocusAndTheFocusedButtonTakesSpace) {
     EXPECT_NE(model->playRate(), 0.0f);
 }
 
+// At every stop the ring is seen on screen, its stop inside the shown part
+// of the scrolled views it is in (the Inspector starts at its top).
 TEST_F(MainWindowKeysTest, EveryStopTabReachesInEveryWorkspaceShowsTheRing) {
     struct Case {
         const char* what;
@@ -299,39 +330,118 @@ TEST_F(MainWindowKeysTest, EveryStopTabReachesInEveryWorkspaceShowsTheRing) {
         std::vector<QString> mustReach;  // the stops the walk has to pass, by class
     };
     const std::vector<Case> cases = {
-        {"EDIT, a colour clip selected", Workspace::edit, picture, {"orv::ColorWell", "orv::CheckToggle", "orv::PillButton"}},
+        {"EDIT, a colour clip selected", Workspace::edit, picture,
+         {"orv::ColorWell", "orv::CheckToggle", "orv::PillButton", "orv::SequenceCrumb", "orv::TrackHeaderStop"}},
         {"EDIT, a title selected", Workspace::edit, titleClip, {"orv::PopUpPicker", "QPlainTextEdit", "QLineEdit", "orv::ColorWell"}},
         {"COLOR", Workspace::color, picture, {}},
-        {"AUDIO", Workspace::audio, sound, {}},
-        {"CAPTIONS", Workspace::captions, picture, {}},
+        {"AUDIO, the gate and compressor on", Workspace::audio, sound, {"orv::ChromeKnob"}},
+        {"CAPTIONS", Workspace::captions, picture, {"orv::LabelledStepper"}},
         {"DELIVER", Workspace::deliver, picture, {"orv::PresetCard", "orv::PillButton"}},
     };
+    // Both ways round: Shift+Tab from the rest reaches the last stops first.
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (c.select.isNil()) continue;  // a project of the layout runs has no title
-        model->setWorkspace(c.workspace);
-        model->setSelection({c.select});
-        activate();
-        QApplication::processEvents();
-        QWidget* first = nullptr;
-        QWidget* last = nullptr;
-        QStringList ringless, reached;
-        int stops = 0;
-        for (; stops < 400; ++stops) {
-            pressKey(Qt::Key_Tab);
-            QWidget* focus = QApplication::focusWidget();
-            ASSERT_TRUE(focus) << "Tab left no focus after " << describe(last).toStdString();
-            if (focus == first) break;
-            ASSERT_NE(focus, last) << describe(focus).toStdString() << " keeps the Tab key";
-            if (!first) first = focus;
-            last = focus;
-            reached << QString::fromLatin1(focus->metaObject()->className());
-            if (!ChromeFocus::showsRing(focus) || !ringDrawnOver(focus)) ringless << describe(focus);
+        for (const bool forward : {true, false}) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(forward ? "Tab" : "Shift+Tab");
+            if (c.select.isNil()) continue;  // a project of the layout runs has no title
+            if (c.workspace == Workspace::audio) turnGateAndCompressorOn(c.select);
+            model->setWorkspace(c.workspace);
+            model->setSelection({c.select});
+            activate();
+            QApplication::processEvents();
+            if (auto* inspector = shown<Inspector>()) inspector->scrollArea()->verticalScrollBar()->setValue(0);
+            QWidget* first = nullptr;
+            QWidget* last = nullptr;
+            QStringList ringless, reached;
+            int stops = 0;
+            for (; stops < 400; ++stops) {
+                QWidget* from = QApplication::focusWidget();
+                QTest::keyClick(from ? from : window.get(), Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+                QWidget* focus = QApplication::focusWidget();
+                ASSERT_TRUE(focus) << "Tab left no focus after " << describe(last).toStdString();
+                if (focus == first) break;
+                ASSERT_NE(focus, last) << describe(focus).toStdString() << " keeps the Tab key";
+                if (!first) first = focus;
+                last = focus;
+                reached << QString::fromLatin1(focus->metaObject()->className());
+                if (!ChromeFocus::showsRing(focus)) ringless << describe(focus) + QStringLiteral(": no ring");
+                else if (!testing::insideScrolledViews(focus)) ringless << describe(focus) + QStringLiteral(": out of sight");
+                else if (ringPixelsOn(focus) <= 25) ringless << describe(focus) + QStringLiteral(": no ring on screen");
+            }
+            EXPECT_LT(stops, 400) << "Tab never came back to the first stop";
+            EXPECT_TRUE(ringless.isEmpty()) << "stops without a ring:\n" << ringless.join(u'\n').toStdString();
+            for (const QString& kind : c.mustReach) EXPECT_TRUE(reached.contains(kind)) << kind.toStdString();
+            EXPECT_EQ(model->playRate(), 0.0f);
         }
-        EXPECT_LT(stops, 400) << "Tab never came back to the first stop";
-        EXPECT_TRUE(ringless.isEmpty()) << "stops without a ring:\n" << ringless.join(u'\n').toStdString();
-        for (const QString& kind : c.mustReach) EXPECT_TRUE(reached.contains(kind)) << kind.toStdString();
-        EXPECT_EQ(model->playRate(), 0.0f);
+    }
+}
+
+// Shift+Tab from the first stop wraps round to the Inspector's last
+// control, far below its shown part: it scrolls into sight with its ring,
+// and Space ticks a box the user sees.
+TEST_F(MainWindowKeysTest, ShiftTabFromTheFirstStopShowsTheInspectorsLastControl) {
+    if (!qEnvironmentVariableIsEmpty("ORV_LAYOUT_PROJECT")) GTEST_SKIP() << "made for the small project";
+    model->setWorkspace(Workspace::edit);
+    model->setSelection({picture});
+    activate();
+    auto* inspector = shown<Inspector>();
+    ASSERT_TRUE(inspector && inspector->body() && inspector->body()->kenBurnsToggle());
+    inspector->scrollArea()->verticalScrollBar()->setValue(0);
+    CheckToggle* kenBurns = inspector->body()->kenBurnsToggle();
+    ASSERT_FALSE(testing::insideScrolledViews(kenBurns)) << "the Inspector shows all of its controls at once";
+    pressKey(Qt::Key_Tab);
+    auto* tab = qobject_cast<WorkspaceTab*>(QApplication::focusWidget());
+    ASSERT_TRUE(tab && tab->workspace() == Workspace::edit);
+    QTest::keyClick(tab, Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), kenBurns) << describe(QApplication::focusWidget()).toStdString();
+    QApplication::processEvents();
+    keep(QStringLiteral("keys-shift-tab-to-the-last-control"));
+    EXPECT_TRUE(testing::insideScrolledViews(kenBurns));
+    EXPECT_GT(ringPixelsOn(kenBurns), 25);
+    const bool was = kenBurns->isOn();
+    pressKey(Qt::Key_Space);
+    QApplication::processEvents();
+    ASSERT_TRUE(inspector->body()->kenBurnsToggle());
+    EXPECT_NE(inspector->body()->kenBurnsToggle()->isOn(), was);
+    EXPECT_TRUE(testing::insideScrolledViews(inspector->body()->kenBurnsToggle()));
+    EXPECT_EQ(model->playRate(), 0.0f);
+}
+
+// Wherever the focus was let go of by Escape (a control, the timeline that
+// Tab ringed, a track header's button), the next Tab rings the first stop.
+TEST_F(MainWindowKeysTest, TabAfterEscapeAlwaysStartsAtTheFirstStop) {
+    if (!qEnvironmentVariableIsEmpty("ORV_LAYOUT_PROJECT")) GTEST_SKIP() << "made for the small project";
+    struct Case {
+        const char* what;
+        Workspace workspace;
+        std::function<bool(QWidget*)> stop;
+    };
+    const std::vector<Case> cases = {
+        {"a workspace tab", Workspace::edit, [](QWidget* w) { return qobject_cast<WorkspaceTab*>(w) != nullptr; }},
+        {"the Inspector's Flip", Workspace::edit, [](QWidget* w) { return qobject_cast<CheckToggle*>(w) != nullptr; }},
+        {"the ringed timeline", Workspace::edit, [this](QWidget* w) { return w == timelineHome(); }},
+        {"a track header's button", Workspace::edit, [](QWidget* w) { return qobject_cast<TrackHeaderStop*>(w) != nullptr; }},
+        {"a knob of COLOR", Workspace::color, [](QWidget* w) { return qobject_cast<ChromeKnob*>(w) != nullptr; }},
+        {"the caption size", Workspace::captions, [](QWidget* w) { return qobject_cast<LabelledStepper*>(w) != nullptr; }},
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(round);
+            model->setWorkspace(c.workspace);
+            model->setSelection({picture});
+            activate();
+            QWidget* stop = tabTo(c.stop);
+            ASSERT_TRUE(stop);
+            pressKey(Qt::Key_Escape);
+            ASSERT_EQ(QApplication::focusWidget(), timelineHome());
+            EXPECT_FALSE(ChromeFocus::showsRing(timelineHome()));
+            pressKey(Qt::Key_Tab);
+            auto* first = qobject_cast<WorkspaceTab*>(QApplication::focusWidget());
+            ASSERT_TRUE(first) << describe(QApplication::focusWidget()).toStdString();
+            EXPECT_EQ(first->workspace(), Workspace::edit);
+            pressKey(Qt::Key_Escape);
+        }
     }
 }
 
@@ -374,14 +484,14 @@ TEST_F(MainWindowKeysTest, DeliverChoosesAPresetAndExportsByKeyboardAlone) {
 
     // That preset is upright and the sequence is not: the next stops are the
     // "Reframe" picker, ringed round its button, whose menu Space opens.
-    ChoicePicker* reframe = deliver->reframePicker();
+    PopUpPicker* reframe = deliver->reframePicker();
     ASSERT_EQ(cards[2]->preset().id, "vertical");
     QApplication::processEvents();
     ASSERT_TRUE(reframe->isVisible()) << "the sequence is as upright as the preset";
     const QImage unringed = window->grab().toImage();
     ASSERT_EQ(tabTo([&](QWidget* w) { return w == reframe || w == deliver->exportNowButton(); }), reframe);
     EXPECT_TRUE(ChromeFocus::showsRing(reframe));
-    EXPECT_TRUE(ringDrawnOver(reframe));
+    EXPECT_TRUE(ringSeen(reframe));
     QApplication::processEvents();
     const QImage reframeRinged = window->grab().toImage();
     keep(QStringLiteral("reframe-1-ring"));
@@ -393,13 +503,13 @@ TEST_F(MainWindowKeysTest, DeliverChoosesAPresetAndExportsByKeyboardAlone) {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_TRUE(menu);
     ASSERT_TRUE(menu->activeAction());
-    EXPECT_EQ(menu->activeAction()->text(), reframe->currentText());
+    EXPECT_EQ(menu->activeAction()->text(), reframe->shownTitle());
     QTest::keyClick(menu, Qt::Key_Up);
     QTest::keyClick(menu, Qt::Key_Return);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     menuClosed();
     EXPECT_EQ(deliver->choices().reframe, Reframe::fitBlur);
-    EXPECT_EQ(reframe->currentText(), QStringLiteral("Fit (blurred background)"));
+    EXPECT_EQ(reframe->shownTitle(), QStringLiteral("Fit (blurred background)"));
     EXPECT_EQ(model->playRate(), 0.0f);
     // The picker keeps the focus and its ring; Return opens the menu too.
     ASSERT_EQ(QApplication::focusWidget(), reframe);

@@ -6,13 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "chromekit/ChromeFocus.h"
-#include "tests/FocusRingPixels.h"
+#include "tests/FocusRingWindow.h"
 #include "tests/QtPrinters.h"
 #include "tests/widgets/WidgetsTestSupport.h"
 #include "widgets/OrbButton.h"
@@ -35,10 +36,6 @@ protected:
     void SetUp() override {
         widgetstest::SettingsTest::SetUp();
         settings().setThemeID(GetParam());
-        auto* content = new QWidget;
-        auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(16, 16, 16, 16);
-        column->setSpacing(14);
         pill = new PillButton(QStringLiteral("Import"), QStringLiteral("plus"), false, QString(), {});
         orb = new OrbButton(QStringLiteral("play.fill"), 26, false, std::nullopt, QStringLiteral("Play"), {});
         dot = new ThemeDot(TAVOThemes::builtIn().back().id);
@@ -49,31 +46,23 @@ protected:
         for (int i = 0; i < 30; ++i) lines->addWidget(new ThemedLabel(QStringLiteral("Line %1").arg(i), {}, ThemeRole::text));
         scroll = new TAScrollArea(Qt::Vertical, list);
         scroll->setFixedHeight(120);
-        for (QWidget* w : std::initializer_list<QWidget*>{pill, orb, dot, row, search, scroll}) column->addWidget(w, 0, Qt::AlignLeft);
         row->setFixedWidth(300);
         search->setFixedWidth(300);
         scroll->setFixedWidth(300);
-        window = std::make_unique<TAVOThemeRoot>(content);
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
-        accent = TAVOKitHost::theme().accent;
+        ASSERT_TRUE(ring.show({pill, orb, dot, row, search, scroll}));
+        window = ring.window.get();
+        accent = ring.accent;
     }
     void TearDown() override {
-        window.reset();
+        ring.close();
         widgetstest::SettingsTest::TearDown();
     }
 
-    void tab() {
-        QWidget* focus = QApplication::focusWidget();
-        QTest::keyClick(focus ? focus : window.get(), Qt::Key_Tab);
-    }
-    QRect area(QWidget* w, int grow = 7) const {
-        return QRect(w->mapTo(window.get(), QPoint(0, 0)), w->size()).adjusted(-grow, -grow, grow, grow);
-    }
+    void tab() { ring.tab(); }
+    QRect area(QWidget* w, int grow = 7) const { return ring.area(w, grow); }
 
-    std::unique_ptr<TAVOThemeRoot> window;
+    testing::FocusRingWindow ring;
+    TAVOThemeRoot* window = nullptr;
     PillButton* pill = nullptr;
     OrbButton* orb = nullptr;
     ThemeDot* dot = nullptr;
@@ -122,7 +111,7 @@ TEST_P(FocusRingTest, TheSliderRingFollowsItsHandleAndReturnClicksAButton) {
     const QImage bare = grabImage(*window);
     // The ring went along with the handle.
     const QRectF handle = slider->knobRect(QRectF(QPointF(0, 0), QSizeF(slider->size())));
-    const QRect around = QRect(slider->mapTo(window.get(), handle.topLeft().toPoint()), handle.size().toSize()).adjusted(-5, -5, 5, 5);
+    const QRect around = QRect(slider->mapTo(window, handle.topLeft().toPoint()), handle.size().toSize()).adjusted(-5, -5, 5, 5);
     EXPECT_GT(testing::accentPixelsGained(bare, ringed, accent, around), 15);
     EXPECT_EQ(testing::changedOutside(bare, ringed, around), 0);
 
@@ -153,7 +142,7 @@ TEST_P(FocusRingTest, TheRingIsWholeInARowNoTallerThanItsButtons) {
     ASSERT_TRUE(ChromeFocus::showsRing(tight));
     QApplication::processEvents();
     const QImage after = grabImage(*window);
-    const QRect button(tight->mapTo(window.get(), QPoint(0, 0)), tight->size());
+    const QRect button(tight->mapTo(window, QPoint(0, 0)), tight->size());
     const QRect above(button.left() + button.width() / 4, button.top() - 5, button.width() / 2, 5);
     const QRect below(button.left() + button.width() / 4, button.bottom() + 1, button.width() / 2, 5);
     EXPECT_GT(testing::accentPixelsGained(before, after, accent, above), 10);
@@ -165,9 +154,65 @@ TEST_P(FocusRingTest, TheRingIsWholeInARowNoTallerThanItsButtons) {
     tight->clearFocus();
     QApplication::processEvents();
     const QImage bare = grabImage(*window);
-    const QRect now = QRect(tight->mapTo(window.get(), QPoint(0, 0)), tight->size()).adjusted(-6, -6, 6, 6);
+    const QRect now = QRect(tight->mapTo(window, QPoint(0, 0)), tight->size()).adjusted(-6, -6, 6, 6);
     EXPECT_GT(testing::accentPixelsGained(bare, moved, accent, now), 40);
     EXPECT_EQ(testing::changedOutside(bare, moved, now), 0);
+}
+
+// A stop the keyboard reaches inside a scrolled view is scrolled into sight
+// with its ring, however the focus got there: Tab inside the view, or
+// Shift+Tab wrapping round from outside it. A click scrolls nothing.
+TEST_P(FocusRingTest, AStopReachedByTheKeyboardScrollsIntoSight) {
+    ring.close();
+    auto* before = new PillButton(QStringLiteral("Before"), QString(), false, QString(), {});
+    auto* list = new QWidget;
+    auto* lines = new QVBoxLayout(list);
+    std::vector<PillButton*> buttons;
+    for (int i = 0; i < 12; ++i) {
+        buttons.push_back(new PillButton(QStringLiteral("Item %1").arg(i), QString(), false, QString(), {}));
+        lines->addWidget(buttons.back());
+    }
+    auto* area = new TAScrollArea(Qt::Vertical, list);
+    area->setFixedSize(200, 120);
+    ASSERT_TRUE(ring.show({before, area}));
+    QApplication::processEvents();
+    QScrollBar* bar = area->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+
+    const auto expectShownWithRing = [&](QWidget* stop) {
+        ASSERT_EQ(QApplication::focusWidget(), stop);
+        EXPECT_TRUE(testing::insideScrolledViews(stop)) << bar->value();
+        const QImage ringed = ring.grab();
+        stop->clearFocus();
+        const QImage bare = ring.grab();
+        stop->setFocus(Qt::TabFocusReason);
+        EXPECT_GT(testing::accentPixelsGained(bare, ringed, ring.accent, ring.area(stop)), 25);
+    };
+    {
+        SCOPED_TRACE("Shift+Tab from outside wraps to the last item, below the view");
+        before->setFocus(Qt::TabFocusReason);
+        ring.tab(Qt::ShiftModifier);
+        expectShownWithRing(buttons.back());
+        EXPECT_GT(bar->value(), 0);
+    }
+    {
+        SCOPED_TRACE("Tab goes down the items from the top");
+        bar->setValue(0);
+        area->setFocus(Qt::TabFocusReason);
+        for (PillButton* button : buttons) {
+            SCOPED_TRACE(button->text().toStdString());
+            ring.tab();
+            expectShownWithRing(button);
+        }
+    }
+    {
+        SCOPED_TRACE("a click on an item out of sight scrolls nothing");
+        bar->setValue(0);
+        QWidget* low = buttons[4];
+        ASSERT_FALSE(testing::insideScrolledViews(low));
+        low->setFocus(Qt::MouseFocusReason);
+        EXPECT_EQ(bar->value(), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoThemes, FocusRingTest,

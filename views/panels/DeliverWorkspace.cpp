@@ -23,15 +23,11 @@ namespace {
 
 QColor dim() { return TAVOKitHost::theme().dim; }
 
-QStringList reframeLabels() {
-    QStringList labels;
-    for (Reframe r : DeliverRules::reframeCases()) labels << DeliverRules::reframeLabel(r);
-    return labels;
-}
-
-int reframeIndex(Reframe reframe) {
-    const std::vector<Reframe> cases = DeliverRules::reframeCases();
-    return static_cast<int>(std::find(cases.begin(), cases.end(), reframe) - cases.begin());
+// Each way to reframe by its label, which is also its value.
+PopUpPicker::Choices reframeChoices() {
+    PopUpPicker::Choices choices;
+    for (Reframe r : DeliverRules::reframeCases()) choices.emplace_back(DeliverRules::reframeLabel(r), DeliverRules::reframeLabel(r));
+    return choices;
 }
 
 }  // namespace
@@ -65,10 +61,11 @@ DeliverWorkspace::DeliverWorkspace(EditorModel& m, RenderQueue& queue, QWidget* 
     auto* shape = new QHBoxLayout(shapeRow_);
     followLayoutPoints(shapeRow_, shape, 14, {});
     sameShape_ = new ColoredText(DeliverRules::sameShapeText, rowStyle, dim, false, shapeRow_);
-    reframe_ = new ChoicePicker(QStringLiteral("Reframe"), reframeLabels(), rowStyle, shapeRow_);
+    reframe_ = new PopUpPicker(QStringLiteral("Reframe"), rowStyle, reframeChoices(), PopUpPicker::Look::bezel, shapeRow_);
     burn_ = new CheckToggle(QStringLiteral("Burn in captions"), rowStyle, shapeRow_);
-    connect(reframe_, &ChoicePicker::chosen, this, [this](int index) {
-        bindings_.setReframe(DeliverRules::reframeCases().at(static_cast<std::size_t>(index)));
+    connect(reframe_, &PopUpPicker::chosen, this, [this](const QString& label) {
+        for (Reframe r : DeliverRules::reframeCases())
+            if (DeliverRules::reframeLabel(r) == label) bindings_.setReframe(r);
         refresh();
     });
     connect(burn_, &CheckToggle::edited, this, [this](bool on) {
@@ -115,7 +112,7 @@ void DeliverWorkspace::refresh() {
     shapeRow_->setVisible(row != DeliverRules::ShapeRow::none);
     sameShape_->setVisible(row == DeliverRules::ShapeRow::sameShapeText);
     reframe_->setVisible(row == DeliverRules::ShapeRow::reframePicker);
-    reframe_->setCurrent(reframeIndex(choices_.reframe));
+    reframe_->setValue(DeliverRules::reframeLabel(choices_.reframe));
     burn_->setOn(choices_.burn);
     burn_->setEnabled(DeliverRules::burnEnabled(seq));
 }

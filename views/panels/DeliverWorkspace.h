@@ -22,7 +22,7 @@
 namespace orv {
 
 class CheckToggle;
-class ChoicePicker;
+class PopUpPicker;
 class ColoredText;
 class EditorModel;
 class PanelTitle;
@@ -49,7 +49,7 @@ public:
     PresetGrid* presetGrid() const { return grid_; }
     QWidget* shapeRow() const { return shapeRow_; }
     ColoredText* sameShapeText() const { return sameShape_; }
-    ChoicePicker* reframePicker() const { return reframe_; }
+    PopUpPicker* reframePicker() const { return reframe_; }
     CheckToggle* burnToggle() const { return burn_; }
     PillButton* addButton() const { return add_; }
     PillButton* exportNowButton() const { return exportNow_; }
@@ -66,7 +66,7 @@ private:
     PresetGrid* grid_ = nullptr;
     QWidget* shapeRow_ = nullptr;
     ColoredText* sameShape_ = nullptr;
-    ChoicePicker* reframe_ = nullptr;
+    PopUpPicker* reframe_ = nullptr;
     CheckToggle* burn_ = nullptr;
     PillButton* add_ = nullptr;
     PillButton* exportNow_ = nullptr;

@@ -3,11 +3,10 @@
 // colours and following the interface zoom:
 // - CheckToggle: a checkbox and its title;
 // - ColorWell: a title and a colour swatch that opens a colour picker;
-// - PopUpPicker: a title and a capsule showing the chosen entry, whose click
-//   lists the entries in a menu;
 // - ElidedLabel: one line of plain text cut with "…" when short of room;
-// The well and the picker show the keyboard focus ring (ChromeFocus) round
-// their swatch or capsule and then take Space and Return as a click.
+// The well shows the keyboard focus ring (ChromeFocus) round its swatch and
+// then takes Space and Return as a click. Its editors' pop-up choices are
+// PanelControls' PopUpPicker.
 // The owner sets what a control shows; a user's change is only reported
 // (the owner writes it and shows the result), so a write that changes
 // nothing leaves the control showing the truth.
@@ -22,7 +21,7 @@
 #include <vector>
 
 #include "model/Settings.h"
-#include "views/panels/PanelControls.h"  // CheckToggle
+#include "views/panels/PanelControls.h"  // CheckToggle, PopUpPicker
 #include "widgets/TAPaint.h"
 
 class QColorDialog;
@@ -67,43 +66,6 @@ private:
     bool alpha_;
     QColor color_;
     QPointer<QColorDialog> picker_;
-};
-
-class PopUpPicker : public QAbstractButton {
-    Q_OBJECT
-public:
-    // (value, title) of each entry, in menu order.
-    using Choices = std::vector<std::pair<QString, QString>>;
-    // `title`: shown before the capsule; empty for none.
-    PopUpPicker(const QString& title, tapaint::TextStyle style, Choices choices, QWidget* parent = nullptr);
-
-    QString value() const { return value_; }
-    // What the picker shows (a value without an entry shows as itself); emits nothing.
-    void setValue(const QString& value);
-    const Choices& choices() const { return choices_; }
-    // The title shown for the current value.
-    QString shownTitle() const;
-    // A user's choice (what the menu calls).
-    void choose(const QString& value);
-
-    static constexpr double capsuleMinPt = 90;
-    static constexpr double gapPt = 6;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-Q_SIGNALS:
-    void chosen(const QString& value);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    void openMenu();
-    QRectF capsuleRect(const QRectF& area) const;
-    tapaint::TextStyle style_;
-    Choices choices_;
-    QString value_;
 };
 
 class ElidedLabel : public QWidget {

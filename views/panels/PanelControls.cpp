@@ -1,5 +1,6 @@
 #include "views/panels/PanelControls.h"
 
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -107,6 +108,12 @@ LabelledStepper::LabelledStepper(const QString& label, TextStyle style, QWidget*
     : QWidget(parent), label_(label), style_(style) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(label);
+    setFocusPolicy(Qt::TabFocus);
+    // Reached by Tab it is ringed round the stepper; Up and Right step up, Down and Left down.
+    ChromeFocus::attach(
+        this, FocusKey::arrows,
+        [this](const QRectF&) { return FocusOutline{AnyInsettableShape(RoundedRectShape{4, 0}), stepperRect()}; },
+        TAVOKitHost::accent);
 }
 
 void LabelledStepper::setLabel(const QString& label) {
@@ -178,21 +185,33 @@ void LabelledStepper::mouseReleaseEvent(QMouseEvent* event) {
     if (held < 0 && down_ && downRect().contains(at)) Q_EMIT stepped(-1);
 }
 
-// ---- ChoicePicker ----
+void LabelledStepper::keyPressEvent(QKeyEvent* event) {
+    const int direction = event->key() == Qt::Key_Up || event->key() == Qt::Key_Right    ? 1
+                          : event->key() == Qt::Key_Down || event->key() == Qt::Key_Left ? -1
+                                                                                         : 0;
+    if (direction == 0 || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (direction > 0 ? up_ : down_) Q_EMIT stepped(direction);
+}
+
+// ---- PopUpPicker ----
 
 namespace {
-constexpr double pickerWidthPt = 300;
-constexpr double pickerHeightPt = 22;
-constexpr double pickerGapPt = 8;
+constexpr double bezelRowWidthPt = 300;
+constexpr double bezelHeightPt = 22;
+constexpr double bezelGapPt = 8;
 }  // namespace
 
-ChoicePicker::ChoicePicker(const QString& title, QStringList items, TextStyle style, QWidget* parent)
-    : QAbstractButton(parent), title_(title), items_(std::move(items)), style_(style) {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+PopUpPicker::PopUpPicker(const QString& title, TextStyle style, Choices choices, Look look, QWidget* parent)
+    : QAbstractButton(parent), style_(style), choices_(std::move(choices)), look_(look) {
+    setText(title);
     setAccessibleName(title);
-    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(look == Look::capsule ? QSizePolicy::Preferred : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    if (look == Look::bezel) setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    connect(this, &QAbstractButton::clicked, this, &ChoicePicker::openMenu);
+    connect(this, &QAbstractButton::clicked, this, &PopUpPicker::openMenu);
     // The ring follows the button; Space and Return open the menu, as a click does.
     ChromeFocus::attach(
         this, FocusKey::press,
@@ -200,63 +219,113 @@ ChoicePicker::ChoicePicker(const QString& title, QStringList items, TextStyle st
         TAVOKitHost::accent);
 }
 
-void ChoicePicker::setCurrent(int index) {
-    if (index == current_ || index < 0 || index >= items_.size()) return;
-    current_ = index;
+void PopUpPicker::setValue(const QString& value) {
+    if (value == value_) return;
+    value_ = value;
+    if (look_ == Look::capsule) setToolTip(plainToolTip(shownTitle()));
     update();
 }
 
-void ChoicePicker::choose(int index) {
-    if (index < 0 || index >= items_.size()) return;
-    Q_EMIT chosen(index);
+QString PopUpPicker::shownTitle() const {
+    for (const auto& [value, title] : choices_)
+        if (value == value_) return title;
+    return value_;
 }
 
-QSize ChoicePicker::sizeHint() const {
-    return zoomedSize(this, {pickerWidthPt, std::max(pickerHeightPt, textSize(title_, style_).height())});
+void PopUpPicker::choose(const QString& value) { Q_EMIT chosen(value); }
+
+void PopUpPicker::openMenu() {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* current = nullptr;
+    for (const auto& [value, title] : choices_) {
+        QAction* action = menu->addAction(title);
+        action->setCheckable(true);
+        action->setChecked(value == value_);
+        if (value == value_) current = action;
+        connect(action, &QAction::triggered, this, [this, v = value] { choose(v); });
+    }
+    // The chosen entry is the active one: the arrows start from it.
+    if (current) menu->setActiveAction(current);
+    const QPoint under = look_ == Look::capsule ? QPoint(0, height())
+                                                : toPixels(this, buttonRect(rectInPoints(this))).bottomLeft();
+    menu->popup(mapToGlobal(under));
 }
 
-QRectF ChoicePicker::buttonRect(const QRectF& area) const {
-    const double left = area.left() + textSize(title_, style_).width() + pickerGapPt;
-    return {left, area.top() + (area.height() - pickerHeightPt) / 2, std::max(0.0, area.right() - left),
-            pickerHeightPt};
+double PopUpPicker::labelWidth() const {
+    if (text().isEmpty()) return 0;
+    return textSize(text(), style_).width() + (look_ == Look::capsule ? gapPt : bezelGapPt);
 }
 
-bool ChoicePicker::hitButton(const QPoint& pos) const {
+QRectF PopUpPicker::buttonRect(const QRectF& area) const {
+    const double left = area.left() + labelWidth();
+    if (look_ == Look::capsule) return {left, area.top(), std::max(0.0, area.right() - left), area.height()};
+    return {left, area.top() + (area.height() - bezelHeightPt) / 2, std::max(0.0, area.right() - left), bezelHeightPt};
+}
+
+QSize PopUpPicker::sizeHint() const {
+    if (look_ == Look::bezel)
+        return zoomedSize(this, {bezelRowWidthPt, std::max(bezelHeightPt, textSize(text(), style_).height())});
+    const QSizeF shown = textSize(shownTitle(), style_);
+    const double capsule = std::max(capsuleMinPt, shown.width() + 34);
+    return zoomedSize(this, {labelWidth() + capsule, shown.height() + 8});
+}
+
+QSize PopUpPicker::minimumSizeHint() const {
+    if (look_ == Look::bezel) return sizeHint();
+    return zoomedSize(this, {labelWidth() + 60, textSize(shownTitle(), style_).height() + 8});
+}
+
+bool PopUpPicker::hitButton(const QPoint& pos) const {
+    // The bezel's row is wider than its title and button: only the button opens the menu.
+    if (look_ == Look::capsule) return rect().contains(pos);
     return buttonRect(rectInPoints(this)).contains(toPoints(this, QPointF(pos)));
 }
 
-void ChoicePicker::paintEvent(QPaintEvent*) {
+void PopUpPicker::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF area = paintInPoints(p, this);
-    const TAKitTheme theme = TAVOKitHost::theme();
     p.setFont(style_.font());
-    p.setPen(theme.text);
-    p.drawText(QRectF(0, 0, area.width(), area.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               title_);
+    if (!text().isEmpty()) {
+        p.setPen(TAVOKitHost::theme().text);
+        p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    }
     const QRectF button = buttonRect(area);
-    paintBezel(p, button, 6);
-    const QRectF arrows(button.right() - 18, button.top(), 14, button.height());
-    p.setFont(style_.font());
-    p.setPen(theme.text);
-    p.drawText(button.adjusted(9, 0, -22, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               QFontMetricsF(style_.font()).elidedText(currentText(), Qt::ElideRight, button.width() - 31));
-    paintChevron(p, QRectF(arrows.left(), arrows.center().y() - 7, arrows.width(), 7), true, theme.text);
-    paintChevron(p, QRectF(arrows.left(), arrows.center().y(), arrows.width(), 7), false, theme.text);
+    if (look_ == Look::capsule) paintCapsule(p, button);
+    else paintBezelButton(p, button);
 }
 
-void ChoicePicker::openMenu() {
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (int i = 0; i < items_.size(); ++i) {
-        QAction* action = menu->addAction(items_[i]);
-        action->setCheckable(true);
-        action->setChecked(i == current_);
-        // The chosen item is the active one: the arrows start from it.
-        if (i == current_) menu->setActiveAction(action);
-        connect(action, &QAction::triggered, this, [this, i] { choose(i); });
-    }
-    menu->popup(mapToGlobal(toPixels(this, buttonRect(rectInPoints(this))).bottomLeft()));
+void PopUpPicker::paintCapsule(QPainter& p, const QRectF& capsule) const {
+    const TAKitTheme theme = TAVOKitHost::theme();
+    p.fillPath(shape(capsule, 6.0), topToBottom(capsule, {white(isDown() ? 0.2 : 0.14), white(isDown() ? 0.12 : 0.06)}));
+    innerBorder(p, capsule, 6.0, 0.8, white(0.22));
+    const QRectF label = capsule.adjusted(9, 0, -22, 0);
+    p.setPen(theme.text);
+    p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               QFontMetricsF(p.font()).elidedText(shownTitle(), Qt::ElideRight, label.width()));
+    // Up and down chevrons: the sign of a button that opens a menu of choices.
+    const QPointF c(capsule.right() - 11, capsule.center().y());
+    QPainterPath chevrons;
+    chevrons.moveTo(c + QPointF(-3, -1.5));
+    chevrons.lineTo(c + QPointF(0, -4.5));
+    chevrons.lineTo(c + QPointF(3, -1.5));
+    chevrons.moveTo(c + QPointF(-3, 1.5));
+    chevrons.lineTo(c + QPointF(0, 4.5));
+    chevrons.lineTo(c + QPointF(3, 1.5));
+    p.setPen(QPen(theme.dim, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(chevrons);
+}
+
+void PopUpPicker::paintBezelButton(QPainter& p, const QRectF& button) const {
+    const TAKitTheme theme = TAVOKitHost::theme();
+    paintBezel(p, button, 6);
+    const QRectF arrows(button.right() - 18, button.top(), 14, button.height());
+    p.setPen(theme.text);
+    p.drawText(button.adjusted(9, 0, -22, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               QFontMetricsF(style_.font()).elidedText(shownTitle(), Qt::ElideRight, button.width() - 31));
+    paintChevron(p, QRectF(arrows.left(), arrows.center().y() - 7, arrows.width(), 7), true, theme.text);
+    paintChevron(p, QRectF(arrows.left(), arrows.center().y(), arrows.width(), 7), false, theme.text);
 }
 
 // ---- LinkButton ----

@@ -1,7 +1,8 @@
 #pragma once
-// Small painted controls the CAPTIONS and DELIVER panels use where the
-// platform would offer a stock one: a check box (CheckToggle), a stepper with
-// its label (LabelledStepper), a pop-up choice with its title (ChoicePicker),
+// Small painted controls the CAPTIONS and DELIVER panels (and the Inspector's
+// editors) use where the platform would offer a stock one: a check box
+// (CheckToggle), a stepper with its label (LabelledStepper), a pop-up choice
+// with its title (PopUpPicker),
 // a link-style text button (LinkButton) and a thin progress bar
 // (ProgressLine). Each shows what its owner sets and reports user edits by a
 // signal; the owner writes through its bindings and sets the shown value
@@ -14,6 +15,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "widgets/TAPaint.h"
 
@@ -48,8 +51,9 @@ private:
 };
 
 // A label ("Size 46") and a small up/down stepper; a click on the upper
-// half steps up (+1), on the lower half down (-1). Either half can be
-// switched off when the value is at its end.
+// half steps up (+1), on the lower half down (-1); reached by Tab, Up and
+// Right step up, Down and Left down. Either half can be switched off when
+// the value is at its end.
 class LabelledStepper : public QWidget {
     Q_OBJECT
 public:
@@ -78,6 +82,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QRectF stepperRect() const;
@@ -88,27 +93,39 @@ private:
     int pressed_ = 0;  // the half held down
 };
 
-// A title and a pop-up button showing the chosen item; a click on the button
-// opens a menu of the items (the chosen one checked and active). A menu
-// choice, or choose(), reports the index (chosen) and leaves the shown index
-// to the owner.
-class ChoicePicker : public QAbstractButton {
+// A title and a pop-up button showing the chosen entry; a click on the
+// button (Space and Return while it shows its ring) opens a menu of the
+// entries, the chosen one checked and active. A menu choice, or choose(),
+// reports the entry's value (chosen) and leaves the shown value to the owner.
+// Two looks: the Inspector's capsule, as wide as its entry, and the DELIVER
+// panel's bezel button in a row 300 points wide.
+class PopUpPicker : public QAbstractButton {
     Q_OBJECT
 public:
-    ChoicePicker(const QString& title, QStringList items, tapaint::TextStyle style, QWidget* parent = nullptr);
+    // (value, title) of each entry, in menu order.
+    using Choices = std::vector<std::pair<QString, QString>>;
+    enum class Look { capsule, bezel };
+    // `title`: shown before the button; empty for none.
+    PopUpPicker(const QString& title, tapaint::TextStyle style, Choices choices, Look look = Look::capsule,
+                QWidget* parent = nullptr);
 
-    QString title() const { return title_; }
-    const QStringList& items() const { return items_; }
-    int current() const { return current_; }
-    void setCurrent(int index);
-    QString currentText() const { return items_.value(current_); }
-    // As if the user picked item `index` from the menu.
-    void choose(int index);
+    QString value() const { return value_; }
+    // What the picker shows (a value without an entry shows as itself); emits nothing.
+    void setValue(const QString& value);
+    const Choices& choices() const { return choices_; }
+    // The title shown for the current value.
+    QString shownTitle() const;
+    // A user's choice (what the menu calls).
+    void choose(const QString& value);
+
+    static constexpr double capsuleMinPt = 90;
+    static constexpr double gapPt = 6;
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
-    void chosen(int index);
+    void chosen(const QString& value);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -116,11 +133,15 @@ protected:
 
 private:
     void openMenu();
+    double labelWidth() const;
+    // The button in `area` (the widget's points).
     QRectF buttonRect(const QRectF& area) const;
-    QString title_;
-    QStringList items_;
+    void paintCapsule(QPainter& p, const QRectF& button) const;
+    void paintBezelButton(QPainter& p, const QRectF& button) const;
     tapaint::TextStyle style_;
-    int current_ = 0;
+    Choices choices_;
+    Look look_;
+    QString value_;
 };
 
 // Link-style text in the accent colour; a click runs the owner's slot (clicked).

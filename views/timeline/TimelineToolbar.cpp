@@ -1,10 +1,12 @@
 #include "views/timeline/TimelineToolbar.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "chromekit/ChromeFocus.h"
 #include "chromekit/ChromeZoom.h"
 #include "editor/EditorModel.h"
 #include "views/timeline/TimelineActions.h"
@@ -116,6 +118,15 @@ void TimelineToolbar::fit() {
 SequenceCrumb::SequenceCrumb(EditorModel& m, QWidget* parent) : QWidget(parent), m_(m) {
     setToolTip(tapaint::plainToolTip(timelinetools::crumbHelp()));
     setCursor(Qt::PointingHandCursor);
+    setAccessibleName(QStringLiteral("Sequence"));
+    setFocusPolicy(Qt::TabFocus);
+    // Reached by Tab it is ringed round its name; Space and Return open its menu.
+    ChromeFocus::attach(
+        this, FocusKey::press,
+        [](const QRectF& own) {
+            return FocusOutline{AnyInsettableShape(RoundedRectShape{6, 0}), own.adjusted(4, 3, -4, -3)};
+        },
+        TAVOKitHost::accent);
     followChromeZoom(this, [this](double) { setFixedSize(zoomedSize(this, {timeline::headerWidth, 26})); });
     connect(&m, &EditorModel::projectChanged, this, qOverload<>(&QWidget::update));
 }
@@ -163,6 +174,21 @@ void SequenceCrumb::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     const auto menu = makeMenu();
     menu->exec(mapToGlobal(QPoint(0, height())));
+}
+
+void SequenceCrumb::keyPressEvent(QKeyEvent* event) {
+    const bool press = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!press || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // Shown without waiting, as a pop-up picker's: the keys go on to the menu.
+    QMenu* menu = makeMenu().release();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(mapToGlobal(QPoint(0, height())));
+    // The open sequence's item is the active one: the arrows start from it.
+    for (QAction* action : menu->actions())
+        if (action->text().startsWith(QStringLiteral("✓ "))) menu->setActiveAction(action);
 }
 
 }  // namespace orv

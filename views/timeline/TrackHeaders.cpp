@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include "chromekit/ChromeFocus.h"
 #include "chromekit/ChromeSymbols.h"
 #include "chromekit/ChromeZoom.h"
 #include "editor/EditorModel.h"
@@ -37,9 +38,63 @@ void drawName(QPainter& p, const QRectF& badge, const QString& name, const QColo
 
 }  // namespace
 
+TrackHeaderStop::TrackHeaderStop(QWidget* parent) : QAbstractButton(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::TabFocus);
+    ChromeFocus::attach(
+        this, FocusKey::press,
+        [](const QRectF& own) { return FocusOutline{AnyInsettableShape(RoundedRectShape{6, 0}), own}; },
+        TAVOKitHost::accent);
+}
+
+void TrackHeaderStop::setControl(TrackRef track, HeaderControl control, const QString& help) {
+    track_ = track;
+    control_ = control;
+    setAccessibleName(help);
+}
+
+void TrackHeaderStop::paintEvent(QPaintEvent*) {}
+
 TrackHeaders::TrackHeaders(EditorModel& m, TimelineState& st, QWidget* parent) : QWidget(parent), m_(m), st_(st) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    followChromeZoom(this, [this](double) { setFixedWidth(zoomedLength(this, timeline::headerWidth)); });
+    followChromeZoom(this, [this](double) {
+        setFixedWidth(zoomedLength(this, timeline::headerWidth));
+        placeStops();
+    });
+    connect(&m, &EditorModel::projectChanged, this, &TrackHeaders::placeStops);
+    placeStops();
+}
+
+void TrackHeaders::placeStops() {
+    const OrvSequence& seq = m_.project().active();
+    std::size_t placed = 0;
+    for (const HeaderLayout& l : layouts()) {
+        const Track* track = seq.track(l.row.ref);
+        if (!track) continue;
+        std::vector<std::pair<HeaderControl, QRectF>> controls{{HeaderControl::target, l.badge}};
+        controls.insert(controls.end(), l.buttons.begin(), l.buttons.end());
+        for (const auto& [control, rect] : controls) {
+            if (placed == stops_.size()) {
+                auto* stop = new TrackHeaderStop(this);
+                connect(stop, &QAbstractButton::clicked, this,
+                        [this, stop] { click(m_, stop->track(), stop->control()); });
+                // Made later than the rest of the window, the stops keep the headers' order.
+                if (!stops_.empty()) QWidget::setTabOrder(stops_.back(), stop);
+                stops_.push_back(stop);
+            }
+            TrackHeaderStop* stop = stops_[placed++];
+            stop->setControl(l.row.ref, control,
+                             control == HeaderControl::target ? targetHelp() : buttonLook(control, *track).help);
+            stop->setGeometry(toPixels(this, rect));
+            stop->show();
+        }
+    }
+    while (stops_.size() > placed) {
+        TrackHeaderStop* gone = stops_.back();
+        stops_.pop_back();
+        gone->hide();  // a focused stop hands the focus back first
+        delete gone;
+    }
 }
 
 std::vector<HeaderLayout> TrackHeaders::layouts() const { return headerLayouts(panelGeometry(m_, st_)); }

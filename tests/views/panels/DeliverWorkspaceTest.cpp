@@ -83,11 +83,11 @@ TEST_F(DeliverWorkspaceTest, CardsDecideTheReframeRow) {
     EXPECT_FALSE(card("yt1080")->isChosen());
     EXPECT_TRUE(w.reframePicker()->isVisible());
     EXPECT_FALSE(w.sameShapeText()->isVisible());
-    EXPECT_EQ(w.reframePicker()->currentText(), QStringLiteral("Fill (crop to fill)"));
+    EXPECT_EQ(w.reframePicker()->shownTitle(), QStringLiteral("Fill (crop to fill)"));
 
-    w.reframePicker()->choose(1);
+    w.reframePicker()->choose(QStringLiteral("Fit (blurred background)"));
     EXPECT_EQ(w.choices().reframe, Reframe::fitBlur);
-    EXPECT_EQ(w.reframePicker()->currentText(), QStringLiteral("Fit (blurred background)"));
+    EXPECT_EQ(w.reframePicker()->shownTitle(), QStringLiteral("Fit (blurred background)"));
 
     click(w.burnToggle());  // enabled: the sequence has captions
     EXPECT_TRUE(w.choices().burn);

@@ -1,7 +1,8 @@
 // Keyboard focus on the panels' own controls (a preset card, the two
-// checkboxes, a colour well, the two pop-up pickers, a link): Tab rings each in the
-// theme's accent round the part it follows and changes nothing else; focus
-// from a click or from the program rings none; Return acts as a click does.
+// checkboxes, a colour well, a pop-up picker in each look, a link, a
+// stepper): Tab rings each in the theme's accent round the part it follows
+// and changes nothing else; focus from a click or from the program rings
+// none; Return acts as a click does.
 #include <gtest/gtest.h>
 
 #include <QColorDialog>
@@ -12,9 +13,10 @@
 
 #include "chromekit/ChromeFocus.h"
 #include "engine/delivery/ExportPreset.h"
-#include "tests/FocusRingPixels.h"
+#include "tests/FocusRingWindow.h"
 #include "tests/views/panels/PanelTestFixture.h"
 #include "views/panels/InspectorControls.h"
+#include "views/panels/PanelControls.h"
 #include "views/panels/PanelKit.h"
 #include "views/panels/PresetCard.h"
 #include "widgets/TAVOKitHost.h"
@@ -29,10 +31,6 @@ class PanelFocusTest : public panelstest::SettingsPanelTest {
 protected:
     void SetUp() override {
         SettingsPanelTest::SetUp();
-        auto* content = new QWidget;
-        auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(16, 16, 16, 16);
-        column->setSpacing(14);
         card = new PresetCard(ExportPreset::all().at(1));
         card->setFixedWidth(260);
         check = new CheckToggle(QStringLiteral("Flip"), style);
@@ -41,40 +39,38 @@ protected:
         well->setColor(Qt::darkGray);
         picker = new PopUpPicker(QStringLiteral("Style"), style, {{"a", "First"}, {"b", "Second"}});
         picker->setValue(QStringLiteral("a"));
-        choice = new ChoicePicker(QStringLiteral("Reframe"), {QStringLiteral("Fit"), QStringLiteral("Fill")}, style);
+        choice = new PopUpPicker(QStringLiteral("Reframe"), style, {{"fit", "Fit"}, {"fill", "Fill"}}, PopUpPicker::Look::bezel);
+        choice->setValue(QStringLiteral("fit"));
         link = new LinkButton(QStringLiteral("Reveal"), style);
-        for (QWidget* w : controls()) column->addWidget(w, 0, Qt::AlignLeft);
-        window = std::make_unique<TAVOThemeRoot>(content);
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
-        accent = TAVOKitHost::theme().accent;
+        stepper = new LabelledStepper(QStringLiteral("Size 46"), style);
+        const std::vector<QAbstractButton*> buttons = controls();
+        std::vector<QWidget*> shown(buttons.begin(), buttons.end());
+        shown.push_back(stepper);
+        ASSERT_TRUE(ring.show(shown));
+        window = ring.window.get();
+        accent = ring.accent;
     }
     void TearDown() override {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<QColorDialog*>(w)) w->close();
-        window.reset();
+        ring.close();
         SettingsPanelTest::TearDown();
     }
 
     std::vector<QAbstractButton*> controls() const { return {card, check, panelCheck, well, picker, choice, link}; }
-    QImage grab() {
-        QApplication::processEvents();
-        return window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    }
-    QRect area(QWidget* w) const {
-        return QRect(w->mapTo(window.get(), QPoint(0, 0)), w->size()).adjusted(-7, -7, 7, 7);
-    }
+    QImage grab() { return ring.grab(); }
+    QRect area(QWidget* w) const { return ring.area(w); }
 
-    std::unique_ptr<TAVOThemeRoot> window;
+    testing::FocusRingWindow ring;
+    TAVOThemeRoot* window = nullptr;
     PresetCard* card = nullptr;
     CheckToggle* check = nullptr;
     PanelCheckBox* panelCheck = nullptr;
     ColorWell* well = nullptr;
     PopUpPicker* picker = nullptr;
-    ChoicePicker* choice = nullptr;
+    PopUpPicker* choice = nullptr;  // in the bezel look
     LinkButton* link = nullptr;
+    LabelledStepper* stepper = nullptr;
     QColor accent;
 };
 
@@ -83,7 +79,7 @@ TEST_F(PanelFocusTest, TabRingsEachControlAndAClickRingsNone) {
     for (QAbstractButton* control : controls()) {
         SCOPED_TRACE(control->metaObject()->className());
         QWidget* focus = QApplication::focusWidget();
-        QTest::keyClick(focus ? focus : window.get(), Qt::Key_Tab);
+        QTest::keyClick(focus ? focus : window, Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget(), control);
         EXPECT_TRUE(ChromeFocus::showsRing(control));
         const QImage ringed = grab();
@@ -122,7 +118,7 @@ TEST_F(PanelFocusTest, ReturnActsAsAClickOnTheControlShowingItsRing) {
             if (dialog) {
                 dialog->close();
                 window->activateWindow();
-                ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+                ASSERT_TRUE(QTest::qWaitForWindowActive(window));
             }
         }
         EXPECT_EQ(clicks.count(), 2);
@@ -130,6 +126,27 @@ TEST_F(PanelFocusTest, ReturnActsAsAClickOnTheControlShowingItsRing) {
     // The owner sets what the checkbox shows: each click asked for "on".
     EXPECT_EQ(checks.count(), 2);
     EXPECT_EQ(checks.value(0).value(0).toBool(), true);
+}
+
+// The caption size's stepper is a Tab stop after the buttons: ringed round
+// its stepper, Up and Right step up, Down and Left down, at an end nothing.
+TEST_F(PanelFocusTest, TheStepperIsATabStopThatStepsOnTheArrows) {
+    const QImage before = grab();
+    link->setFocus(Qt::TabFocusReason);
+    ring.tab();
+    ASSERT_EQ(QApplication::focusWidget(), stepper);
+    EXPECT_TRUE(ChromeFocus::showsRing(stepper));
+    EXPECT_GT(testing::accentPixelsGained(before, grab(), accent, area(stepper)), 40);
+    EXPECT_TRUE(ChromeFocus::takesKey(stepper, Qt::Key_Up, Qt::NoModifier));
+    QSignalSpy steps(stepper, &LabelledStepper::stepped);
+    for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Right, Qt::Key_Down, Qt::Key_Left}) QTest::keyClick(stepper, key);
+    stepper->setCanStep(false, true);
+    QTest::keyClick(stepper, Qt::Key_Up);
+    ASSERT_EQ(steps.count(), 4);
+    EXPECT_EQ(steps.value(0).value(0).toInt(), 1);
+    EXPECT_EQ(steps.value(1).value(0).toInt(), 1);
+    EXPECT_EQ(steps.value(2).value(0).toInt(), -1);
+    EXPECT_EQ(steps.value(3).value(0).toInt(), -1);
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "widgets/TAScrollArea.h"
 #include <QWheelEvent>
 
+#include "chromekit/ChromeFocus.h"
+#include "chromekit/ChromeZoom.h"
 #include "tests/views/timeline/TimelineTestSupport.h"
 #include "views/timeline/ClipContextMenu.h"
 #include "views/timeline/RulerView.h"
@@ -159,6 +161,75 @@ TEST_F(PanelWidgetsTest, HeadersTargetsAndFlips) {
     ASSERT_TRUE(menu);
     EXPECT_EQ(menuTexts(*menu), (QStringList{"Add Video Track", "Add Audio Track", "Remove This Track (if empty)"}));
     EXPECT_FALSE(headers.makeContextMenu(QPointF(10, 119)));  // the gap
+}
+
+// Each header control is a Tab stop over the control, in the headers'
+// order after the sequence picker and the rows; Space and Return click the
+// ringed one.
+// Space on the sequence picker opens its menu at the open sequence.
+TEST_F(PanelWidgetsTest, TabReachesTheSequencePickerAndEveryHeaderControl) {
+    showPanel(projectOf(100));
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+    TrackHeaders& headers = *panel->headers();
+    const auto layouts = headers.layouts();
+    std::vector<std::pair<TrackRef, HeaderControl>> expected;
+    std::vector<QRect> places;
+    for (const HeaderLayout& l : layouts) {
+        expected.emplace_back(l.row.ref, HeaderControl::target);
+        places.push_back(toPixels(&headers, l.badge));
+        for (const auto& [control, rect] : l.buttons) {
+            expected.emplace_back(l.row.ref, control);
+            places.push_back(toPixels(&headers, rect));
+        }
+    }
+    ASSERT_EQ(headers.stops().size(), expected.size());
+
+    SequenceCrumb* crumb = panel->crumb();
+    crumb->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(ChromeFocus::showsRing(crumb));
+    // The rows themselves are the stop between.
+    QTest::keyClick(crumb, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), panel->rowsView());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        auto* stop = qobject_cast<TrackHeaderStop*>(QApplication::focusWidget());
+        ASSERT_TRUE(stop);
+        EXPECT_EQ(std::pair(stop->track(), stop->control()), expected[i]);
+        EXPECT_EQ(stop->geometry(), places[i]);
+        EXPECT_TRUE(ChromeFocus::showsRing(stop));
+        EXPECT_TRUE(ChromeFocus::takesKey(stop, Qt::Key_Space, Qt::NoModifier));
+    }
+
+    const auto stopFor = [&](TrackRef ref, HeaderControl control) -> TrackHeaderStop* {
+        for (TrackHeaderStop* stop : headers.stops())
+            if (stop->track() == ref && stop->control() == control) return stop;
+        return nullptr;
+    };
+    TrackHeaderStop* hide = stopFor(V1, HeaderControl::hide);
+    ASSERT_TRUE(hide);
+    hide->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(hide, Qt::Key_Space);
+    EXPECT_TRUE(seq().video[0].muted);
+    EXPECT_EQ(undoName(), "Hide Track");
+    ASSERT_EQ(QApplication::focusWidget(), hide);  // the flip keeps the stop and its ring
+    EXPECT_TRUE(ChromeFocus::showsRing(hide));
+    QTest::keyClick(hide, Qt::Key_Return);
+    EXPECT_FALSE(seq().video[0].muted);
+    TrackHeaderStop* badge = stopFor(V2, HeaderControl::target);
+    ASSERT_TRUE(badge);
+    badge->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(badge, Qt::Key_Space);
+    EXPECT_EQ(model->targetVideo(), 1);
+
+    crumb->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(crumb, Qt::Key_Space);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(menu->activeAction());
+    EXPECT_TRUE(menu->activeAction()->text().endsWith(QString::fromStdString(seq().name)));
+    menu->close();
 }
 
 TEST_F(PanelWidgetsTest, TargetBadgesAreFilledWithTheClipColours) {
