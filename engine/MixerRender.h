@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Mixer.h"
+#include "engine/MixTypes.h"
+#include "engine/MixerEffects.h"
+#include "model/Project.h"
 
 namespace orv::MixerInternal {
 

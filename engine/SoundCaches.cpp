@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -33,6 +34,32 @@ std::int64_t usedNanoseconds(const struct stat& info) {
     return std::max(nanoseconds(info.st_mtim), nanoseconds(info.st_atim));
 }
 
+std::atomic<LockCall> lockCall{nullptr};
+std::atomic<bool> refusalSaid{false};
+
+// How a try of a lock ended. `refused`: the disk has no locks (or a
+// network disk's emulation turns the request down); `failed`: any other error.
+enum class Locked { taken, heldElsewhere, refused, failed };
+
+// One try of `operation` (LOCK_SH or LOCK_EX) without waiting. A disk that
+// refuses locks is said once per run, not at every file.
+Locked tryLock(int descriptor, int operation) {
+    const LockCall call = lockCall.load();
+    int result = -1;
+    do result = call ? call(descriptor, operation | LOCK_NB) : ::flock(descriptor, operation | LOCK_NB);
+    while (result != 0 && errno == EINTR);
+    if (result == 0) return Locked::taken;
+    const int error = errno;
+    if (error == EWOULDBLOCK) return Locked::heldElsewhere;
+    if (!refusalSaid.exchange(true))
+        qCWarning(lcEngine,
+                  "sound cache: the disk does not lock files (%s): only this editor's own use keeps its cache "
+                  "files from being removed",
+                  std::strerror(error));
+    const bool refused = error == ENOLCK || error == EOPNOTSUPP || error == EBADF || error == EINVAL;
+    return refused ? Locked::refused : Locked::failed;
+}
+
 }  // namespace
 
 std::optional<std::int64_t> lastUsed(const fs::path& path) {
@@ -47,17 +74,18 @@ void markUsed(const fs::path& path) {
 }
 
 int openInUse(const fs::path& path) {
-    // A file replaced while this waited (a stem written again under its
-    // name) is opened once more under its new content.
+    // A file removed between its opening and its lock may have been written
+    // again under its name: that one is opened instead.
     for (int attempt = 0; attempt < 3; ++attempt) {
         const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (descriptor < 0) return -1;
-        // Waits only while a remover holds the file, which it does just to unlink it.
-        int locked = -1;
-        do locked = ::flock(descriptor, LOCK_SH);
-        while (locked != 0 && errno == EINTR);
-        if (locked != 0)  // a disk without locks: read unguarded rather than not at all
-            qCWarning(lcEngine) << "sound cache: a file cannot be locked in use:" << std::strerror(errno);
+        // Never waits: a remover holds the file only to unlink it, and the
+        // caller may hold a lock of its own (the main thread waits on it).
+        // Without a lock (a disk that has none) it is read unguarded rather than not at all.
+        if (tryLock(descriptor, LOCK_SH) == Locked::heldElsewhere) {
+            ::close(descriptor);
+            return -1;
+        }
         struct stat info {};
         if (::fstat(descriptor, &info) == 0 && info.st_nlink > 0) {
             const timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
@@ -69,18 +97,39 @@ int openInUse(const fs::path& path) {
     return -1;
 }
 
-bool lockToRemove(int descriptor) { return ::flock(descriptor, LOCK_EX | LOCK_NB) == 0; }
+int openToRemove(const fs::path& path) {
+    // Non-blocking, so a pipe put in the file's place is not waited on.
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (descriptor < 0) return -1;
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        errno = EINVAL;
+        return -1;
+    }
+    return descriptor;
+}
+
+bool lockToRemove(int descriptor) {
+    const Locked locked = tryLock(descriptor, LOCK_EX);
+    return locked == Locked::taken || locked == Locked::refused;
+}
+
+void setLockCallForTesting(LockCall call) {
+    lockCall.store(call);
+    refusalSaid.store(false);
+}
 
 bool removeIfUnchanged(const CacheFile& file) {
-    const int descriptor = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = openToRemove(file.path);
     if (descriptor < 0) return errno == ENOENT;  // already gone
     // Under the exclusive lock: the name still gives this file, and it was
     // not written or used since it was listed.
     struct stat opened {}, named {};
     bool removed = lockToRemove(descriptor) && ::fstat(descriptor, &opened) == 0 &&
-                   ::stat(file.path.c_str(), &named) == 0 && opened.st_ino == named.st_ino &&
+                   ::lstat(file.path.c_str(), &named) == 0 && opened.st_ino == named.st_ino &&
                    opened.st_dev == named.st_dev && usedNanoseconds(opened) == file.usedNanoseconds;
-    // Unlinked before the lock is let go, so a reader waiting for it finds the file gone.
+    // Unlinked before the lock is let go, so a reader that opened it meanwhile finds it gone.
     if (removed && ::unlink(file.path.c_str()) != 0 && errno != ENOENT) {
         qCWarning(lcEngine) << "sound cache: a file could not be removed:" << std::strerror(errno);
         removed = false;

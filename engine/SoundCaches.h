@@ -8,11 +8,11 @@
 //
 // "In use" across editors: a reader holds a shared lock (flock) on a cache
 // file for as long as it reads it, taken by openInUse; a remover takes the
-// exclusive lock without waiting and removes the file only while it holds
-// it. The order makes the two meet safely whichever comes first: a reader
-// that locked first makes the remover keep the file; a remover that locked
-// first unlinks before it lets go, so the reader, whose lock is granted only
-// then, sees the file has no name any more and treats it as gone.
+// exclusive lock and removes the file only while it holds it. Neither ever
+// waits for the other: a reader that locked first makes the remover keep the
+// file; a file a remover holds counts as gone for the reader, which makes it
+// again. On a disk that refuses locks (some network homes) only each cache's
+// own table keeps its files in use, and the log says so once per run.
 // Thread: any; each cache decides under its own lock whether this run uses a file.
 #include <cstdint>
 #include <filesystem>
@@ -39,16 +39,34 @@ std::optional<std::int64_t> lastUsed(const std::filesystem::path& path);
 // when it was written). Failures are ignored.
 void markUsed(const std::filesystem::path& path);
 
-// Opens the cache file at `path` for reading under the shared lock, waiting
-// while a remover holds the file, and marks it used. -1 when there is no
-// file there any more (also when it was removed while this waited). The
-// caller owns the descriptor; the lock lasts until it, and every mapping
-// made of it, is closed.
+// Opens the cache file at `path` for reading under the shared lock, without
+// waiting, and marks it used. -1 when there is no file there any more, and
+// while a remover holds it (it is being removed: the caller makes it again).
+// On a disk that refuses locks the file is opened without one. The caller
+// owns the descriptor; the lock lasts until it, and every mapping made of
+// it, is closed.
 int openInUse(const std::filesystem::path& path);
-// Tries the exclusive lock on the open cache file `descriptor` (the shared
-// lock it holds itself is turned into it) without waiting: false when
-// another descriptor, of this editor or another, holds it in use.
+// Opens the cache file at `path` for lockToRemove: for writing, since a
+// network disk grants the exclusive lock only to a writer; never creates a
+// file, never follows a link, and only a regular file. -1 with errno when it
+// cannot (ENOENT: there is no file). The caller owns the descriptor.
+int openToRemove(const std::filesystem::path& path);
+// Tries the exclusive lock on `descriptor` (from openToRemove) without
+// waiting: false when another descriptor, of this editor or another, holds
+// the file in use. True as well on a disk that refuses locks: the caller's
+// own table of what this run uses is then all that decides.
+// Asked on a descriptor that holds the shared lock, the kernel does not turn
+// that lock into the exclusive one in one step: it lets the shared lock go,
+// then tries; a failed try leaves the descriptor with no lock at all. So it
+// is never asked on a descriptor whose shared lock is still needed.
 bool lockToRemove(int descriptor);
+
+// The call every cache file lock goes through: flock(2), or in a test one
+// that answers as a disk without locks does (null: flock again). Setting it
+// also lets the next refusal be said in the log again. Only while no cache
+// file is being opened or removed.
+using LockCall = int (*)(int descriptor, int operation);
+void setLockCallForTesting(LockCall call);
 
 // The key of a cache file's name, or nothing for any other name (hidden
 // working files, files of other kinds).

@@ -45,8 +45,12 @@ public:
 
     // Under `lock`: a hold on the entry's file, the living one or a new one
     // (which keeps the file open under the shared lock, so that no editor's
-    // trim removes it while it plays); null when the file is gone.
+    // trim removes it while it plays); null when the file is gone or being
+    // removed by another editor. Never waits.
     std::shared_ptr<const void> hold(std::uint64_t key, Entry& entry);
+    // Under `lock`: a new hold on the entry's file, from `descriptor` open on
+    // it under the shared lock (the hold owns it).
+    std::shared_ptr<const void> adopt(std::uint64_t key, Entry& entry, int descriptor);
     // Under `lock`: (sequence, track) names `key` as its newest stem; the key
     // it named before goes when nothing holds it.
     void name(const std::pair<Uuid, Uuid>& slot, std::uint64_t key);
@@ -56,12 +60,13 @@ public:
     // The last hold of a file let go, with the descriptor it kept open (takes `lock`).
     void released(std::uint64_t key, std::uint64_t serial, int descriptor);
 
-private:
-    void unname(std::uint64_t key);
-    // `descriptor`: the file opened by its last hold, or -1.
-    void remove(std::map<std::uint64_t, Entry>::iterator entry, int descriptor = -1);
     // Closes on a thread of its own: the last close of a removed file waits for the disk.
     void closeLater(int descriptor);
+
+private:
+    void unname(std::uint64_t key);
+    // `held`: the file opened by its last hold, or -1.
+    void remove(std::map<std::uint64_t, Entry>::iterator entry, int held = -1);
 
     std::map<std::pair<Uuid, Uuid>, std::uint64_t> slots_;
     std::map<std::uint64_t, int> slotCounts_;  // how many slots name each key
@@ -95,6 +100,10 @@ std::shared_ptr<const void> StemTable::hold(std::uint64_t key, Entry& entry) {
     if (auto living = entry.held.lock()) return living;
     const int descriptor = SoundCaches::openInUse(entry.stem.url);
     if (descriptor < 0) return nullptr;
+    return adopt(key, entry, descriptor);
+}
+
+std::shared_ptr<const void> StemTable::adopt(std::uint64_t key, Entry& entry, int descriptor) {
     entry.serial = ++serials_;
     auto made = std::make_shared<const StemFileHold>(key, entry.serial, descriptor);
     entry.held = made;
@@ -151,22 +160,28 @@ void StemTable::closeLater(int descriptor) {
     closer_->async([descriptor] { ::close(descriptor); });
 }
 
-void StemTable::remove(std::map<std::uint64_t, Entry>::iterator entry, int descriptor) {
+void StemTable::remove(std::map<std::uint64_t, Entry>::iterator entry, int held) {
     // The name goes at once, under the lock, so a stem made again under the
     // same key is never touched. Another editor playing the same stem (the
     // same project open twice) holds it in use: the file is then left to it
-    // and only forgotten here. The file's room is given back when its last
-    // descriptor closes, which first waits for the disk to finish writing it
-    // (a tenth of a second for a freshly written 10-minute stem): that close
-    // runs on a thread of its own, never on the caller's (often the main
-    // thread letting a build go).
+    // and only forgotten here. This run's own shared lock is let go first and
+    // the exclusive one asked on a descriptor open for writing (a network
+    // disk grants it only to a writer); asking it on the held descriptor
+    // would drop the shared lock anyway when it fails. Nothing here waits on
+    // another editor. The file's room is given back when its last descriptor
+    // closes, which first waits for the disk to finish writing it (a tenth of
+    // a second for a freshly written 10-minute stem): that close runs on a
+    // thread of its own, never on the caller's (often the main thread letting
+    // a build go).
     const fs::path& file = entry->second.stem.url;
-    if (descriptor < 0) descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (held >= 0) ::flock(held, LOCK_UN);
+    const int descriptor = SoundCaches::openToRemove(file);
     const bool inUseElsewhere = descriptor >= 0 && !SoundCaches::lockToRemove(descriptor);
     if (!inUseElsewhere && ::unlink(file.c_str()) != 0 && errno != ENOENT)
         qCWarning(lcEngine) << "track stem not removed:" << std::strerror(errno);
     stems.erase(entry);
-    if (descriptor >= 0) closeLater(descriptor);
+    for (const int open : {held, descriptor})
+        if (open >= 0) closeLater(open);
 }
 
 // The compact, key-sorted project-file JSON of a value, or nothing when it
@@ -461,38 +476,43 @@ StemResult prepareStem(const Track& track, const OrvSequence& seq, const Project
     result.problem = notStored;
     std::tie(made.peaksL, made.peaksR) = peakRun.finish();
 
-    // Moved into place and stored under the lock, so no trim or released
-    // hold can take the file away between the two.
+    // Held in use before it takes its name, so no editor's remover comes
+    // between the two, and moved into place and stored under the lock, so no
+    // trim or released hold of this run can either.
     // Declared before the lock: a hold let go here would take the lock itself.
     std::shared_ptr<const void> living, fresh;
     std::lock_guard guard(table.lock);
+    if (auto found = table.stems.find(key); found != table.stems.end() && found->second.complete && !notStored) {
+        living = found->second.held.lock();
+        std::error_code error;
+        if (living && fs::exists(made.url, error)) {
+            // Another caller stored the same stem meanwhile: the file its hold
+            // keeps stays under the name, and this one is dropped.
+            result.stem = found->second.stem;
+            result.stem->file = std::move(living);
+            table.name(slot, key);
+            return result;
+        }
+    }
+    const int descriptor = SoundCaches::openInUse(temporary->path());
+    if (descriptor < 0) {
+        qCWarning(lcEngine) << "track stem not kept:" << made.url.c_str() << std::strerror(errno);
+        return result;
+    }
     try {
         temporary->moveOver(made.url);
     } catch (const std::system_error& error) {
+        table.closeLater(descriptor);
         qCWarning(lcEngine) << "track stem not written:" << made.url.c_str() << error.what();
         result.problem = SoundCaches::writeProblem(folder, 0);
         return result;
     }
     StemTable::Entry& entry = table.stems[key];
-    if (entry.complete) living = entry.held.lock();
-    if (living && !notStored) {
-        // Another caller stored the same stem meanwhile: one hold per file.
-        result.stem = entry.stem;
-        result.stem->file = std::move(living);
-    } else {
-        entry.stem = made;
-        entry.held.reset();
-        entry.complete = !notStored;
-        fresh = table.hold(key, entry);
-        if (!fresh) {
-            // Removed the moment it was moved into place; the next build makes it again.
-            qCWarning(lcEngine) << "track stem not kept:" << made.url.c_str();
-            table.stems.erase(key);
-            return result;
-        }
-        result.stem = made;
-        result.stem->file = std::move(fresh);
-    }
+    entry.stem = made;
+    entry.complete = !notStored;
+    fresh = table.adopt(key, entry, descriptor);
+    result.stem = made;
+    result.stem->file = std::move(fresh);
     table.name(slot, key);
     return result;
 }

@@ -10,7 +10,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <future>
 #include <string>
@@ -19,6 +22,7 @@
 #include "engine/SoundCacheLaunch.h"
 #include "engine/SoundCaches.h"
 #include "engine/Stems.h"
+#include "tests/CapturedLog.h"
 #include "SoundTestSupport.h"
 
 namespace orv {
@@ -188,25 +192,52 @@ TEST_F(SoundCacheTrim, AFileAReaderHoldsStaysUntilItIsClosed) {
     EXPECT_FALSE(fs::exists(held));
 }
 
-TEST_F(SoundCacheTrim, AReaderWaitingOnARemovalFindsTheFileGoneOrItsNewContent) {
+TEST_F(SoundCacheTrim, AFileBeingRemovedIsGoneForAReaderAtOnce) {
+    const fs::path path = plant(folder / "cache", "000000000000000a.caf", 8, 40);
+    // Another editor's remover holds the file (a second open of it contends as another process does).
+    const int remover = ::open(path.c_str(), O_WRONLY);
+    ASSERT_EQ(::flock(remover, LOCK_EX), 0);
+    std::future<int> reader = std::async(std::launch::async, [&] { return SoundCaches::openInUse(path); });
+    // Only a guard against hanging: a reader that waits answers once the remover lets go.
+    const bool answered = reader.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    ::close(remover);
+    EXPECT_TRUE(answered) << "the reader waited for the remover";
+    EXPECT_EQ(reader.get(), -1);
+
+    // Let go without being removed, it is read again.
+    const int descriptor = SoundCaches::openInUse(path);
+    EXPECT_GE(descriptor, 0);
+    ::close(descriptor);
+}
+
+// The lock call of the test below: before its first answer, the file is
+// removed, or removed and written again, as by another editor.
+struct BetweenOpenAndLock {
+    static inline fs::path path;
+    static inline bool writeAgain = false;
+    static inline int calls = 0;
+    static int lock(int descriptor, int operation) {
+        if (calls++ == 0) {
+            ::unlink(path.c_str());
+            if (writeAgain) {
+                std::ofstream(path).put('x');
+                fs::resize_file(path, 16);
+            }
+        }
+        return ::flock(descriptor, operation);
+    }
+};
+
+TEST_F(SoundCacheTrim, AFileRemovedBetweenOpeningAndLockingIsGoneOrItsNewContentIsRead) {
     const fs::path dir = folder / "cache";
-    struct Case {
-        const char* name;
-        bool writtenAgain;  // a new file moved over the name while the reader waited
-    };
-    for (const Case c : {Case{"removed", false}, Case{"removed and written again", true}}) {
-        SCOPED_TRACE(c.name);
-        const fs::path path = plant(dir, "000000000000000a.caf", 8, 40);
-        // A remover holds the file: the reader waits for it.
-        const int remover = ::open(path.c_str(), O_RDONLY);
-        ASSERT_EQ(::flock(remover, LOCK_EX), 0);
-        std::future<int> reader = std::async(std::launch::async, [&] { return SoundCaches::openInUse(path); });
-        EXPECT_EQ(reader.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
-        ASSERT_EQ(::unlink(path.c_str()), 0);
-        if (c.writtenAgain) plant(dir, "000000000000000a.caf", 16, 0);
-        ::close(remover);
-        const int descriptor = reader.get();
-        if (!c.writtenAgain) {
+    for (const bool writtenAgain : {false, true}) {
+        SCOPED_TRACE(writtenAgain ? "removed and written again" : "removed");
+        BetweenOpenAndLock::path = plant(dir, "000000000000000a.caf", 8, 40);
+        BetweenOpenAndLock::writeAgain = writtenAgain;
+        BetweenOpenAndLock::calls = 0;
+        LockCallScope scope(&BetweenOpenAndLock::lock);
+        const int descriptor = SoundCaches::openInUse(BetweenOpenAndLock::path);
+        if (!writtenAgain) {
             EXPECT_EQ(descriptor, -1);
             continue;
         }
@@ -215,8 +246,65 @@ TEST_F(SoundCacheTrim, AReaderWaitingOnARemovalFindsTheFileGoneOrItsNewContent) 
         ASSERT_EQ(::fstat(descriptor, &opened), 0);
         EXPECT_EQ(opened.st_size, 16) << "the new file is the one read";
         ::close(descriptor);
-        fs::remove(path);
+        fs::remove(BetweenOpenAndLock::path);
     }
+}
+
+// A disk without locks, as a network home may be: every lock call is
+// refused with `errorNumber`.
+struct NoLocks {
+    static inline int errorNumber = ENOLCK;
+    static int lock(int, int) {
+        errno = errorNumber;
+        return -1;
+    }
+};
+
+TEST_F(SoundCacheTrim, ADiskThatRefusesLocksIsTrimmedByTheCachesOwnUseAndSaysSoOnce) {
+    const fs::path dir = folder / "cache";
+    for (const int refusal : {ENOLCK, EOPNOTSUPP, EBADF, EINVAL}) {
+        SCOPED_TRACE(std::strerror(refusal));
+        NoLocks::errorNumber = refusal;
+        const fs::path used = plant(dir, "000000000000000a.caf", MiB, 40);
+        const fs::path read = plant(dir, "000000000000000b.caf", MiB, 30);
+        plant(dir, "000000000000000c.caf", MiB, 20);
+        CapturedLog log("orv.engine");
+        LockCallScope scope(&NoLocks::lock);
+        // Opened without a lock rather than not at all.
+        const int first = SoundCaches::openInUse(used), second = SoundCaches::openInUse(read);
+        EXPECT_GE(first, 0);
+        EXPECT_GE(second, 0);
+        setUsed(used, 40);
+        setUsed(read, 30);
+        // The cache's own table keeps what this run uses; the rest goes.
+        const SoundCaches::TrimOutcome outcome =
+            SoundCaches::trimFolder(dir, ".caf", 0, [&](const SoundCaches::CacheFile& file) {
+                return file.path != used && SoundCaches::removeIfUnchanged(file);
+            });
+        EXPECT_EQ(outcome.removedFiles, 2);
+        EXPECT_EQ(names(dir), std::vector<std::string>{"000000000000000a.caf"});
+        EXPECT_EQ(log.count({"does not lock files", std::strerror(refusal)}), 1) << log.messages().join("\n").toStdString();
+        EXPECT_EQ(log.messages().size(), 1);
+        ::close(first);
+        ::close(second);
+        fs::remove_all(dir);
+    }
+}
+
+TEST_F(SoundCacheTrim, ANetworkDiskKeepsWhatAReaderHoldsAndRemovesTheRest) {
+    const fs::path dir = folder / "cache";
+    const fs::path held = plant(dir, "000000000000000a.caf", MiB, 40);
+    plant(dir, "000000000000000b.caf", MiB, 30);
+    CapturedLog log("orv.engine");
+    LockCallScope scope(&writersOnlyLockExclusively);
+    const int reader = SoundCaches::openInUse(held);  // another editor plays it
+    ASSERT_GE(reader, 0);
+    setUsed(held, 40);
+    const SoundCaches::TrimOutcome outcome = SoundCaches::trimFolder(dir, ".caf", 0, SoundCaches::removeIfUnchanged);
+    EXPECT_EQ(outcome.removedFiles, 1);
+    EXPECT_EQ(names(dir), std::vector<std::string>{"000000000000000a.caf"});
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join("\n").toStdString();
+    ::close(reader);
 }
 
 // A disk of 1300 MiB whose only files are the support folder's: its free room

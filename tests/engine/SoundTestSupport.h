@@ -1,9 +1,14 @@
 #pragma once
 // Shared fixtures of the sound tests: synthetic sources handed to the mixer
 // without files, the mix-check project (a 2-second -6 dB 1 kHz tone on "A1"),
-// and a temporary support folder for tests that touch the caches.
+// a temporary support folder for tests that touch the caches, and cache
+// file locks as a network disk answers them.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +19,7 @@
 #include <vector>
 
 #include "engine/Mixer.h"
+#include "engine/SoundCaches.h"
 #include "model/AppFolders.h"
 #include "model/Project.h"
 
@@ -144,5 +150,24 @@ protected:
         std::filesystem::remove_all(folder, ignored);
     }
 };
+
+// Puts `call` in place of flock for the cache files' locks, for its scope.
+class LockCallScope {
+public:
+    explicit LockCallScope(SoundCaches::LockCall call) { SoundCaches::setLockCallForTesting(call); }
+    ~LockCallScope() { SoundCaches::setLockCallForTesting(nullptr); }
+    LockCallScope(const LockCallScope&) = delete;
+    LockCallScope& operator=(const LockCallScope&) = delete;
+};
+
+// A network disk's lock emulation, as on NFS: the exclusive lock only on a
+// descriptor open for writing (EBADF otherwise); flock's answers else.
+inline int writersOnlyLockExclusively(int descriptor, int operation) {
+    if ((operation & LOCK_EX) && (::fcntl(descriptor, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+        errno = EBADF;
+        return -1;
+    }
+    return ::flock(descriptor, operation);
+}
 
 }  // namespace orv::soundtest

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -6,8 +10,11 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <limits>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Stems.h"
@@ -295,6 +302,90 @@ TEST_F(Stems, ASequenceGoneFromTheProjectLetsItsStemsGo) {
     Mixer::settleTracks(fixture.project, kept.id, {kept.audio[0].id});
     EXPECT_FALSE(fs::exists(deletedFile));
     EXPECT_TRUE(fs::exists(keptFile));
+}
+
+// ------------------------------------------------------- other editors
+
+TEST_F(Stems, AStemAnotherEditorIsRemovingIsMadeAgainWithoutWaiting) {
+    const OrvSequence seq = shortSequence();
+    fixture.project.sequences = {seq};
+    const fs::path file = Mixer::stem(seq.audio[0], seq, fixture.project, fixture.media.sources())->url;
+    // Let go but still its track's: another editor's remover holds it (a
+    // second open of it contends as another process does).
+    int remover = ::open(file.c_str(), O_WRONLY);
+    ASSERT_EQ(::flock(remover, LOCK_EX), 0);
+    std::future<Mixer::StemResult> again = std::async(std::launch::async, [&] {
+        return Mixer::prepareStem(seq.audio[0], seq, fixture.project, fixture.media.sources());
+    });
+    // Only a guard against hanging: a request that waits goes on once the remover lets go.
+    const bool answered = again.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!answered) ::close(std::exchange(remover, -1));
+    const Mixer::StemResult result = again.get();
+    EXPECT_TRUE(answered) << "the request waited for another editor's remover";
+    ASSERT_TRUE(result.stem);
+    EXPECT_EQ(result.stem->url, file);
+    EXPECT_NEAR(result.stem->peaksL[50], 0.5f, 1e-3);
+    if (remover >= 0) {
+        struct stat removing {};
+        ASSERT_EQ(::fstat(remover, &removing), 0);
+        EXPECT_EQ(removing.st_nlink, 0u) << "made again under its name";
+        ::close(remover);
+    }
+}
+
+TEST_F(Stems, OnANetworkDiskAStemLetGoIsRemovedUnlessAnotherEditorPlaysIt) {
+    LockCallScope networkDisk(&writersOnlyLockExclusively);
+    OrvSequence seq = shortSequence();
+    const auto edit = [&](double gainDB) {
+        seq.audio[0].clips.mut(0).audio.edit().gainDB = gainDB;
+        fixture.project.sequences = {seq};
+        return Mixer::stem(seq.audio[0], seq, fixture.project, fixture.media.sources());
+    };
+    std::optional<Mixer::Stem> first = edit(0), second = edit(-3);
+    ASSERT_TRUE(first && second);
+    const fs::path firstFile = first->url, secondFile = second->url;
+    first.reset();
+    EXPECT_FALSE(fs::exists(firstFile)) << "replaced and let go";
+
+    // Another editor (the same project open twice) plays the second.
+    const int otherEditor = ::open(secondFile.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(otherEditor, LOCK_SH), 0);
+    const std::optional<Mixer::Stem> third = edit(-6);
+    ASSERT_TRUE(third);
+    second.reset();
+    EXPECT_TRUE(fs::exists(secondFile)) << "left to the editor that plays it";
+    ::close(otherEditor);
+}
+
+TEST_F(Stems, TwoRendersOfOneStemLeaveTheHeldFileUnderItsName) {
+    const OrvSequence seq = shortSequence();
+    fixture.project.sequences = {seq};
+    // The first request is held up inside its render until the second has stored the same stem.
+    std::promise<void> entered, release;
+    std::shared_future<void> released = release.get_future().share();
+    std::once_flag once;
+    MixSources held = fixture.media.sources();
+    held.media = [&, inner = held.media](const MediaItem& item) {
+        std::call_once(once, [&] { entered.set_value(); });
+        released.wait();
+        return inner(item);
+    };
+    std::future<Mixer::StemResult> slow = std::async(std::launch::async, [&] {
+        return Mixer::prepareStem(seq.audio[0], seq, fixture.project, held);
+    });
+    entered.get_future().wait();
+    const Mixer::StemResult quick = Mixer::prepareStem(seq.audio[0], seq, fixture.project, fixture.media.sources());
+    release.set_value();
+    const Mixer::StemResult late = slow.get();
+    ASSERT_TRUE(quick.stem && late.stem);
+    EXPECT_EQ(late.stem->url, quick.stem->url);
+    EXPECT_EQ(mixCacheNames(), std::vector<std::string>{quick.stem->url.filename().string()});
+
+    // Another editor's trim, which knows nothing of this run's table: the file under the name is held.
+    const SoundCaches::TrimOutcome outcome =
+        SoundCaches::trimFolder(AppFolders::sub("Mix Cache"), ".caf", 0, SoundCaches::removeIfUnchanged);
+    EXPECT_EQ(outcome.removedFiles, 0);
+    EXPECT_TRUE(fs::exists(quick.stem->url));
 }
 
 // ------------------------------------------------------------ stopping
