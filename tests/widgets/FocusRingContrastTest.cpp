@@ -74,9 +74,10 @@ TEST_P(FocusRingOnScreen, ManyOfTheRingsPixelsStandOutFromWhatTheyCover) {
                 ++changed;
                 if (RGB::contrast(rgbOf(before.pixel(x, y)), rgbOf(after.pixel(x, y))) >= 3.0) ++standingOut;
             }
-        // The edge runs along both sides of the accent: about half of the ring.
+        // The edge runs along both sides of the accent: about half of the ring
+        // or more (Brushed Gray: 46 % to 49 %; the accent alone, 0 %).
         EXPECT_GT(changed, 100);
-        EXPECT_GT(standingOut, changed / 4) << "of " << changed;
+        EXPECT_GT(standingOut * 5, changed * 2) << standingOut << " of " << changed;
     }
 }
 
