@@ -65,6 +65,7 @@ TEST_P(FocusRingOnScreen, ManyOfTheRingsPixelsStandOutFromWhatTheyCover) {
         ASSERT_TRUE(ChromeFocus::showsRing(control));
         QApplication::processEvents();
         const QImage after = widgetstest::grabImage(window);
+        widgetstest::keepForViewing(after, QStringLiteral("ring-") + GetParam() + (control == onWindow ? "-window" : "-glass"));
         const QRect area = QRect(control->mapTo(&window, QPoint(0, 0)), control->size()).adjusted(-7, -7, 7, 7);
         int changed = 0;
         int standingOut = 0;
