@@ -59,7 +59,7 @@ void paintKnob(QPainter& p, QPointF at, double size, double value, const ChromeK
     l.knob.translate(at);
     l.caption.translate(at);
     l.readout.translate(at);
-    ChromeKnob::paint(p, l, g, value, QStringLiteral("PAN"), QString::number(value, 'f', 2), theme(), false);
+    ChromeKnob::paint(p, l, g, value, QStringLiteral("PAN"), QString::number(value, 'f', 2), theme());
     (void)size;
 }
 

@@ -1,6 +1,7 @@
 #include "chromekit/ChromeFocus.h"
 
 #include "chromekit/ChromeEnvironment.h"
+#include "chromekit/ChromeTheme.h"
 #include "chromekit/ChromeZoom.h"
 
 #include <QAbstractButton>
@@ -54,8 +55,8 @@ std::optional<FocusKey> keyKind(int key) {
     }
 }
 
-// Beyond the outline: the ring's gap and width and a pixel for its soft edge.
-constexpr double reachPt = ChromeFocus::ringGapPt + ChromeFocus::ringWidthPt + 1;
+// Beyond the outline: the ring's gap, width and outer edge, and a pixel for its soft edge.
+constexpr double reachPt = ChromeFocus::ringGapPt + ChromeFocus::ringWidthPt + ChromeFocus::ringEdgePt + 1;
 
 // The control's rectangle with room for its ring, in its own pixels.
 QRect ringRect(const QWidget* control) {
@@ -69,12 +70,15 @@ bool isViewport(const QWidget* w) {
 }
 
 // The ancestor that holds the ring: the nearest one with room for the whole
-// ring (a row of buttons is often no taller than they are), but never beyond
-// a scrolled view, whose edge clips what it shows, nor the window. A splitter
+// ring (a row of buttons is often no taller than they are) above every dimmed
+// group (a graphics effect would dim the ring with it), but never beyond a
+// scrolled view, whose edge clips what it shows, nor the window. A splitter
 // takes every child for a pane of its own, so it never holds one.
 QWidget* ringHost(const QWidget* control) {
     const QRect ring = ringRect(control);
     QWidget* host = control->parentWidget();
+    for (const QWidget* w = control; w && !w->isWindow() && !isViewport(w); w = w->parentWidget())
+        if (w->graphicsEffect()) host = w->parentWidget();
     while (host) {
         const bool splitter = qobject_cast<QSplitter*>(host) != nullptr;
         if (!splitter && host->rect().contains(QRect(control->mapTo(host, ring.topLeft()), ring.size()))) return host;
@@ -145,6 +149,7 @@ public:
     QColor accent() const { return accent_ ? accent_() : chromeTheme(control_).accent().color(); }
     // The ring's rectangle with its reach, in the control's pixels.
     QRect ringBounds() const;
+    QColor edge() const { return ChromeFocus::ringEdge(ChromeFocus::ringSurfaces(chromeTheme(control_))).color(); }
     void refresh();
 
 protected:
@@ -156,7 +161,7 @@ private:
     const QWidget* controlKey_;  // the registry's keys, kept while the widgets are torn down
     const QWidget* sourceKey_;
     FocusKeys keys_;
-    ChromeFocus::Outline outline_;  // none: the control paints its ring
+    ChromeFocus::Outline outline_;
     ChromeFocus::Accent accent_;
     bool keyboard_ = false;
     QPointer<RingOverlay> overlay_;
@@ -209,10 +214,6 @@ FocusTracker::~FocusTracker() {
 
 void FocusTracker::refresh() {
     if (!control_) return;
-    if (!outline_) {
-        control_->update();
-        return;
-    }
     if (!shows()) {
         if (overlay_) overlay_->hide();
         watchAncestors(nullptr);
@@ -329,12 +330,27 @@ void RingOverlay::paintEvent(QPaintEvent*) {
     const QPointF at = QPointF(control->mapTo(parentWidget(), QPoint(0, 0)) - geometry().topLeft()) / z;
     FocusOutline outline = tracker_->outline(QRectF(0, 0, control->width() / z, control->height() / z));
     outline.rect.translate(at);
-    ChromeFocus::paintRing(p, outline, tracker_->accent());
+    ChromeFocus::paintRing(p, outline, tracker_->accent(), tracker_->edge());
 }
 
 }  // namespace
 
 namespace ChromeFocus {
+
+RGB ringEdge(const std::vector<RGB>& surfaces) {
+    const auto worst = [&surfaces](const RGB& tone) {
+        double lowest = 21;  // the highest contrast there is
+        for (const RGB& s : surfaces) lowest = std::min(lowest, RGB::contrast(tone, s));
+        return lowest;
+    };
+    constexpr RGB light = RGB::white();
+    constexpr RGB dark{0.06, 0.06, 0.08};
+    return worst(light) >= worst(dark) ? light : dark;
+}
+
+std::vector<RGB> ringSurfaces(const ChromeTheme& theme) {
+    return {theme.base(), theme.windowTop(), theme.windowBottom(), theme.panelTop(), theme.panelBottom()};
+}
 
 QPainterPath ringPath(const FocusOutline& outline) {
     return outline.shape.inset(-(ringGapPt + ringWidthPt / 2)).path(outline.rect);
@@ -345,23 +361,21 @@ FocusOutline insideOutline(const QRectF& own, double radiusPt) {
     return FocusOutline{AnyInsettableShape(RoundedRectShape{radiusPt, 0}), own.adjusted(inside, inside, -inside, -inside)};
 }
 
-void paintRing(QPainter& p, const FocusOutline& outline, const QColor& accent) {
+void paintRing(QPainter& p, const FocusOutline& outline, const QColor& accent, const QColor& edge) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(Qt::NoBrush);
+    const QPainterPath path = ringPath(outline);
+    p.setPen(QPen(edge, ringWidthPt + 2 * ringEdgePt));
+    p.drawPath(path);
     p.setPen(QPen(accent, ringWidthPt));
-    p.drawPath(ringPath(outline));
+    p.drawPath(path);
     p.restore();
 }
 
 void attach(QWidget* control, FocusKeys keys, Outline outline, Accent accent, QWidget* focusSource) {
     if (!control || trackers().contains(control)) return;
     new FocusTracker(control, focusSource ? focusSource : control, keys, std::move(outline), std::move(accent));
-}
-
-void track(QWidget* control, FocusKeys keys) {
-    if (!control || trackers().contains(control)) return;
-    new FocusTracker(control, control, keys, {}, {});
 }
 
 void outlineChanged(QWidget* control) {

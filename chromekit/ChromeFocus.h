@@ -3,11 +3,13 @@
 // keys it acts on and the outline its ring follows; while it holds focus that
 // came from the keyboard (Tab, Shift+Tab, a mnemonic) and its window is the
 // active one, a ring in the theme's accent lies 2 to 4 points outside that
-// outline. Focus from a click or given by the program draws no ring, as the
+// outline, edged on both sides by 1 point of a light or dark tone that stands
+// out from the theme's window and panels, so the ring is seen whatever the
+// accent. Focus from a click or given by the program draws no ring, as the
 // desktop's own controls do. Qt clips a widget to its rectangle, so the ring
-// is painted by an overlay stacked above the control (in the nearest ancestor
-// with room for it); a control that keeps room around its shape (ChromeKnob)
-// paints it itself.
+// is painted by an overlay stacked above the control, in the nearest ancestor
+// with room for it above any dimmed group (a graphics effect), so a dimmed
+// control keeps a full-strength ring.
 // A control reached by the keyboard inside scrolled views scrolls each of
 // them the least that shows it with its ring whole.
 // A button showing its ring also clicks on Return and Enter, as on Space.
@@ -16,17 +18,21 @@
 // the focused control goes away.
 // Lengths in points, drawn at the control's zoom. Main thread only.
 #include "chromekit/ChromeButtonStyle.h"
+#include "chromekit/Rgb.h"
 
 #include <QColor>
 #include <QFlags>
 #include <QRectF>
 
 #include <functional>
+#include <vector>
 
 class QPainter;
 class QWidget;
 
 namespace orv {
+
+class ChromeTheme;
 
 // The shape a ring follows and where it lies, in the control's points.
 struct FocusOutline {
@@ -48,11 +54,20 @@ namespace ChromeFocus {
 
 inline constexpr double ringGapPt = 2;
 inline constexpr double ringWidthPt = 2;
+inline constexpr double ringEdgePt = 1;
+
+// The ring's contrasting edge on `surfaces` (the colours it may lie on): of
+// white and near-black, the one whose lowest WCAG contrast against them is
+// the higher. Plain value; any thread.
+RGB ringEdge(const std::vector<RGB>& surfaces);
+// The colours a ring lies on in `theme`: its base and its window and panel shades.
+std::vector<RGB> ringSurfaces(const ChromeTheme& theme);
 
 // The ring's centre line: the outline grown by gap + width / 2.
 QPainterPath ringPath(const FocusOutline& outline);
-// The one look of keyboard focus: ringWidthPt of `accent` along ringPath.
-void paintRing(QPainter& p, const FocusOutline& outline, const QColor& accent);
+// The one look of keyboard focus: ringWidthPt of `accent` along ringPath,
+// with ringEdgePt of `edge` on each side.
+void paintRing(QPainter& p, const FocusOutline& outline, const QColor& accent, const QColor& edge);
 
 // An outline for a ring lying just inside `own`, for a control whose edges
 // meet its panel's (a ring outside would be cut): `own` less the ring's gap
@@ -68,9 +83,6 @@ using Accent = std::function<QColor()>;
 // actually takes the focus when it is not the control itself (the text field
 // of a search field); none: the control.
 void attach(QWidget* control, FocusKeys keys, Outline outline, Accent accent = {}, QWidget* focusSource = nullptr);
-// `control` paints its ring itself while showsRing(control); it is repainted
-// whenever that changes.
-void track(QWidget* control, FocusKeys keys);
 // The outline moved without the control moving (a slider's handle): redraw the ring.
 void outlineChanged(QWidget* control);
 

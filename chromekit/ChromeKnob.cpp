@@ -42,8 +42,9 @@ ChromeKnob::ChromeKnob(double value, ChromeRange range, double defaultValue, dou
       bipolar_(bipolar) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setToolTip(ChromeKnobGeometry::toolTip(label));
-    // The knob keeps room around its circle for the ring and paints it itself.
-    ChromeFocus::track(this, FocusKey::arrows);
+    // The ring follows the knob's circle.
+    ChromeFocus::attach(this, FocusKey::arrows,
+                        [this](const QRectF&) { return FocusOutline{AnyInsettableShape(CircleShape{}), layout().knob}; });
 }
 
 QFont ChromeKnob::captionFont() {
@@ -84,7 +85,7 @@ void ChromeKnob::valueDidChange() {
 }
 
 void ChromeKnob::paintKnob(QPainter& p, const QRectF& squareIn, const ChromeKnobGeometry& geometry, double value,
-                           const ChromeTheme& theme, bool focused) {
+                           const ChromeTheme& theme) {
     const double s = squareIn.width();
     if (!(s > 0)) return;
     const QPointF origin = cp::snapToPixels(p, squareIn.topLeft());
@@ -145,14 +146,11 @@ void ChromeKnob::paintKnob(QPainter& p, const QRectF& squareIn, const ChromeKnob
     const QPainterPath pointer = turn.map(cp::capsule(ChromeKnobGeometry::pointerRect(s)));
     cp::paintShadow(p, pointer.boundingRect(), 2, accent, {}, [&](QPainter& l) { l.fillPath(pointer, Qt::black); });
     p.fillPath(pointer, accent);
-
-    if (focused) ChromeFocus::paintRing(p, FocusOutline{AnyInsettableShape(CircleShape{}), square}, accent);
 }
 
 void ChromeKnob::paint(QPainter& p, const ChromeKnobGeometry::Layout& layout, const ChromeKnobGeometry& geometry,
-                       double value, const QString& caption, const QString& readout, const ChromeTheme& theme,
-                       bool focused) {
-    paintKnob(p, layout.knob, geometry, value, theme, focused);
+                       double value, const QString& caption, const QString& readout, const ChromeTheme& theme) {
+    paintKnob(p, layout.knob, geometry, value, theme);
     p.save();
     p.setFont(captionFont());
     p.setPen(theme.dimText().color());
@@ -168,7 +166,7 @@ void ChromeKnob::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     paintInPoints(p, this);
-    paint(p, layout(), geometry(), value(), caption(), formattedValue(), chromeTheme(this), ChromeFocus::showsRing(this));
+    paint(p, layout(), geometry(), value(), caption(), formattedValue(), chromeTheme(this));
 }
 
 void ChromeKnob::mousePressEvent(QMouseEvent* event) {

@@ -38,13 +38,12 @@ public:
     static QFont captionFont();
     static QFont readoutFont();
     // The knob square alone: track, value arc with its glow, cap, inner cap,
-    // gloss, pointer, and the focus ring while `focused` (keyboard focus).
+    // gloss and pointer (the focus ring is ChromeFocus's, round the square).
     static void paintKnob(QPainter& p, const QRectF& square, const ChromeKnobGeometry& geometry, double value,
-                          const ChromeTheme& theme, bool focused);
+                          const ChromeTheme& theme);
     // The whole knob: the square, the caption and the readout capsule.
     static void paint(QPainter& p, const ChromeKnobGeometry::Layout& layout, const ChromeKnobGeometry& geometry,
-                      double value, const QString& caption, const QString& readout, const ChromeTheme& theme,
-                      bool focused);
+                      double value, const QString& caption, const QString& readout, const ChromeTheme& theme);
 
 protected:
     void valueDidChange() override;

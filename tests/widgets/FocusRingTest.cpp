@@ -109,9 +109,9 @@ TEST_P(FocusRingTest, TheSliderRingFollowsItsHandleAndReturnClicksAButton) {
     slider->clearFocus();
     QApplication::processEvents();
     const QImage bare = grabImage(*window);
-    // The ring went along with the handle.
+    // The ring went along with the handle (it reaches 5 points out, and a soft pixel).
     const QRectF handle = slider->knobRect(QRectF(QPointF(0, 0), QSizeF(slider->size())));
-    const QRect around = QRect(slider->mapTo(window, handle.topLeft().toPoint()), handle.size().toSize()).adjusted(-5, -5, 5, 5);
+    const QRect around = QRect(slider->mapTo(window, handle.topLeft().toPoint()), handle.size().toSize()).adjusted(-6, -6, 6, 6);
     EXPECT_GT(testing::accentPixelsGained(bare, ringed, accent, around), 15);
     EXPECT_EQ(testing::changedOutside(bare, ringed, around), 0);
 

@@ -5,7 +5,9 @@
 #include <QTextBlock>
 
 #include "chromekit/ChromeEnvironment.h"
+#include "chromekit/ChromeFocus.h"
 #include "chromekit/ChromeZoom.h"
+#include "views/panels/CaptionRowColors.h"
 #include "views/panels/CaptionRowGeometry.h"
 #include "views/panels/PanelControls.h"
 #include "widgets/TAVOKitHost.h"
@@ -27,6 +29,10 @@ CaptionTextField::CaptionTextField(QWidget* parent) : QPlainTextEdit(parent) {
     setBackgroundVisible(false);
     setPlaceholderText(QStringLiteral("Caption"));
     setAttribute(Qt::WA_MacShowFocusRect, false);
+    // Reached by Tab, the field shows the ring round its text; the keys are all the field's.
+    ChromeFocus::attach(
+        this, {}, [](const QRectF& own) { return FocusOutline{AnyInsettableShape(RoundedRectShape{4, 0}), own}; },
+        TAVOKitHost::accent);
     document()->setDocumentMargin(0);
     viewport()->setAutoFillBackground(false);
     followChromeZoom(this, [this](double z) { setFont(geo::textStyle().fontAt(z)); });
@@ -81,6 +87,8 @@ void CaptionTextField::keyPressEvent(QKeyEvent* event) {
 
 CaptionRow::CaptionRow(EditorModel& m, QWidget* parent) : QWidget(parent), m_(m) {
     start_ = new LinkButton(QString(), geo::timecodeStyle(), this);
+    // The accent, lightened where the row's fill would leave it hard to read.
+    start_->setColor([this] { return CaptionRowColors::startText(TAVOKitHost::currentTheme(), current_); });
     end_ = new ThemedLabel(QString(), geo::timecodeStyle(), ThemeRole::dim, this);
     text_ = new CaptionTextField(this);
     const auto nudge = [this](const char* symbol, const char* help) {
@@ -134,6 +142,7 @@ void CaptionRow::setCurrent(bool current) {
     if (current == current_) return;
     current_ = current;
     update();
+    start_->update();  // its colour follows the fill
 }
 
 bool CaptionRow::editing() const { return text_->hasFocus(); }
@@ -164,8 +173,7 @@ void CaptionRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF area = paintInPoints(p, this);
-    const QColor fill = current_ ? withOpacity(TAVOKitHost::theme().accent, 0.25) : black(0.25);
-    p.fillPath(shape(area, geo::cornerRadius), fill);
+    p.fillPath(shape(area, geo::cornerRadius), CaptionRowColors::fill(TAVOKitHost::theme().accent, current_));
 }
 
 }  // namespace orv

@@ -45,6 +45,16 @@ void paintBezel(QPainter& p, const QRectF& frame, double radius) {
 
 }  // namespace
 
+// ---- check boxes ----
+
+QRectF checkBoxRect(const QRectF& own) {
+    return {own.left(), own.center().y() - checkBoxPt / 2, checkBoxPt, checkBoxPt};
+}
+
+FocusOutline checkBoxOutline(const QRectF& own) {
+    return FocusOutline{AnyInsettableShape(RoundedRectShape{checkBoxRadiusPt, 0}), checkBoxRect(own)};
+}
+
 // ---- CheckToggle ----
 
 CheckToggle::CheckToggle(const QString& title, TextStyle style, QWidget* parent)
@@ -55,13 +65,7 @@ CheckToggle::CheckToggle(const QString& title, TextStyle style, QWidget* parent)
     setFocusPolicy(Qt::TabFocus);
     connect(this, &QAbstractButton::clicked, this, [this] { Q_EMIT edited(!on_); });
     // The ring follows the box; Space and Return toggle, as a click does.
-    ChromeFocus::attach(
-        this, FocusKey::press,
-        [](const QRectF& own) {
-            return FocusOutline{AnyInsettableShape(RoundedRectShape{3.5, 0}),
-                                QRectF(0, (own.height() - boxPt) / 2, boxPt, boxPt)};
-        },
-        TAVOKitHost::accent);
+    ChromeFocus::attach(this, FocusKey::press, checkBoxOutline, TAVOKitHost::accent);
 }
 
 void CheckToggle::setOn(bool on) {
@@ -82,10 +86,11 @@ void CheckToggle::paintEvent(QPaintEvent*) {
     const TAKitTheme theme = TAVOKitHost::theme();
     if (!isEnabled()) p.setOpacity(disabledOpacity);
     else if (isDown()) p.setOpacity(0.75);
-    const QRectF box(0, (area.height() - boxPt) / 2, boxPt, boxPt);
+    const QRectF box = checkBoxRect(area);
     if (on_) {
-        p.fillPath(shape(box, 3.5), topToBottom(box, {withOpacity(theme.accent, 0.95), withOpacity(theme.accent, 0.7)}));
-        innerBorder(p, box, 3.5, 0.8, white(0.3));
+        p.fillPath(shape(box, checkBoxRadiusPt),
+                   topToBottom(box, {withOpacity(theme.accent, 0.95), withOpacity(theme.accent, 0.7)}));
+        innerBorder(p, box, checkBoxRadiusPt, 0.8, white(0.3));
         QPainterPath check;
         check.moveTo(box.left() + 3.4, box.top() + 7.4);
         check.lineTo(box.left() + 6.0, box.top() + 10.0);
@@ -93,8 +98,8 @@ void CheckToggle::paintEvent(QPaintEvent*) {
         p.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPath(check);
     } else {
-        p.fillPath(shape(box, 3.5), black(0.3));
-        innerBorder(p, box, 3.5, 1, white(0.35));
+        p.fillPath(shape(box, checkBoxRadiusPt), black(0.3));
+        innerBorder(p, box, checkBoxRadiusPt, 1, white(0.35));
     }
     p.setFont(style_.font());
     p.setPen(theme.text);
@@ -345,13 +350,18 @@ LinkButton::LinkButton(const QString& title, TextStyle style, QWidget* parent)
 
 QSize LinkButton::sizeHint() const { return zoomedSize(this, textSize(text(), style_)); }
 
+void LinkButton::setColor(std::function<QColor()> color) {
+    color_ = std::move(color);
+    update();
+}
+
 void LinkButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF area = paintInPoints(p, this);
     if (isDown()) p.setOpacity(0.6);
     p.setFont(style_.font());
-    p.setPen(TAVOKitHost::theme().accent);
+    p.setPen(color_ ? color_() : TAVOKitHost::theme().accent);
     p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
 }
 

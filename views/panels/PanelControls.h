@@ -18,9 +18,18 @@
 #include <utility>
 #include <vector>
 
+#include "chromekit/ChromeFocus.h"
 #include "widgets/TAPaint.h"
 
 namespace orv {
+
+// The box of a check box (CheckToggle, PanelCheckBox) in a control of `own`
+// points: 14 pt square at its leading edge, centred in its height. The box is
+// painted there and the focus ring follows it (checkBoxOutline).
+inline constexpr double checkBoxPt = 14;
+inline constexpr double checkBoxRadiusPt = 3.5;
+QRectF checkBoxRect(const QRectF& own);
+FocusOutline checkBoxOutline(const QRectF& own);
 
 // A check box and its title; a click asks for the other value (edited) and
 // leaves the shown state to the owner. Disabled: dimmed, no clicks.
@@ -32,7 +41,7 @@ public:
     bool isOn() const { return on_; }
     void setOn(bool on);
 
-    static constexpr double boxPt = 14;
+    static constexpr double boxPt = checkBoxPt;
     static constexpr double gapPt = 5;
 
     QSize sizeHint() const override;
@@ -151,12 +160,16 @@ public:
     LinkButton(const QString& title, tapaint::TextStyle style, QWidget* parent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // The text's colour, asked at each paint, where the owner's background
+    // needs another than the accent; none: the accent.
+    void setColor(std::function<QColor()> color);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     tapaint::TextStyle style_;
+    std::function<QColor()> color_;
 };
 
 // Plain text in a colour asked for at each paint (so theme colours follow

@@ -31,13 +31,7 @@ PanelCheckBox::PanelCheckBox(const QString& title, TextStyle style, const QStrin
     if (!help.isEmpty()) setToolTip(plainToolTip(help));
     setAccessibleName(title);
     // The ring follows the box; Space and Return toggle, as a click does.
-    ChromeFocus::attach(
-        this, FocusKey::press,
-        [](const QRectF& own) {
-            return FocusOutline{AnyInsettableShape(RoundedRectShape{3.5, 0}),
-                                QRectF(own.left() + 0.5, own.center().y() - boxPt / 2, boxPt, boxPt)};
-        },
-        TAVOKitHost::accent);
+    ChromeFocus::attach(this, FocusKey::press, checkBoxOutline, TAVOKitHost::accent);
 }
 
 QSize PanelCheckBox::sizeHint() const {
@@ -52,10 +46,10 @@ void PanelCheckBox::paintEvent(QPaintEvent*) {
     const TAKitTheme theme = TAVOKitHost::theme();
     if (isDown()) p.setOpacity(0.75);
 
-    const QRectF box(r.left() + 0.5, r.center().y() - boxPt / 2, boxPt, boxPt);
+    const QRectF box = checkBoxRect(r);
     if (isChecked()) {
-        p.fillPath(shape(box, 3.5), theme.accent);
-        innerBorder(p, box, 3.5, 1, white(0.25));
+        p.fillPath(shape(box, checkBoxRadiusPt), theme.accent);
+        innerBorder(p, box, checkBoxRadiusPt, 1, white(0.25));
         QPainterPath tick;
         tick.moveTo(box.left() + 3.5, box.center().y() + 0.2);
         tick.lineTo(box.left() + 6, box.bottom() - 3.8);
@@ -63,8 +57,8 @@ void PanelCheckBox::paintEvent(QPaintEvent*) {
         p.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPath(tick);
     } else {
-        p.fillPath(shape(box, 3.5), black(0.3));
-        innerBorder(p, box, 3.5, 1, white(0.3));
+        p.fillPath(shape(box, checkBoxRadiusPt), black(0.3));
+        innerBorder(p, box, checkBoxRadiusPt, 1, white(0.3));
     }
 
     p.setFont(style_.font());

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 
 #include "chromekit/ChromeValueControl.h"
+#include "views/panels/PanelControls.h"
 #include "widgets/Binding.h"
 #include "widgets/TAPaint.h"
 
@@ -30,7 +31,7 @@ class PanelCheckBox : public QAbstractButton {
 public:
     PanelCheckBox(const QString& title, tapaint::TextStyle style, const QString& help, QWidget* parent = nullptr);
 
-    static constexpr double boxPt = 14;
+    static constexpr double boxPt = checkBoxPt;
     static constexpr double gapPt = 5;
 
     QSize sizeHint() const override;
