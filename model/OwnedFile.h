@@ -69,14 +69,15 @@ std::optional<Owner> ownerOf(std::string_view name);
 // Removes the regular files in `folder` whose name's owner is gone (never a
 // link or a folder); failures are passed over. Gives how many were removed.
 std::size_t removeLeftovers(const std::filesystem::path& folder);
-// The same for `file`'s working files only, those OwnedFile::beside named for
-// it in its folder ("." + its name + the owner + a suffix): what killed saves
-// of that file left. Another file's working files are kept.
-std::size_t removeLeftoversOf(const std::filesystem::path& file);
 // The same in the temporary folder (TMPDIR, else /tmp), in the support folder
 // and in each of its subfolders, never in one a link leads to: for the
 // editor's launch, off the main thread.
 void removeLeftoversOfDeadRuns();
+// Only `file`'s working files, those OwnedFile::beside named for it in its
+// folder ("." + its name + the owner + a suffix), by the rule of
+// removeLeftovers: what killed saves of that file left. Another file's
+// working files are kept. Gives how many were removed.
+std::size_t removeLeftoversOf(const std::filesystem::path& file);
 
 }  // namespace OwnedFiles
 
