@@ -22,7 +22,7 @@ void writeProduced(const std::filesystem::path& file, const Produce& produce) {
     std::optional<OwnedFile> temporary;
     auto open = [&] {
         if (temporary) return;
-        OwnedFiles::removeLeftoversOf(target);
+        OwnedFiles::removeLeftovers(folder);
         temporary.emplace(OwnedFile::beside(target));
         struct stat existing {};
         if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))

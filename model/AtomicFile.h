@@ -11,10 +11,9 @@ namespace orv::AtomicFile {
 // folder (OwnedFile::beside: its name carries this process and machine),
 // flushes it to disk and renames it over `file`. An existing target keeps its
 // permission bits. Throws std::system_error; on failure the target is
-// untouched and the temporary file removed. What killed writes of this same
-// file left beside it (OwnedFiles::removeLeftoversOf) is removed first; a
-// temporary of a process that still runs, or may run, is never touched, nor
-// one of another file.
+// untouched and the temporary file removed. What killed writers left in the
+// folder (OwnedFiles::removeLeftovers) is removed first; a temporary of a
+// process that still runs, or may run, is never touched.
 void write(const std::filesystem::path& file, std::string_view bytes);
 // The same for content produced piece by piece: `produce` is called once with
 // a function that appends bytes; the temporary file is created at the first

@@ -130,7 +130,8 @@ TEST_F(EditorFile, OpeningAProjectWithMissingMediaCountsThem) {
 }
 
 // A save killed mid-way leaves its working file beside the project; opening
-// or saving that project removes it, and nothing else beside it.
+// that project removes it and nothing else beside it; saving removes it with
+// every other dead writer's file of the folder, as any save does.
 TEST_F(EditorFile, OpeningOrSavingAProjectRemovesWhatItsKilledSavesLeftAndNothingElse) {
     make();
     for (const bool opening : {true, false}) {
@@ -139,7 +140,7 @@ TEST_F(EditorFile, OpeningOrSavingAProjectRemovesWhatItsKilledSavesLeftAndNothin
         fs::create_directories(project.parent_path());
         ProjectFile::save(EditorModel::defaultProject(), project);
         if (!opening) model->open(project);
-        const std::vector<test::LeftoverCase> cases = test::plantBeside(project, elsewhere);
+        const std::vector<test::LeftoverCase> cases = test::plantBeside(project, elsewhere, !opening);
         if (opening) {
             model->open(project);
             EXPECT_EQ(model->fileURL(), project) << model->alert().has_value();

@@ -29,8 +29,10 @@ inline std::string savedAsideName(const std::string& base, std::int64_t pid, con
 
 // Writes the table's files beside `project` (a file name in an existing
 // folder; the project itself is left as it is) and, for the links among
-// them, what they lead to in `elsewhere`.
-inline std::vector<LeftoverCase> plantBeside(const fs::path& project, const fs::path& elsewhere) {
+// them, what they lead to in `elsewhere`. `wholeFolder`: the sweep takes
+// every dead writer's file of the folder (a save's), not only the project's.
+inline std::vector<LeftoverCase> plantBeside(const fs::path& project, const fs::path& elsewhere,
+                                             bool wholeFolder = false) {
     using Kind = LeftoverCase::Kind;
     const fs::path folder = project.parent_path();
     const std::string own = "." + project.filename().string(), host = OwnedFiles::hostID();
@@ -43,8 +45,8 @@ inline std::vector<LeftoverCase> plantBeside(const fs::path& project, const fs::
         {folder / savedAsideName(own, live, host), false, "a save still running"},
         {folder / savedAsideName(own, ::getpid(), host), false, "this run's own"},
         {folder / savedAsideName(own, unusedProcessID(), otherHost), false, "another machine's"},
-        {dead(another), false, "another project's"},
-        {dead(own + ".bak"), false, "of a file whose name begins the same"},
+        {dead(another), wholeFolder, "another project's"},
+        {dead(own + ".bak"), wholeFolder, "of a file whose name begins the same"},
         {dead(own), false, "a link to a file", Kind::linkToFile},
         {dead(own), false, "a link to a folder", Kind::linkToFolder},
         {dead(own), false, "a folder", Kind::folder},

@@ -316,10 +316,10 @@ TEST(ProjectFile, SaveReturnsTheProjectAsWritten) {
     EXPECT_EQ(project.media[3].relativePath, std::nullopt);  // the project given is unchanged
 }
 
-// A save killed mid-way leaves its temporary file; the next save of that
-// file removes it, but never a temporary of another file, of a live writer,
-// of this run or of another machine, nor a file not named by us.
-TEST(ProjectFile, SaveRemovesWhatDeadSavesOfTheSameFileLeft) {
+// A save killed mid-way leaves its temporary file; the next save into that
+// folder removes it, but never a temporary of a live writer, of this run or
+// of another machine, nor a file not named by us.
+TEST(ProjectFile, SaveRemovesWhatDeadSavesLeftInTheFolder) {
     test::TempFolder temp;
     const fs::path file = temp.path / "p.orvanel";
     auto temporary = [&](const std::string& target, std::int64_t pid, const std::string& host) {
@@ -337,8 +337,8 @@ TEST(ProjectFile, SaveRemovesWhatDeadSavesOfTheSameFileLeft) {
 
     ProjectFile::save(test::richProject(), file);
     EXPECT_FALSE(fs::exists(dead));
-    for (const auto& kept : {deadOfOtherFile, live, own, otherMachine, unrelated})
-        EXPECT_TRUE(fs::exists(kept)) << kept;
+    EXPECT_FALSE(fs::exists(deadOfOtherFile));
+    for (const auto& kept : {live, own, otherMachine, unrelated}) EXPECT_TRUE(fs::exists(kept)) << kept;
     EXPECT_EQ(ProjectFile::load(file), ProjectFile::withRelativePaths(test::richProject(), file));
 }
 
