@@ -104,6 +104,9 @@ void EditorModel::open(const fs::path& url) {
         raiseAlert("Could not open the project", error.what());
         return;
     }
+    // What killed saves of this project left beside it goes before it shows,
+    // as a save does: one listing of the folder the project was just read from.
+    OwnedFiles::removeLeftoversOf(file);
     replaceProject(std::move(loaded), file, false);
     setSelection({});
     setPlayheadValue(0);

@@ -297,6 +297,8 @@ public:
     void openPanel();
     // Makes the project file the open project (clean, empty history); a file
     // that cannot be read raises "Could not open the project" and changes nothing.
+    // What killed saves of that file left beside it is removed first, as a save
+    // does (OwnedFiles::removeLeftoversOf), on this thread.
     void open(const std::filesystem::path& url);
     // File ▸ Save (as false) and Save As… (true); true when written.
     bool save(bool as);

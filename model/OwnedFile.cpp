@@ -64,6 +64,14 @@ std::string_view utf8Prefix(std::string_view text, std::size_t bytes) {
     return text.substr(0, end);
 }
 
+fs::path folderOf(const fs::path& file) {
+    fs::path folder = file.parent_path();
+    return folder.empty() ? fs::path(".") : folder;
+}
+
+// The base of the names OwnedFile::beside gives `target`'s working files: hidden, after its name.
+std::string besideBase(const fs::path& target) { return "." + target.filename().string(); }
+
 [[noreturn]] void throwErrno(int error, const std::string& what) {
     throw std::system_error(error, std::generic_category(), what);
 }
@@ -137,24 +145,43 @@ std::optional<Owner> ownerOf(std::string_view name) {
 
 namespace {
 
-// Removes `entry` when it is a file whose owner is gone; true when it went.
-bool removeIfLeftover(const fs::directory_entry& entry) {
-    const std::optional<Owner> owner = ownerOf(entry.path().filename().string());
-    if (!owner || !isGone(*owner)) return false;
+// True when `name`, of the owned form, is what name(base, ...) makes: `base`,
+// shortened as name() shortens it for that owner and suffix, then the owner.
+bool isNamedFor(std::string_view name, std::string_view base) {
+    const std::size_t at = name.rfind(mark);
+    if (at == std::string_view::npos) return false;
+    const std::size_t tail = name.size() - at;
+    return name.substr(0, at) == utf8Prefix(base, longestName - std::min(longestName, tail));
+}
+
+// Removes `entry` when it is a file whose owner is gone and, given a base,
+// that was named for it; true when it went.
+bool removeIfLeftover(const fs::directory_entry& entry, std::optional<std::string_view> base = std::nullopt) {
+    const std::string name = entry.path().filename().string();
+    const std::optional<Owner> owner = ownerOf(name);
+    if (!owner || (base && !isNamedFor(name, *base)) || !isGone(*owner)) return false;
     std::error_code kind;
     if (!fs::is_regular_file(entry.symlink_status(kind))) return false;
     return fs::remove(entry.path(), kind);
 }
 
-}  // namespace
-
-std::size_t removeLeftovers(const fs::path& folder) {
+std::size_t sweep(const fs::path& folder, std::optional<std::string_view> base) {
     std::size_t removed = 0;
     std::error_code error;
     fs::directory_iterator entry(folder, error), end;
     for (; !error && entry != end; entry.increment(error))
-        if (removeIfLeftover(*entry)) ++removed;
+        if (removeIfLeftover(*entry, base)) ++removed;
     return removed;
+}
+
+}  // namespace
+
+std::size_t removeLeftovers(const fs::path& folder) { return sweep(folder, std::nullopt); }
+
+std::size_t removeLeftoversOf(const fs::path& file) {
+    if (!file.has_filename()) return 0;
+    const std::string base = besideBase(file);
+    return sweep(folderOf(file), base);
 }
 
 void removeLeftoversOfDeadRuns() {
@@ -189,15 +216,11 @@ OwnedFile::OwnedFile(const fs::path& folder, std::string_view base, std::string_
 }
 
 OwnedFile OwnedFile::beside(const fs::path& target, unsigned mode) {
-    fs::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-    return OwnedFile(folder, "." + target.filename().string(), ".part", mode);
+    return OwnedFile(folderOf(target), besideBase(target), ".part", mode);
 }
 
 OwnedFile OwnedFile::workingFor(const fs::path& finished) {
-    fs::path folder = finished.parent_path();
-    if (folder.empty()) folder = ".";
-    return OwnedFile(folder, finished.stem().string(), ".part" + finished.extension().string());
+    return OwnedFile(folderOf(finished), finished.stem().string(), ".part" + finished.extension().string());
 }
 
 OwnedFile OwnedFile::temporary(std::string_view prefix, std::string_view suffix) {

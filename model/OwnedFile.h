@@ -73,6 +73,11 @@ std::size_t removeLeftovers(const std::filesystem::path& folder);
 // and in each of its subfolders, never in one a link leads to: for the
 // editor's launch, off the main thread.
 void removeLeftoversOfDeadRuns();
+// Only `file`'s working files, those OwnedFile::beside named for it in its
+// folder ("." + its name + the owner + a suffix), by the rule of
+// removeLeftovers: what killed saves of that file left. Another file's
+// working files are kept. Gives how many were removed.
+std::size_t removeLeftoversOf(const std::filesystem::path& file);
 
 }  // namespace OwnedFiles
 

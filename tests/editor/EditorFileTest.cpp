@@ -17,6 +17,7 @@
 #include "model/Autosave.h"
 #include "model/ProjectFile.h"
 #include "tests/editor/DriverTestSupport.h"
+#include "tests/model/LeftoversBeside.h"
 #include "tests/model/PeerEditor.h"
 
 using namespace orv;
@@ -126,6 +127,29 @@ TEST_F(EditorFile, OpeningAProjectWithMissingMediaCountsThem) {
     make();
     model->open(target);
     EXPECT_EQ(model->status(), "2 media file(s) are missing — use Media ▸ Relink");
+}
+
+// A save killed mid-way leaves its working file beside the project; opening
+// that project removes it and nothing else beside it; saving removes it with
+// every other dead writer's file of the folder, as any save does.
+TEST_F(EditorFile, OpeningOrSavingAProjectRemovesWhatItsKilledSavesLeftAndNothingElse) {
+    make();
+    for (const bool opening : {true, false}) {
+        const std::string when = opening ? "opened" : "saved";
+        const fs::path project = dir / when / "Film.orvanel", elsewhere = dir / (when + " elsewhere");
+        fs::create_directories(project.parent_path());
+        ProjectFile::save(EditorModel::defaultProject(), project);
+        if (!opening) model->open(project);
+        const std::vector<test::LeftoverCase> cases = test::plantBeside(project, elsewhere, !opening);
+        if (opening) {
+            model->open(project);
+            EXPECT_EQ(model->fileURL(), project) << model->alert().has_value();
+        } else {
+            change();
+            ASSERT_TRUE(model->save(false));
+        }
+        test::expectOnlyTheDeadSaveGone(cases, project, elsewhere, when);
+    }
 }
 
 TEST_F(EditorFile, TheQuestionAsksOnlyAboutUnsavedChanges) {

@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "model/Uuid.h"
+#include "tests/model/LeftoversBeside.h"
 #include "tests/model/ModelTestSupport.h"
 
 using namespace orv;
@@ -156,6 +157,30 @@ TEST(OwnedFiles, LeftoversOfDeadProcessesOnThisMachineGoAndNothingElse) {
     EXPECT_TRUE(fs::is_symlink(temp.path / named(".link", dead, host)));
     EXPECT_EQ(test::readFile(temp.path / "target"), "kept");
     EXPECT_EQ(OwnedFiles::removeLeftovers(temp.path / "no such folder"), 0u);
+}
+
+TEST(OwnedFiles, AFilesLeftoversAreTheWorkingFilesNamedForItOfDeadProcesses) {
+    test::TempFolder temp;
+    const fs::path project = temp.path / "Films" / "Film.orvanel", elsewhere = temp.path / "Elsewhere";
+    test::writeFile(project, "{}");
+    const std::vector<test::LeftoverCase> cases = test::plantBeside(project, elsewhere);
+    EXPECT_EQ(OwnedFiles::removeLeftoversOf(project), 1u);
+    test::expectOnlyTheDeadSaveGone(cases, project, elsewhere, "swept");
+
+    // A name too long for the owner to follow it whole: the working files
+    // carry it shortened as OwnedFile::beside shortens it, and only so.
+    const fs::path longer = temp.path / "Long" / (std::string(240, 'x') + ".orvanel");
+    test::writeFile(longer, "{}");
+    const std::string tail = test::savedAsideName("", test::unusedProcessID(), OwnedFiles::hostID());
+    const std::string hidden = "." + longer.filename().string();
+    const fs::path cut = longer.parent_path() / (hidden.substr(0, 255 - tail.size()) + tail);
+    const fs::path cutShorter = longer.parent_path() / (hidden.substr(0, 254 - tail.size()) + tail);
+    test::writeFile(cut, "half a project");
+    test::writeFile(cutShorter, "another file's");
+    EXPECT_EQ(OwnedFiles::removeLeftoversOf(longer), 1u);
+    EXPECT_FALSE(fs::exists(cut));
+    EXPECT_TRUE(fs::exists(cutShorter));
+    EXPECT_TRUE(fs::exists(longer));
 }
 
 TEST(OwnedFiles, ALaunchSweepsTheTemporaryFolderAndEverySupportFolder) {
