@@ -164,7 +164,7 @@ TEST(ApplicationEndAlone, DISABLED_EndsAFreshApplication) {
 TEST(ApplicationEnd, StopsEveryWorkerBeforeDroppingWhatIsPostedAndEndsTheProcess) {
     constexpr int seconds = 90;
     EXPECT_EQ(testing::runTestAlone("ApplicationEndAlone.DISABLED_EndsAFreshApplication", seconds), 0)
-        << "-1 is a process that did not end within " << seconds << " s";
+        << "1: a check failed; -1: the process did not end within " << seconds << " s";
 }
 
 }  // namespace
