@@ -31,7 +31,7 @@
 #include "tests/RunAlone.h"
 #include "tests/TestApplication.h"
 #include "tests/editor/FakeEditorHost.h"
-#include "tools/media/Synthetic.h"
+#include "tests/shell/EndToEndSupport.h"
 #include "widgets/TAVOSettings.h"
 
 namespace orv {
@@ -45,22 +45,6 @@ struct ThumbCacheTesting {
 namespace {
 
 constexpr auto hangLimit = std::chrono::seconds(30);
-
-MediaItem movieWithSound(const QTemporaryDir& folder) {
-    Synthetic::VideoSpec spec;
-    spec.width = 64;
-    spec.height = 36;
-    spec.frames = 15;
-    MediaItem item;
-    item.name = "clip.mp4";
-    item.path = Synthetic::movie(spec, folder.filePath(QStringLiteral("clip.mp4")).toStdString(), true).string();
-    item.kind = MediaKind::video;
-    item.duration = 0.5;
-    item.width = 64;
-    item.height = 36;
-    item.hasVideo = item.hasAudio = true;
-    return item;
-}
 
 // What the workers did when asked for new work; each asking waits until
 // the worker has finished what it took, so a worker still running is seen.
@@ -120,7 +104,7 @@ TEST(ApplicationEndAlone, DISABLED_EndsAFreshApplication) {
     AppFolders::baseOverride() = folder.filePath(QStringLiteral("Support")).toStdString();
     TAVOSettings::shared().setStore(
         std::make_unique<QSettings>(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat));
-    const MediaItem item = movieWithSound(folder);
+    const MediaItem item = endtoend::smallMovie(folder.filePath(QStringLiteral("clip.mp4")).toStdString());
 
     EditorServices services;
     services.host = std::make_shared<testing::FakeEditorHost>();
