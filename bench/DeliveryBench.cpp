@@ -30,7 +30,9 @@
 //    where they show, within bounds of their own (a lower third left out
 //    moves the whole frame's difference by less than that bound), so a fast
 //    wrong export cannot pass. --leave-out=V2 (or V3) leaves that track out
-//    of our export (one round, its times meaningless), to see the check fail.
+//    of our export (one round, its times meaningless), to see the check fail;
+//    pictures that differ make the run exit with 1, where a ratio refused for
+//    noise is only reported.
 //  - Proxy: ProxyMaker on one of the 4K clips, against the same transcode by
 //    ffmpeg (scaled to 1920 × 1080, x264 at 10 Mbit/s, a key frame a second,
 //    AAC 256 kbit/s, QuickTime).
@@ -66,6 +68,7 @@
 
 #include <QImage>
 
+#include "bench/BenchArgs.h"
 #include "bench/PeakMemory.h"
 #include "bench/BenchSummary.h"
 #include "bench/ExportCompare.h"
@@ -91,10 +94,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int rounds = 3;
+benchsupport::BenchArgs args;
 fs::path workFolder;
-fs::path childOutput;  // --out=FILE: where a child writes its export or proxy
-std::string leaveOut;   // --leave-out=TRACK: a video track our export leaves out (to see the picture check fail)
+bool picturesDiffer = false;  // a picture check failed: the run exits with 1
 
 template <class F>
 double seconds(F&& work) {
@@ -399,7 +401,7 @@ void printClips(const std::vector<fs::path>& clips) {
 // Our export as a whole process: this program's child, into `out`.
 std::vector<std::string> ourExport(const fs::path& out) {
     std::vector<std::string> command{"/proc/self/exe", "--child=export", "--out=" + out.string()};
-    if (!leaveOut.empty()) command.push_back("--leave-out=" + leaveOut);
+    if (!args.leaveOut.empty()) command.push_back("--leave-out=" + args.leaveOut);
     return command;
 }
 
@@ -422,7 +424,7 @@ void exportVersusPeers(benchmark::State& state) {
         std::ofstream(workFolder / (sides[s].name + "-command.sh")) << benchsupport::shellLine(sides[s].command) << "\n";
 
     for (auto _ : state) {
-        const benchsupport::Rounds result = benchsupport::alternate(benchsupport::timedAsProcesses(sides), rounds);
+        const benchsupport::Rounds result = benchsupport::alternate(benchsupport::timedAsProcesses(sides), args.rounds);
         const bool clean = benchsupport::printRounds(
             "Export of the 600-frame 4K timeline to YouTube 1080p, " + std::to_string(benchsupport::cpusGiven()) +
                 " CPUs (every side a whole process)",
@@ -433,8 +435,12 @@ void exportVersusPeers(benchmark::State& state) {
             same = benchsupport::samePictures(mine.string(), sides[s].output.string(), timeline.comparedFrames(),
                                               timelineFPS, maxMeanDifference, timeline.layerAreas(),
                                               sides[s].name.c_str()) && same;
-        if (!same) state.SkipWithError("the pictures differ");
-        else if (!clean) state.SkipWithError("a run failed or the rounds are too noisy");
+        if (!same) {
+            picturesDiffer = true;
+            state.SkipWithError("the pictures differ");
+        } else if (!clean) {
+            state.SkipWithError("a run failed or the rounds are too noisy");
+        }
         state.SetIterationTime(benchsupport::median(result.seconds[0]));
         for (std::size_t s = 0; s < sides.size(); ++s)
             state.counters[sides[s].name + "_s"] = benchsupport::median(result.seconds[s]);
@@ -455,7 +461,7 @@ void proxyVersusFFmpeg(benchmark::State& state) {
         {"ours", {"/proc/self/exe", "--child=proxy", "--out=" + ours.string()}, ours, madeProxy(ours), {}},
         {"ffmpeg", command, theirs, madeProxy(theirs), {}}};
     for (auto _ : state) {
-        const benchsupport::Rounds result = benchsupport::alternate(benchsupport::timedAsProcesses(sides), rounds);
+        const benchsupport::Rounds result = benchsupport::alternate(benchsupport::timedAsProcesses(sides), args.rounds);
         if (!benchsupport::printRounds("Proxy of a 4K clip, " + std::to_string(benchsupport::cpusGiven()) +
                                            " CPUs (both sides whole processes)",
                                        result))
@@ -498,8 +504,8 @@ int childExport10Minutes() {
 // the seconds of the export call itself.
 int childExportOnce() {
     Project project = perfProject();
-    if (!leaveOut.empty()) benchsupport::leaveOutTrack(project, leaveOut);
-    const fs::path out = childOutput.empty() ? workFolder / "export-ours.mp4" : childOutput;
+    if (!args.leaveOut.empty()) benchsupport::leaveOutTrack(project, args.leaveOut);
+    const fs::path out = args.out.empty() ? workFolder / "export-ours.mp4" : args.out;
     const double took =
         seconds([&] { Exporter::exportSequence(project, project.active(), *ExportPreset::withID("yt1080"), out); });
     // The file is not read back here: that is no part of the time a user waits (the parent checks it).
@@ -513,7 +519,7 @@ int childProxy() {
     std::error_code ignored;
     fs::remove(ProxyMaker::proxyPath(item), ignored);
     const std::string proxy = ProxyMaker::make(item);
-    if (!childOutput.empty()) fs::rename(proxy, childOutput);
+    if (!args.out.empty()) fs::rename(proxy, args.out);
     return 0;
 }
 
@@ -556,17 +562,8 @@ int main(int argc, char** argv) {
     fs::create_directories(workFolder);
     AppFolders::baseOverride() = workFolder / "Support";
 
-    std::string child;
-    std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument.starts_with("--child=")) child = argument.substr(8);
-        else if (argument.starts_with("--rounds=")) rounds = std::max(3, std::atoi(argument.c_str() + 9));
-        else if (argument.starts_with("--out=")) childOutput = argument.substr(6);
-        else if (argument.starts_with("--leave-out=")) leaveOut = argument.substr(12);
-        else rest.push_back(argv[i]);
-    }
-    if (!leaveOut.empty()) rounds = 1;  // an export with a layer left out is there to be compared, not timed
+    args = benchsupport::parseBenchArgs(argc, argv);
+    const std::string& child = args.child;
     int status = 0;
     try {
         if (child == "export10") {
@@ -578,8 +575,8 @@ int main(int argc, char** argv) {
         } else if (child == "reverse4k") {
             status = childReverse4K();
         } else {
-            int restCount = static_cast<int>(rest.size());
-            benchmark::Initialize(&restCount, rest.data());
+            int restCount = static_cast<int>(args.rest.size());
+            benchmark::Initialize(&restCount, args.rest.data());
             benchsupport::measurementClip4K(1);
             benchsupport::measurementClip4K(2);
             benchmark::RegisterBenchmark("Export_YouTube1080p_vs_FFmpeg_and_melt", exportVersusPeers)
@@ -592,6 +589,8 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
             benchmark::RunSpecifiedBenchmarks();
             benchmark::Shutdown();
+            // A ratio refused for noise is only reported; pictures that differ fail the run.
+            if (picturesDiffer) status = 1;
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "delivery_bench: %s\n", error.what());

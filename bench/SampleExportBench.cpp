@@ -29,7 +29,8 @@
 // picture's difference by less than that bound), so a fast export that
 // draws the wrong picture or leaves a layer out cannot pass. --leave-out=V2
 // (or V3) leaves that track out of our export (one round, its times
-// meaningless), to see the check fail.
+// meaningless), to see the check fail; pictures that differ make the run
+// exit with 1, where a ratio refused for noise is only reported.
 //
 //   taskset -c 4-7 build/release/bench/sample_export_bench [--rounds=N]
 //   taskset -c 6,7 build/release/bench/sample_export_bench
@@ -59,6 +60,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchArgs.h"
 #include "bench/BenchSummary.h"
 #include "bench/ExportCompare.h"
 #include "bench/Rounds.h"
@@ -77,11 +79,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int rounds = 3;
+benchsupport::BenchArgs args;
 fs::path workFolder;
 Project sample;
 std::vector<std::string> ffmpegArguments;
-std::string leaveOut;  // --leave-out=TRACK: a video track our export leaves out (to see the picture check fail)
+bool picturesDiffer = false;  // the picture check failed: the run exits with 1
 
 // The pictures the graph lays, cut to the parts they cover.
 struct Stills {
@@ -426,22 +428,24 @@ void sampleExportVersusFFmpeg(benchmark::State& state) {
     benchsupport::printMachine();
     std::vector<std::string> ours{"/proc/self/exe", "--child=export",
                                   "--project=" + (workFolder / OrvSample::projectFileName).string(), "--out=" + mine.string()};
-    if (!leaveOut.empty()) ours.push_back("--leave-out=" + leaveOut);
+    if (!args.leaveOut.empty()) ours.push_back("--leave-out=" + args.leaveOut);
     std::vector<benchsupport::ProcessSide> sides{
         {"ours", ours, mine, [&] { return ExportCheck::inspect(mine).width == 1920; }, {}},
         {"ffmpeg", ffmpegArguments, theirs,
          [&] { return comparable(ExportCheck::inspect(mine), ExportCheck::inspect(theirs)); }, {}}};
     for (auto _ : state) {
-        const benchsupport::Rounds result = benchsupport::alternate(benchsupport::timedAsProcesses(sides), rounds);
+        const benchsupport::Rounds result = benchsupport::alternate(benchsupport::timedAsProcesses(sides), args.rounds);
         const bool clean = benchsupport::printRounds(
             "Sample export (750 frames, YouTube 1080p), " + std::to_string(benchsupport::cpusGiven()) +
                 " CPUs (ffmpeg's lean graph; both sides whole processes)",
             result);
         benchsupport::printExportCallSeconds(sides[0]);
-        if (!benchsupport::samePictures(mine, theirs, comparedFrames(), 30, maxMeanDifference, layerAreas(), "ffmpeg"))
+        if (!benchsupport::samePictures(mine, theirs, comparedFrames(), 30, maxMeanDifference, layerAreas(), "ffmpeg")) {
+            picturesDiffer = true;
             state.SkipWithError("the pictures differ");
-        else if (!clean)
+        } else if (!clean) {
             state.SkipWithError("a run failed or the rounds are too noisy");
+        }
         const double median = benchsupport::median(result.seconds[0]);
         state.SetIterationTime(median);
         state.counters["ours_s"] = median;
@@ -454,7 +458,7 @@ void sampleExportVersusFFmpeg(benchmark::State& state) {
 // side as a whole process. Prints the seconds of the export call itself.
 int childExport(const fs::path& projectFile, const fs::path& out) {
     Project project = ProjectFile::load(projectFile);
-    if (!leaveOut.empty()) benchsupport::leaveOutTrack(project, leaveOut);
+    if (!args.leaveOut.empty()) benchsupport::leaveOutTrack(project, args.leaveOut);
     const double took = benchsupport::secondsOf(
         [&] { Exporter::exportSequence(project, project.active(), OrvSample::preset(), out); });
     std::printf("seconds %.3f\n", took);
@@ -474,29 +478,16 @@ int main(int argc, char** argv) {
     workFolder = pattern;
     AppFolders::baseOverride() = workFolder / "Support";
 
-    std::vector<char*> rest;
-    bool oursOnce = false;
-    std::string child, projectFile, out;
-    for (int i = 0; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument.starts_with("--rounds=")) rounds = std::max(3, std::atoi(argument.c_str() + 9));
-        else if (argument == "--ours-once") oursOnce = true;
-        else if (argument.starts_with("--child=")) child = argument.substr(8);
-        else if (argument.starts_with("--project=")) projectFile = argument.substr(10);
-        else if (argument.starts_with("--out=")) out = argument.substr(6);
-        else if (argument.starts_with("--leave-out=")) leaveOut = argument.substr(12);
-        else rest.push_back(argv[i]);
-    }
-    if (!leaveOut.empty()) rounds = 1;  // an export with a layer left out is there to be compared, not timed
+    args = benchsupport::parseBenchArgs(argc, argv);
     int status = 0;
     try {
-        if (child == "export") {
-            status = childExport(projectFile, out);
+        if (args.child == "export") {
+            status = childExport(args.project, args.out);
         } else {
-            int restCount = static_cast<int>(rest.size());
-            benchmark::Initialize(&restCount, rest.data());
+            int restCount = static_cast<int>(args.rest.size());
+            benchmark::Initialize(&restCount, args.rest.data());
             prepare();
-            if (oursOnce) {  // one export of ours alone, for a profiler (monotonic clock at its start and end)
+            if (args.oursOnce) {  // one export of ours alone, for a profiler (monotonic clock at its start and end)
                 timespec from{}, to{};
                 clock_gettime(CLOCK_MONOTONIC, &from);
                 Exporter::exportSequence(sample, sample.active(), OrvSample::preset(), workFolder / OrvSample::exportFileName);
@@ -509,6 +500,8 @@ int main(int argc, char** argv) {
                 benchmark::RegisterBenchmark("SampleExport_YouTube1080p_vs_FFmpeg", sampleExportVersusFFmpeg)
                     ->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
                 benchmark::RunSpecifiedBenchmarks();
+                // A ratio refused for noise is only reported; pictures that differ fail the run.
+                if (picturesDiffer) status = 1;
             }
             benchmark::Shutdown();
         }

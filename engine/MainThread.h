@@ -21,12 +21,13 @@ inline void postToMainThread(std::function<void()> work) {
 
 // The application's end, on the main thread once its event loop has returned
 // and every worker that posts here has stopped: objects waiting for a
-// deferred delete are deleted, then all other work posted to the main thread
-// is dropped unrun. Left queued, it would be destroyed inside the application
-// object's destructor while Qt holds its posted-event lock, and work whose
-// captures end a QObject that still has events queued would wait for that
-// lock forever. Dropped here, it is destroyed after the lock is released.
-inline void dropPostedWork() {
+// deferred delete are deleted, then every other event posted to the main
+// thread's objects, work posted here and Qt's own events alike, is dropped
+// unrun. Left queued, it would be destroyed inside the application object's
+// destructor while Qt holds its posted-event lock, and work whose captures
+// end a QObject that still has events queued would wait for that lock
+// forever. Dropped here, it is destroyed after the lock is released.
+inline void dropEveryPostedEvent() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::removePostedEvents(nullptr);
 }

@@ -90,7 +90,7 @@ void end(std::unique_ptr<Session> session) {
     ThumbCache::shared().stop();
     RenderQueue::shared().stop();
     MediaWatch::stopJobs();
-    dropPostedWork();
+    dropEveryPostedEvent();
 }
 
 int run(QApplication& app, const LaunchPlan& plan, std::function<bool(const QString&, const QStringList&)> screenshots) {

@@ -48,7 +48,8 @@ std::unique_ptr<Session> start(const LaunchPlan& plan, EditorServices services =
 // The end of an interactive run, before the application object goes: the
 // session is destroyed, every worker that posts to the main thread is
 // stopped (queued work dropped, running work ended early and joined, a
-// running export cancelled), and what they posted is dropped unrun.
+// running export cancelled), then objects waiting for a deferred delete are
+// deleted and every other event still posted is dropped unrun.
 void end(std::unique_ptr<Session> session);
 
 // The interactive editor until the window closes, then end(); the process's exit status.

@@ -11,13 +11,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -28,10 +22,9 @@
 #include "engine/MainThread.h"
 #include "engine/delivery/ThumbCache.h"
 #include "model/AppFolders.h"
+#include "tests/RunAlone.h"
 #include "tests/editor/EditorTestSupport.h"
 #include "tools/media/Synthetic.h"
-
-extern char** environ;
 
 using namespace orv;
 
@@ -94,32 +87,11 @@ TEST(QtScheduler, RunsWorkPostedFromAnotherThreadOnTheMainThread) {
 
 constexpr int childSeconds = 60;
 
-// The child's exit status; -1 when it was killed after `seconds` or died of a signal.
-int runAlone(const std::string& test, int seconds) {
-    std::vector<std::string> arguments{std::filesystem::read_symlink("/proc/self/exe").string(),
-                                       "--gtest_filter=" + test, "--gtest_also_run_disabled_tests"};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -2;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) != child) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(QtScheduler, TheApplicationObjectEndsWhateverWorkersPostedAfterTheLoopEnded) {
     for (const char* test : {"QtSchedulerEnd.DISABLED_ThumbnailReplyOutlivesTheController",
                              "QtSchedulerEnd.DISABLED_DroppedWorkEndsOutsideQtsLock"})
-        EXPECT_EQ(runAlone(test, childSeconds), 0) << test << ": -1 is a hang (killed after " << childSeconds << " s)";
+        EXPECT_EQ(orv::testing::runTestAlone(test, childSeconds), 0)
+            << test << ": -1 is a hang (killed after " << childSeconds << " s)";
 }
 
 // A fresh application whose event loop has run and ended, as at the end of the editor.
@@ -195,7 +167,7 @@ TEST(QtSchedulerEnd, DISABLED_DroppedWorkEndsOutsideQtsLock) {
     QObject* const target = owned.get();
     std::thread([keep = std::move(owned)]() mutable { postToMainThread([keep = std::move(keep)] {}); }).join();
     QMetaObject::invokeMethod(target, [] {}, Qt::QueuedConnection);
-    dropPostedWork();
+    dropEveryPostedEvent();
     app.reset();
 }
 
