@@ -328,13 +328,15 @@ TEST_F(MainWindowKeysTest, EveryStopTabReachesInEveryWorkspaceShowsTheRing) {
         Workspace workspace;
         Uuid select;
         std::vector<QString> mustReach;  // the stops the walk has to pass, by class
+        bool effectsOn = false;          // the clip's gate and compressor turned on first
     };
     const std::vector<Case> cases = {
         {"EDIT, a colour clip selected", Workspace::edit, picture,
          {"orv::ColorWell", "orv::CheckToggle", "orv::PillButton", "orv::SequenceCrumb", "orv::TrackHeaderStop"}},
         {"EDIT, a title selected", Workspace::edit, titleClip, {"orv::PopUpPicker", "QPlainTextEdit", "QLineEdit", "orv::ColorWell"}},
         {"COLOR", Workspace::color, picture, {}},
-        {"AUDIO, the gate and compressor on", Workspace::audio, sound, {"orv::ChromeKnob"}},
+        {"AUDIO, the gate and compressor off (their knobs dimmed)", Workspace::audio, sound, {"orv::ChromeKnob"}},
+        {"AUDIO, the gate and compressor on", Workspace::audio, sound, {"orv::ChromeKnob"}, true},
         {"CAPTIONS", Workspace::captions, picture, {"orv::LabelledStepper"}},
         {"DELIVER", Workspace::deliver, picture, {"orv::PresetCard", "orv::PillButton"}},
     };
@@ -344,7 +346,7 @@ TEST_F(MainWindowKeysTest, EveryStopTabReachesInEveryWorkspaceShowsTheRing) {
             SCOPED_TRACE(c.what);
             SCOPED_TRACE(forward ? "Tab" : "Shift+Tab");
             if (c.select.isNil()) continue;  // a project of the layout runs has no title
-            if (c.workspace == Workspace::audio) turnGateAndCompressorOn(c.select);
+            if (c.effectsOn) turnGateAndCompressorOn(c.select);
             model->setWorkspace(c.workspace);
             model->setSelection({c.select});
             activate();
