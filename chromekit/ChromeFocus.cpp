@@ -356,6 +356,10 @@ QPainterPath ringPath(const FocusOutline& outline) {
     return outline.shape.inset(-(ringGapPt + ringWidthPt / 2)).path(outline.rect);
 }
 
+Outline roundedOutline(double radiusPt) {
+    return [radiusPt](const QRectF& own) { return FocusOutline{AnyInsettableShape(RoundedRectShape{radiusPt, 0}), own}; };
+}
+
 FocusOutline insideOutline(const QRectF& own, double radiusPt) {
     constexpr double inside = ringGapPt + ringWidthPt;
     return FocusOutline{AnyInsettableShape(RoundedRectShape{radiusPt, 0}), own.adjusted(inside, inside, -inside, -inside)};

@@ -76,6 +76,8 @@ FocusOutline insideOutline(const QRectF& own, double radiusPt);
 
 // The control's outline for its own rectangle in points.
 using Outline = std::function<FocusOutline(const QRectF& controlPt)>;
+// The outline of a control whose shape is its whole rectangle, its corners rounded by `radiusPt`.
+Outline roundedOutline(double radiusPt);
 // The ring's colour; none: the accent of chromeTheme(control).
 using Accent = std::function<QColor()>;
 

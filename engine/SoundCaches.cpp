@@ -51,13 +51,16 @@ Locked tryLock(int descriptor, int operation) {
     if (result == 0) return Locked::taken;
     const int error = errno;
     if (error == EWOULDBLOCK) return Locked::heldElsewhere;
+    if (error != ENOLCK && error != EOPNOTSUPP && error != EBADF && error != EINVAL) {
+        qCWarning(lcEngine) << "sound cache: a file cannot be locked:" << std::strerror(error);
+        return Locked::failed;
+    }
     if (!refusalSaid.exchange(true))
         qCWarning(lcEngine,
                   "sound cache: the disk does not lock files (%s): only this editor's own use keeps its cache "
                   "files from being removed",
                   std::strerror(error));
-    const bool refused = error == ENOLCK || error == EOPNOTSUPP || error == EBADF || error == EINVAL;
-    return refused ? Locked::refused : Locked::failed;
+    return Locked::refused;
 }
 
 }  // namespace

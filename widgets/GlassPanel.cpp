@@ -45,7 +45,7 @@ GlassPanel::GlassPanel(double radius, double padding, QWidget* content, QWidget*
 void GlassPanel::paintBody(QPainter& p, const QRectF& panel) {
     const TAKitTheme theme = TAVOKitHost::theme();
     p.fillPath(shape(panel, radius()),
-               topToBottom(panel, {withOpacity(theme.panelTop, 0.92), withOpacity(theme.panelBottom, 0.95)}));
+               topToBottom(panel, {withOpacity(theme.panelTop, topOpacity), withOpacity(theme.panelBottom, bottomOpacity)}));
 }
 
 void GlassPanel::paintBorder(QPainter& p, const QRectF& panel) {

@@ -36,8 +36,12 @@ public:
     // `content` (may be null) is reparented into the panel.
     GlassPanel(double radius, double padding, QWidget* content, QWidget* parent = nullptr);
 
+    // The body's opacity over the window: panelTop at its top, panelBottom at its bottom.
+    static constexpr double topOpacity = 0.92;
+    static constexpr double bottomOpacity = 0.95;
+
 protected:
-    // panelTop at 92 % to panelBottom at 95 %, top to bottom.
+    // panelTop at topOpacity to panelBottom at bottomOpacity, top to bottom.
     void paintBody(QPainter& p, const QRectF& panel) override;
     // 1 pt inside the edge: white 38 %, white 6 %, black 55 %.
     void paintBorder(QPainter& p, const QRectF& panel) override;

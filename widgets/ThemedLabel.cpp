@@ -141,7 +141,7 @@ SymbolButton::SymbolButton(const QString& symbol, double fontPt, bool bold, Them
     setAccessibleName(help);
     ChromeFocus::attach(
         this, FocusKey::press,
-        [](const QRectF& own) { return FocusOutline{AnyInsettableShape(RoundedRectShape{3, 0}), own}; },
+        ChromeFocus::roundedOutline(3),
         TAVOKitHost::accent);
 }
 

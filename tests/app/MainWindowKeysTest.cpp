@@ -60,6 +60,13 @@ protected:
         // Activation hands a control the focus, silently: start from none.
         if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
     }
+    // EDIT with `clip` selected and the window active: the Inspector shown for it, or null.
+    Inspector* editInspectorOf(const Uuid& clip) {
+        model->setWorkspace(Workspace::edit);
+        model->setSelection({clip});
+        activate();
+        return shown<Inspector>();
+    }
     // The offscreen platform makes a menu the active window and leaves the
     // window inactive after it closes, where a desktop gives it back.
     void menuClosed() {
@@ -383,10 +390,7 @@ TEST_F(MainWindowKeysTest, EveryStopTabReachesInEveryWorkspaceShowsTheRing) {
 // and Space ticks a box the user sees.
 TEST_F(MainWindowKeysTest, ShiftTabFromTheFirstStopShowsTheInspectorsLastControl) {
     if (!qEnvironmentVariableIsEmpty("ORV_LAYOUT_PROJECT")) GTEST_SKIP() << "made for the small project";
-    model->setWorkspace(Workspace::edit);
-    model->setSelection({picture});
-    activate();
-    auto* inspector = shown<Inspector>();
+    auto* inspector = editInspectorOf(picture);
     ASSERT_TRUE(inspector && inspector->body() && inspector->body()->kenBurnsToggle());
     inspector->scrollArea()->verticalScrollBar()->setValue(0);
     CheckToggle* kenBurns = inspector->body()->kenBurnsToggle();
@@ -536,10 +540,7 @@ TEST_F(MainWindowKeysTest, DeliverChoosesAPresetAndExportsByKeyboardAlone) {
 
 TEST_F(MainWindowKeysTest, TheInspectorsControlsActOnSpaceAndReturn) {
     if (!qEnvironmentVariableIsEmpty("ORV_LAYOUT_PROJECT")) GTEST_SKIP() << "made for the small project";
-    model->setWorkspace(Workspace::edit);
-    model->setSelection({picture});
-    activate();
-    auto* inspector = shown<Inspector>();
+    auto* inspector = editInspectorOf(picture);
     ASSERT_TRUE(inspector && inspector->body() && inspector->body()->flipToggle() && inspector->body()->colorWell());
     const auto flipped = [&] { return model->seq().clip(picture)->transform.flipH; };
 
@@ -571,10 +572,7 @@ TEST_F(MainWindowKeysTest, TheInspectorsControlsActOnSpaceAndReturn) {
 
 TEST_F(MainWindowKeysTest, TheTitleEditorsFieldsShowTheRingAndTakeTheTyping) {
     if (!qEnvironmentVariableIsEmpty("ORV_LAYOUT_PROJECT")) GTEST_SKIP() << "made for the small project";
-    model->setWorkspace(Workspace::edit);
-    model->setSelection({titleClip});
-    activate();
-    auto* inspector = shown<Inspector>();
+    auto* inspector = editInspectorOf(titleClip);
     ASSERT_TRUE(inspector && inspector->body() && inspector->body()->titleEditor());
     TitleEditor* editor = inspector->body()->titleEditor();
     QApplication::processEvents();
@@ -603,10 +601,7 @@ TEST_F(MainWindowKeysTest, TheTitleEditorsFieldsShowTheRingAndTakeTheTyping) {
 
 TEST_F(MainWindowKeysTest, AControlThatGoesAwayHandsTheFocusToTheTimeline) {
     if (!qEnvironmentVariableIsEmpty("ORV_LAYOUT_PROJECT")) GTEST_SKIP() << "made for the small project";
-    model->setWorkspace(Workspace::edit);
-    model->setSelection({picture});
-    activate();
-    auto* inspector = shown<Inspector>();
+    auto* inspector = editInspectorOf(picture);
     ASSERT_TRUE(inspector && inspector->body());
     CheckToggle* flip = inspector->body()->flipToggle();
     ASSERT_EQ(tabTo([&](QWidget* w) { return w == flip; }), flip);

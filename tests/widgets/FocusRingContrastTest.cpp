@@ -18,10 +18,10 @@ namespace orv {
 namespace {
 
 // The opaque colours a ring may lie on in `theme`: the window, the panel's
-// two ends, and the glass panel's body (92 % and 95 % over the window).
+// two ends, and the glass panel's body over the window.
 std::vector<RGB> surfaces(const TAVOTheme& theme) {
-    return {theme.bg, theme.panelTop, theme.panelBottom, theme.bg.mix(theme.panelTop, 0.92),
-            theme.bg.mix(theme.panelBottom, 0.95)};
+    return {theme.bg, theme.panelTop, theme.panelBottom, theme.bg.mix(theme.panelTop, GlassPanel::topOpacity),
+            theme.bg.mix(theme.panelBottom, GlassPanel::bottomOpacity)};
 }
 
 RGB rgbOf(QRgb c) { return {qRed(c) / 255.0, qGreen(c) / 255.0, qBlue(c) / 255.0}; }

@@ -31,7 +31,7 @@ CaptionTextField::CaptionTextField(QWidget* parent) : QPlainTextEdit(parent) {
     setAttribute(Qt::WA_MacShowFocusRect, false);
     // Reached by Tab, the field shows the ring round its text; the keys are all the field's.
     ChromeFocus::attach(
-        this, {}, [](const QRectF& own) { return FocusOutline{AnyInsettableShape(RoundedRectShape{4, 0}), own}; },
+        this, {}, ChromeFocus::roundedOutline(4),
         TAVOKitHost::accent);
     document()->setDocumentMargin(0);
     viewport()->setAutoFillBackground(false);

@@ -1,5 +1,6 @@
 #include "views/panels/CaptionRowColors.h"
 
+#include "widgets/GlassPanel.h"
 #include "widgets/TAPaint.h"
 #include "widgets/TAVOTheme.h"
 
@@ -10,9 +11,6 @@ namespace orv::CaptionRowColors {
 namespace {
 
 constexpr double fillOpacity = 0.25;
-// The glass panel's body: panelTop at 92 % to panelBottom at 95 % over the window.
-constexpr double glassTopOpacity = 0.92;
-constexpr double glassBottomOpacity = 0.95;
 
 RGB over(const RGB& top, double opacity, const RGB& beneath) { return beneath.mix(top, opacity); }
 
@@ -25,7 +23,7 @@ QColor fill(const QColor& accent, bool current) {
 std::vector<RGB> backgrounds(const TAVOTheme& theme, bool current) {
     const RGB tint = current ? theme.accent : RGB::black();
     std::vector<RGB> all;
-    for (const RGB& glass : {over(theme.panelTop, glassTopOpacity, theme.bg), over(theme.panelBottom, glassBottomOpacity, theme.bg)})
+    for (const RGB& glass : {over(theme.panelTop, GlassPanel::topOpacity, theme.bg), over(theme.panelBottom, GlassPanel::bottomOpacity, theme.bg)})
         all.push_back(over(tint, fillOpacity, glass));
     return all;
 }

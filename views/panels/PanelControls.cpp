@@ -344,7 +344,7 @@ LinkButton::LinkButton(const QString& title, TextStyle style, QWidget* parent)
     setFocusPolicy(Qt::TabFocus);
     ChromeFocus::attach(
         this, FocusKey::press,
-        [](const QRectF& own) { return FocusOutline{AnyInsettableShape(RoundedRectShape{3, 0}), own}; },
+        ChromeFocus::roundedOutline(3),
         TAVOKitHost::accent);
 }
 

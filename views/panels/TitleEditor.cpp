@@ -45,7 +45,7 @@ public:
         fill->addWidget(content);
         // The field reached by Tab rings its bed; the keys are its own while it has the focus.
         ChromeFocus::attach(
-            this, {}, [](const QRectF& own) { return FocusOutline{AnyInsettableShape(RoundedRectShape{8, 0}), own}; },
+            this, {}, ChromeFocus::roundedOutline(8),
             TAVOKitHost::accent, content);
     }
     // None: the content's own height.

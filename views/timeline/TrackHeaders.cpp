@@ -43,7 +43,7 @@ TrackHeaderStop::TrackHeaderStop(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::TabFocus);
     ChromeFocus::attach(
         this, FocusKey::press,
-        [](const QRectF& own) { return FocusOutline{AnyInsettableShape(RoundedRectShape{6, 0}), own}; },
+        ChromeFocus::roundedOutline(6),
         TAVOKitHost::accent);
 }
 
